@@ -1,0 +1,44 @@
+# The two commands of the README: `make run` plays the game, `make test` runs the tests.
+# Each installs what is missing, configures, builds and runs.
+
+JOBS      ?= $(shell nproc)
+BUILD     ?= build/release
+SANITIZE  ?= build/sanitize
+CMAKE_GEN ?= -G Ninja
+ARGS      ?=
+
+.PHONY: all deps configure build run test sanitize bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+
+configure: $(BUILD)/build.ninja
+
+build: deps configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/swayshot $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+$(SANITIZE)/build.ninja: | deps
+	cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSWAYSHOT_SANITIZE=ON -DSWAYSHOT_BENCH=OFF
+
+sanitize: deps $(SANITIZE)/build.ninja
+	cmake --build $(SANITIZE) -j $(JOBS)
+	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  SWAYSHOT_SANITIZED=1 ctest --output-on-failure -j $(JOBS) --timeout 900
+
+bench: build
+	@bash bench/run.sh $(BUILD)
+
+clean:
+	rm -rf build

@@ -1,0 +1,51 @@
+#pragma once
+// The engine log. Every line goes to the console (spdlog) and to the listeners of
+// MessageReceived, which get the text, a stack trace where one is known, and the type.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "engine/core/Event.h"
+
+namespace engine {
+
+enum class LogType : std::int32_t { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+
+const char* LogTypeName(LogType type);
+
+class Log {
+ public:
+  static void Write(LogType type, std::string_view text, std::string_view stackTrace = {});
+
+  static void Info(std::string_view text) { Write(LogType::Log, text); }
+  static void Warning(std::string_view text) { Write(LogType::Warning, text); }
+  static void Error(std::string_view text) { Write(LogType::Error, text); }
+  static void Assert(std::string_view text) { Write(LogType::Assert, text); }
+  static void Exception(const std::exception& e);
+
+  template <class... A>
+  static void Info(fmt::format_string<A...> f, A&&... a) {
+    Info(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+  }
+  template <class... A>
+  static void Warning(fmt::format_string<A...> f, A&&... a) {
+    Warning(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+  }
+  template <class... A>
+  static void Error(fmt::format_string<A...> f, A&&... a) {
+    Error(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+  }
+
+  // text, stack trace, type
+  static Event<const std::string&, const std::string&, LogType>& MessageReceived();
+
+  // Console output on or off (tests keep the console quiet unless asked).
+  static void SetConsoleEnabled(bool enabled);
+  static bool ConsoleEnabled();
+};
+
+}  // namespace engine

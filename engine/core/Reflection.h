@@ -1,0 +1,366 @@
+#pragma once
+// Configured fields of components, configuration assets and plain data structs.
+//
+// A type lists its fields once, in a static Describe function next to the class:
+//
+//   static void Describe(engine::TypeBuilder<Player>& t) {
+//     t.Base<GunKeeper>().Field("_config", &Player::_config).Field("speed", &Player::speed);
+//   }
+//
+// That one list drives copying of objects (references into the copied hierarchy follow the
+// copy), reading and writing of asset data, and the validation messages.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/Value.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+
+// A field could not be read: `path` says where, the message what was expected.
+class FieldError : public std::runtime_error {
+ public:
+  FieldError(std::string path, const std::string& what) : std::runtime_error(what), _path(std::move(path)) {}
+  const std::string& Path() const { return _path; }
+  void Prefix(const std::string& p) { _path = _path.empty() ? p : p + "/" + _path; }
+
+ private:
+  std::string _path;
+};
+
+// Resolves references while fields are read or written (the asset layer implements it).
+class FieldContext {
+ public:
+  virtual ~FieldContext() = default;
+  virtual Value WriteObject(const GameObject* o) = 0;
+  virtual GameObject* ReadObject(const Value& v) = 0;
+  virtual Value WriteComponent(const Component* c) = 0;
+  virtual Component* ReadComponent(const Value& v, const std::type_info& type) = 0;
+  virtual Value WriteAsset(const void* asset, const std::type_info& type) = 0;
+  virtual std::shared_ptr<void> ReadAsset(const Value& v, const std::type_info& type) = 0;
+};
+
+// Maps objects of a copied hierarchy to their copies; others map to themselves.
+class Remap {
+ public:
+  virtual ~Remap() = default;
+  virtual Object* Map(Object* original) const = 0;
+};
+
+template <class S>
+class TypeBuilder;
+
+struct FieldInfo {
+  std::string name;
+  std::type_index type;
+  std::function<void(void* dst, const void* src, const Remap&)> copy;
+  std::function<Value(const void* obj, FieldContext&)> write;
+  std::function<void(void* obj, const Value&, FieldContext&)> read;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type{typeid(void)};
+  std::vector<FieldInfo> fields;
+  std::function<std::unique_ptr<Component>()> createComponent;  // components only
+  std::function<std::shared_ptr<void>()> createAsset;           // configuration assets
+
+  const FieldInfo* FindField(std::string_view n) const {
+    for (auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+  void CopyFields(void* dst, const void* src, const Remap& remap) const {
+    for (auto& f : fields) f.copy(dst, src, remap);
+  }
+};
+
+template <class S>
+concept Described = requires(TypeBuilder<S>& b) { S::Describe(b); };
+
+template <class S>
+const TypeInfo& TypeInfoOf();
+
+// --- Value conversion of field types -------------------------------------------------
+
+template <class T, class = void>
+struct FieldTraits;  // Write, Read, Copy
+
+[[noreturn]] void ThrowExpected(const char* what, const Value& got);
+
+template <>
+struct FieldTraits<bool> {
+  static Value Write(const bool& v, FieldContext&) { return v; }
+  static void Read(const Value& v, bool& out, FieldContext&) {
+    if (!v.IsBool()) ThrowExpected("a boolean", v);
+    out = v.AsBool();
+  }
+  static void Copy(bool& d, const bool& s, const Remap&) { d = s; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static Value Write(const T& v, FieldContext&) { return static_cast<std::int64_t>(v); }
+  static void Read(const Value& v, T& out, FieldContext&) {
+    if (!v.IsInt()) ThrowExpected("an integer", v);
+    out = static_cast<T>(v.AsInt());
+  }
+  static void Copy(T& d, const T& s, const Remap&) { d = s; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static Value Write(const T& v, FieldContext&) { return static_cast<double>(v); }
+  static void Read(const Value& v, T& out, FieldContext&) {
+    if (!v.IsNumber()) ThrowExpected("a number", v);
+    out = static_cast<T>(v.AsNumber());
+  }
+  static void Copy(T& d, const T& s, const Remap&) { d = s; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static Value Write(const T& v, FieldContext&) { return static_cast<std::int64_t>(v); }
+  static void Read(const Value& v, T& out, FieldContext&) {
+    if (!v.IsInt()) ThrowExpected("an integer (enumeration value)", v);
+    out = static_cast<T>(v.AsInt());
+  }
+  static void Copy(T& d, const T& s, const Remap&) { d = s; }
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static Value Write(const std::string& v, FieldContext&) { return v; }
+  static void Read(const Value& v, std::string& out, FieldContext&) {
+    if (!v.IsString()) ThrowExpected("a string", v);
+    out = v.AsString();
+  }
+  static void Copy(std::string& d, const std::string& s, const Remap&) { d = s; }
+};
+
+template <int N, class Vec>
+struct VecTraits {
+  static Value Write(const Vec& v, FieldContext&) {
+    Value::Array a;
+    for (int i = 0; i < N; ++i) a.emplace_back(static_cast<double>(v[i]));
+    return a;
+  }
+  static void Read(const Value& v, Vec& out, FieldContext&) {
+    static const std::string what = "an array of " + std::to_string(N) + " numbers";
+    if (!v.IsArray() || v.AsArray().size() != N) ThrowExpected(what.c_str(), v);
+    for (int i = 0; i < N; ++i) {
+      const Value& e = v.AsArray()[i];
+      if (!e.IsNumber()) ThrowExpected(what.c_str(), e);
+      out[i] = static_cast<float>(e.AsNumber());
+    }
+  }
+  static void Copy(Vec& d, const Vec& s, const Remap&) { d = s; }
+};
+template <>
+struct FieldTraits<glm::vec2> : VecTraits<2, glm::vec2> {};
+template <>
+struct FieldTraits<glm::vec3> : VecTraits<3, glm::vec3> {};
+template <>
+struct FieldTraits<glm::vec4> : VecTraits<4, glm::vec4> {};
+
+// Rotations are written as Euler degrees [x, y, z]; [x, y, z, w] quaternions are read too.
+template <>
+struct FieldTraits<glm::quat> {
+  static Value Write(const glm::quat& q, FieldContext&);
+  static void Read(const Value& v, glm::quat& out, FieldContext&);
+  static void Copy(glm::quat& d, const glm::quat& s, const Remap&) { d = s; }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static Value Write(const std::vector<T>& v, FieldContext& c) {
+    Value::Array a;
+    a.reserve(v.size());
+    for (auto& e : v) a.push_back(FieldTraits<T>::Write(e, c));
+    return a;
+  }
+  static void Read(const Value& v, std::vector<T>& out, FieldContext& c) {
+    if (!v.IsArray()) ThrowExpected("an array", v);
+    std::vector<T> r(v.AsArray().size());
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      try {
+        if constexpr (std::is_same_v<T, bool>) {
+          bool b{};
+          FieldTraits<bool>::Read(v.AsArray()[i], b, c);
+          r[i] = b;
+        } else {
+          FieldTraits<T>::Read(v.AsArray()[i], r[i], c);
+        }
+      } catch (FieldError& e) {
+        e.Prefix(std::to_string(i));
+        throw;
+      }
+    }
+    out = std::move(r);
+  }
+  static void Copy(std::vector<T>& d, const std::vector<T>& s, const Remap& m) {
+    if constexpr (std::is_same_v<T, bool>) {
+      d = s;
+    } else {
+      d.resize(s.size());
+      for (std::size_t i = 0; i < s.size(); ++i) FieldTraits<T>::Copy(d[i], s[i], m);
+    }
+  }
+};
+
+// References to objects and components: into the same file, or into a template asset.
+template <class T>
+struct FieldTraits<Handle<T>> {
+  static Value Write(const Handle<T>& h, FieldContext& c) {
+    if constexpr (std::is_same_v<T, GameObject>)
+      return c.WriteObject(h.Get());
+    else
+      return c.WriteComponent(h.Get());
+  }
+  static void Read(const Value& v, Handle<T>& out, FieldContext& c) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+      out = c.ReadObject(v);
+    } else {
+      Component* comp = c.ReadComponent(v, typeid(T));
+      out = comp ? dynamic_cast<T*>(comp) : nullptr;
+      if (comp && !out) throw FieldError("", std::string("the referenced component is not a ") + typeid(T).name());
+    }
+  }
+  static void Copy(Handle<T>& d, const Handle<T>& s, const Remap& m) {
+    T* p = s.Get();
+    d = p ? static_cast<T*>(static_cast<Object*>(m.Map(static_cast<Object*>(p)))) : nullptr;
+  }
+};
+
+// Configuration assets, shared by pointer and referred to by their path.
+template <class T>
+struct FieldTraits<std::shared_ptr<T>> {
+  static Value Write(const std::shared_ptr<T>& p, FieldContext& c) { return c.WriteAsset(p.get(), typeid(T)); }
+  static void Read(const Value& v, std::shared_ptr<T>& out, FieldContext& c) {
+    out = std::static_pointer_cast<T>(c.ReadAsset(v, typeid(T)));
+  }
+  static void Copy(std::shared_ptr<T>& d, const std::shared_ptr<T>& s, const Remap&) { d = s; }
+};
+
+// Plain data structs with a Describe function: a map of their fields.
+template <class S>
+struct FieldTraits<S, std::enable_if_t<Described<S> && !std::is_base_of_v<Component, S>>> {
+  static Value Write(const S& s, FieldContext& c) {
+    Value::Map m;
+    for (auto& f : TypeInfoOf<S>().fields) m.emplace_back(f.name, f.write(&s, c));
+    return m;
+  }
+  static void Read(const Value& v, S& out, FieldContext& c);
+  static void Copy(S& d, const S& s, const Remap& m) { TypeInfoOf<S>().CopyFields(&d, &s, m); }
+};
+
+// Reads every field present in `v` into `obj`; unknown fields are errors.
+void ReadFields(const TypeInfo& info, void* obj, const Value& v, FieldContext& c);
+Value WriteFields(const TypeInfo& info, const void* obj, FieldContext& c);
+
+template <class S>
+void FieldTraits<S, std::enable_if_t<Described<S> && !std::is_base_of_v<Component, S>>>::Read(
+    const Value& v, S& out, FieldContext& c) {
+  ReadFields(TypeInfoOf<S>(), &out, v, c);
+}
+
+// --- Building the field list -----------------------------------------------------------
+
+template <class S>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : _info(info) {}
+
+  template <class M>
+  TypeBuilder& Field(const char* name, M S::*member) {
+    FieldInfo f{name, std::type_index(typeid(M)), {}, {}, {}};
+    f.copy = [member](void* d, const void* s, const Remap& r) {
+      FieldTraits<M>::Copy(static_cast<S*>(d)->*member, static_cast<const S*>(s)->*member, r);
+    };
+    f.write = [member](const void* o, FieldContext& c) { return FieldTraits<M>::Write(static_cast<const S*>(o)->*member, c); };
+    f.read = [member](void* o, const Value& v, FieldContext& c) { FieldTraits<M>::Read(v, static_cast<S*>(o)->*member, c); };
+    _info.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Takes the fields of a base class (which has its own Describe).
+  template <class B>
+  TypeBuilder& Base() {
+    static_assert(std::is_base_of_v<B, S>);
+    for (const FieldInfo& bf : TypeInfoOf<B>().fields) {
+      FieldInfo f = bf;
+      auto copy = bf.copy;
+      auto write = bf.write;
+      auto read = bf.read;
+      f.copy = [copy](void* d, const void* s, const Remap& r) {
+        copy(static_cast<B*>(static_cast<S*>(d)), static_cast<const B*>(static_cast<const S*>(s)), r);
+      };
+      f.write = [write](const void* o, FieldContext& c) { return write(static_cast<const B*>(static_cast<const S*>(o)), c); };
+      f.read = [read](void* o, const Value& v, FieldContext& c) { read(static_cast<B*>(static_cast<S*>(o)), v, c); };
+      _info.fields.push_back(std::move(f));
+    }
+    return *this;
+  }
+
+ private:
+  TypeInfo& _info;
+};
+
+template <class S>
+const TypeInfo& TypeInfoOf() {
+  static const TypeInfo info = [] {
+    TypeInfo i;
+    i.type = std::type_index(typeid(S));
+    i.name = typeid(S).name();
+    if constexpr (Described<S>) {
+      TypeBuilder<S> b(i);
+      S::Describe(b);
+    }
+    if constexpr (std::is_base_of_v<Component, S> && !std::is_abstract_v<S> && std::is_default_constructible_v<S>) {
+      i.createComponent = [] { return std::unique_ptr<Component>(new S()); };
+    }
+    if constexpr (!std::is_base_of_v<Component, S> && !std::is_abstract_v<S> && std::is_default_constructible_v<S>) {
+      i.createAsset = [] { return std::static_pointer_cast<void>(std::make_shared<S>()); };
+    }
+    return i;
+  }();
+  return info;
+}
+
+// Component and asset types by name, for loading, and by C++ type, for copying.
+class TypeRegistry {
+ public:
+  static TypeRegistry& Instance();
+
+  template <class T>
+  void Register(const std::string& name) {
+    Add(name, TypeInfoOf<T>());
+  }
+  void Add(const std::string& name, const TypeInfo& info);
+
+  const TypeInfo* Find(const std::string& name) const;
+  const TypeInfo* Find(std::type_index type) const;
+  const std::string* NameOf(std::type_index type) const;
+  std::vector<std::string> Names() const;
+
+ private:
+  std::unordered_map<std::string, const TypeInfo*> _byName;
+  std::unordered_map<std::type_index, const TypeInfo*> _byType;
+  std::unordered_map<std::type_index, std::string> _names;
+};
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include "engine/core/RoutineScheduler.h"
+
+#include <exception>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  } catch (...) {
+    Log::Write(LogType::Exception, "unknown exception in a routine");
+  }
+}
+
+namespace detail {
+void Park(Routine::promise_type& p, Wait kind, double seconds, std::function<bool()> until) {
+  p.scheduler->Park(p.slot, kind, seconds, std::move(until));
+}
+}  // namespace detail
+
+bool RoutineHandle::IsRunning() const { return _s && _s->IsRunning(*this); }
+void RoutineHandle::Stop() {
+  if (_s) _s->Stop(*this);
+}
+
+RoutineScheduler::~RoutineScheduler() {
+  for (auto& s : _slots)
+    if (s.h) s.h.destroy();
+}
+
+RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  std::uint32_t slot;
+  if (!_free.empty()) {
+    slot = _free.back();
+    _free.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(_slots.size());
+    _slots.emplace_back();
+  }
+  Slot& s = _slots[slot];
+  s.h = h;
+  s.owner = owner;
+  s.running = false;
+  s.stopRequested = false;
+  h.promise().scheduler = this;
+  h.promise().slot = slot;
+  const Ref ref{slot, s.gen};
+  Resume(ref);
+  return RoutineHandle(this, ref.slot, ref.gen);
+}
+
+bool RoutineScheduler::IsRunning(const RoutineHandle& h) const {
+  const Ref r{h._slot, h._gen};
+  return Valid(r) && !_slots[r.slot].stopRequested;
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& h) {
+  const Ref r{h._slot, h._gen};
+  if (!Valid(r)) return;
+  Slot& s = _slots[r.slot];
+  if (s.running) {
+    s.stopRequested = true;  // freed as soon as it suspends
+    return;
+  }
+  Free(r.slot);
+}
+
+void RoutineScheduler::Free(std::uint32_t slot) {
+  Slot& s = _slots[slot];
+  Routine::Handle h = s.h;
+  s.h = {};
+  s.owner = nullptr;
+  ++s.gen;  // stale queue entries and handles no longer match
+  _free.push_back(slot);
+  if (h) h.destroy();
+}
+
+void RoutineScheduler::Resume(const Ref& r) {
+  if (!Valid(r)) return;
+  Slot* s = &_slots[r.slot];
+  if (s->stopRequested) {
+    Free(r.slot);
+    return;
+  }
+  Routine::Handle h = s->h;
+  s->running = true;
+  h.resume();
+  s = &_slots[r.slot];  // the slot vector may have grown inside the step
+  s->running = false;
+  if (h.done() || s->stopRequested) Free(r.slot);
+}
+
+void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double seconds, std::function<bool()> until) {
+  const Ref ref{slot, _slots[slot].gen};
+  switch (kind) {
+    case detail::Wait::NextFrame: _nextFrame.push_back(ref); break;
+    case detail::Wait::PhysicsStep: _physics.push_back(ref); break;
+    case detail::Wait::EndOfFrame: _endOfFrame.push_back(ref); break;
+    case detail::Wait::ScaledSeconds: _scaled.push_back({ref, _scaledTime + seconds, _frame}); break;
+    case detail::Wait::RealSeconds: _real.push_back({ref, _realTime + seconds, _frame}); break;
+    case detail::Wait::Until: _until.push_back({ref, std::move(until), _frame}); break;
+  }
+}
+
+std::vector<RoutineScheduler::Ref> RoutineScheduler::TakePhysicsWaiters() {
+  std::vector<Ref> out;
+  out.swap(_physics);
+  _physics.reserve(out.size());
+  return out;
+}
+
+void RoutineScheduler::ResumeAll(const std::vector<Ref>& refs) {
+  for (const Ref& r : refs) Resume(r);
+}
+
+void RoutineScheduler::BeginFrame() {
+  _nextFrameBatch.clear();
+  _nextFrameBatch.swap(_nextFrame);
+}
+
+void RoutineScheduler::ResumeTimers(std::vector<Timer>& timers, double now) {
+  if (timers.empty()) return;
+  std::vector<Ref> due;
+  std::erase_if(timers, [&](const Timer& t) {
+    if (!Valid(t.ref)) return true;
+    if (t.parkedFrame < _frame && now + 1e-9 >= t.wakeAt) {
+      due.push_back(t.ref);
+      return true;
+    }
+    return false;
+  });
+  for (const Ref& r : due) Resume(r);
+}
+
+void RoutineScheduler::ResumeFramePhase() {
+  std::vector<Ref> batch;
+  batch.swap(_nextFrameBatch);
+  for (const Ref& r : batch) Resume(r);
+  batch.clear();
+  _nextFrameBatch.swap(batch);  // keep the capacity
+
+  ResumeTimers(_scaled, _scaledTime);
+  ResumeTimers(_real, _realTime);
+
+  if (!_until.empty()) {
+    std::vector<Condition> pending;
+    pending.swap(_until);
+    for (auto& c : pending) {
+      if (!Valid(c.ref)) continue;
+      if (c.parkedFrame < _frame && c.fn()) {
+        Resume(c.ref);
+      } else {
+        _until.push_back(std::move(c));
+      }
+    }
+  }
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+  std::vector<Ref> batch;
+  batch.swap(_endOfFrame);
+  for (const Ref& r : batch) Resume(r);
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+// Owns the parked routines of one world and resumes them in their frame phases.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Component;
+
+class RoutineScheduler {
+ public:
+  struct Ref {
+    std::uint32_t slot;
+    std::uint32_t gen;
+  };
+
+  RoutineScheduler() = default;
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  ~RoutineScheduler();
+
+  RoutineHandle Start(Component* owner, Routine routine);
+  void Stop(const RoutineHandle& h);
+  bool IsRunning(const RoutineHandle& h) const;
+  std::size_t RunningCount() const { return _slots.size() - _free.size(); }
+
+  // Clocks the timed waits compare against; the world keeps them current.
+  void SetClocks(double scaledTime, double realTime, std::uint64_t frame) {
+    _scaledTime = scaledTime;
+    _realTime = realTime;
+    _frame = frame;
+  }
+
+  // Frame phases.
+  std::vector<Ref> TakePhysicsWaiters();
+  void ResumeAll(const std::vector<Ref>& refs);
+  void BeginFrame();            // snapshots the next-frame waiters
+  void ResumeFramePhase();      // next-frame waiters, timers, conditions
+  void ResumeEndOfFrame();
+
+  void Park(std::uint32_t slot, detail::Wait kind, double seconds, std::function<bool()> until);
+
+ private:
+  struct Slot {
+    Routine::Handle h;
+    Component* owner = nullptr;
+    std::uint32_t gen = 1;
+    bool running = false;
+    bool stopRequested = false;
+  };
+  struct Timer {
+    Ref ref;
+    double wakeAt;
+    std::uint64_t parkedFrame;
+  };
+  struct Condition {
+    Ref ref;
+    std::function<bool()> fn;
+    std::uint64_t parkedFrame;
+  };
+
+  bool Valid(const Ref& r) const { return r.slot < _slots.size() && _slots[r.slot].gen == r.gen && _slots[r.slot].h; }
+  void Resume(const Ref& r);
+  void Free(std::uint32_t slot);
+  void ResumeTimers(std::vector<Timer>& timers, double now);
+
+  std::vector<Slot> _slots;
+  std::vector<std::uint32_t> _free;
+  std::vector<Ref> _physics, _nextFrame, _nextFrameBatch, _endOfFrame;
+  std::vector<Timer> _scaled, _real;
+  std::vector<Condition> _until;
+  double _scaledTime = 0, _realTime = 0;
+  std::uint64_t _frame = 0;
+};
+
+}  // namespace engine

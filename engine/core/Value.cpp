@@ -1,0 +1,34 @@
+#include "engine/core/Value.h"
+
+namespace engine {
+
+const Value* Value::Find(std::string_view key) const {
+  if (!IsMap()) return nullptr;
+  for (auto& [k, v] : AsMap())
+    if (k == key) return &v;
+  return nullptr;
+}
+
+Value& Value::operator[](std::string_view key) {
+  if (IsNull()) _v = Map{};
+  auto& m = AsMap();
+  for (auto& [k, v] : m)
+    if (k == key) return v;
+  m.emplace_back(std::string(key), Value{});
+  return m.back().second;
+}
+
+const char* Value::KindName() const {
+  switch (_v.index()) {
+    case 0: return "null";
+    case 1: return "a boolean";
+    case 2: return "an integer";
+    case 3: return "a number";
+    case 4: return "a string";
+    case 5: return "an array";
+    case 6: return "an object";
+  }
+  return "?";
+}
+
+}  // namespace engine
