@@ -1,0 +1,46 @@
+// swayshot-tools: the editor's commands for the game's assets and saved data.
+
+#include <iostream>
+#include <map>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/ToolCommand.h"
+
+namespace tools {
+
+ToolCommand::ToolCommand(std::string n, std::string h, Setup s) : name(std::move(n)), help(std::move(h)), setup(std::move(s)) {
+  All().push_back(this);
+}
+
+std::vector<ToolCommand*>& ToolCommand::All() {
+  static std::vector<ToolCommand*> all;
+  return all;
+}
+
+}  // namespace tools
+
+int main(int argc, char** argv) {
+  CLI::App cli{"swayshot-tools: asset and save-data commands"};
+  cli.require_subcommand(1);
+  std::map<CLI::App*, tools::ToolCommand::Run> runs;
+  for (auto* c : tools::ToolCommand::All()) {
+    CLI::App* sub = cli.add_subcommand(c->name, c->help);
+    runs[sub] = c->setup(*sub);
+  }
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e, std::cout, std::cerr);
+  }
+  for (auto& [sub, run] : runs)
+    if (sub->parsed()) {
+      try {
+        return run();
+      } catch (const std::exception& e) {
+        std::cerr << "swayshot-tools " << sub->get_name() << ": " << e.what() << "\n";
+        return 1;
+      }
+    }
+  return 1;
+}
