@@ -304,11 +304,14 @@ void World::DrainPosted() {
 void World::Step(double realDelta) {
   if (realDelta < 0) realDelta = 0;
   Time& t = _time;
-  t._unscaledDelta = static_cast<float>(std::min(realDelta, Time::kMaxFrameDelta));
-  t._delta = t._unscaledDelta * t._timeScale;
+  // Clocks add up in double so that 0.02 s frames reach round numbers on time.
+  const double unscaled = std::min(realDelta, Time::kMaxFrameDelta);
+  const double scaled = unscaled * static_cast<double>(t._timeScale);
+  t._unscaledDelta = static_cast<float>(unscaled);
+  t._delta = static_cast<float>(scaled);
   t._realTime += realDelta;
-  t._unscaledTime += t._unscaledDelta;
-  t._time += t._delta;
+  t._unscaledTime += unscaled;
+  t._time += scaled;
   ++t._frame;
   _routines.SetClocks(t._time, t._realTime, t._frame);
 
@@ -319,7 +322,7 @@ void World::Step(double realDelta) {
   RunFirstFrames();
 
   // Fixed steps in scaled time; never more than a third of a second of them per frame.
-  t._accumulator += t._delta;
+  t._accumulator += scaled;
   const double step = t._fixedDelta;
   const int maxSteps = static_cast<int>(std::floor(Time::kMaxFrameDelta / step + 1e-9));
   int steps = 0;
