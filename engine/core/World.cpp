@@ -64,9 +64,10 @@ GameObject& World::CopyHierarchy(const GameObject& original, Transform* parent, 
   map[const_cast<GameObject*>(&original)] = &copy;
   for (auto& c : original._components) {
     if (c->_destroyed) continue;
-    const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(*c)));
+    const Component& src = *c;
+    const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(src)));
     if (!info || !info->createComponent)
-      throw std::logic_error(std::string("cannot copy '") + original.Name() + "': component type " + typeid(*c).name() +
+      throw std::logic_error(std::string("cannot copy '") + original.Name() + "': component type " + typeid(src).name() +
                              " is not registered");
     std::unique_ptr<Component> nc = info->createComponent();
     nc->_gameObject = &copy;
@@ -84,7 +85,8 @@ GameObject& World::FinishCopy(GameObject& copy, const GameObject& original, std:
   for (auto& [from, to] : map) {
     auto* src = dynamic_cast<Component*>(from);
     if (!src) continue;
-    TypeRegistry::Instance().Find(std::type_index(typeid(*src)))->CopyFields(to, src, remap);
+    const Component& s = *src;
+    TypeRegistry::Instance().Find(std::type_index(typeid(s)))->CopyFields(to, src, remap);
   }
   (void)original;
   Refresh(copy);
@@ -207,11 +209,18 @@ void World::RefreshComponent(Component& c) {
     MakeDead(c);
 }
 
-void World::Refresh(GameObject& root) {
-  if (root._template) return;
-  // Everything in the hierarchy is injected before anything in it is created.
+void World::Refresh(GameObject& root) { RefreshAll({&root}); }
+
+void World::ActivateTogether(const std::vector<GameObject*>& objects) {
+  for (GameObject* g : objects) g->_activeSelf = true;
+  RefreshAll(objects);
+}
+
+void World::RefreshAll(const std::vector<GameObject*>& roots) {
+  // Everything in the hierarchies is injected before anything in them is created.
   std::vector<GameObject*> objects;
-  root.ForEachInHierarchy([&](GameObject& g) { objects.push_back(&g); });
+  for (GameObject* root : roots)
+    if (!root->_template) root->ForEachInHierarchy([&](GameObject& g) { objects.push_back(&g); });
   for (GameObject* g : objects) {
     if (g->_destroying || !g->ActiveInHierarchy()) continue;
     for (std::size_t i = 0; i < g->_components.size(); ++i) {

@@ -64,6 +64,9 @@ class World {
   // Destroys at once, outside the frame loop (unloading, shutting down).
   void DestroyImmediate(GameObject& object);
   void KeepAcrossUnloads(GameObject& object);
+  // Sets every listed object active and brings all their hierarchies live together: every
+  // component of all of them is injected before any of them is created (loading a scene).
+  void ActivateTogether(const std::vector<GameObject*>& objects);
 
   std::vector<GameObject*> RootObjects(std::int32_t scene) const;
   std::vector<GameObject*> RootObjects() const;  // every scene, no templates
@@ -126,6 +129,7 @@ class World {
   GameObject& FinishCopy(GameObject& copy, const GameObject& original, std::unordered_map<Object*, Object*>& map);
   // Brings every component of the hierarchy to the state its flags ask for.
   void Refresh(GameObject& root);
+  void RefreshAll(const std::vector<GameObject*>& roots);
   void RefreshComponent(Component& c);
   void MakeLive(Component& c);
   void MakeDead(Component& c);

@@ -30,12 +30,17 @@ Routine CountPhysicsSteps(int* counter, int n) {
 
 // Coroutines take what they need as parameters: a lambda coroutine's captures would die
 // with the lambda while the routine still runs.
-Routine WaitThenSet(bool real, double seconds, bool* done) {
-  if (real)
-    co_await engine::RealSeconds{seconds};
-  else
-    co_await engine::Seconds{seconds};
+// (Two coroutines rather than co_await in both branches of an if: clang 14 crashes on that at -O2.)
+Routine WaitScaledThenSet(double seconds, bool* done) {
+  co_await engine::Seconds{seconds};
   *done = true;
+}
+Routine WaitRealThenSet(double seconds, bool* done) {
+  co_await engine::RealSeconds{seconds};
+  *done = true;
+}
+Routine WaitThenSet(bool real, double seconds, bool* done) {
+  return real ? WaitRealThenSet(seconds, done) : WaitScaledThenSet(seconds, done);
 }
 
 Routine WaitUntilThenSet(std::function<bool()> condition, bool* done) {
