@@ -1,0 +1,57 @@
+#include "engine/di/Context.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace engine::di {
+
+Context::Context(World& world) : _world(world) {
+  _world.SetInjector([this](Component& c) { OnInject(c); });
+}
+
+Context::~Context() { _world.SetInjector({}); }
+
+void Context::InstallScene(std::int32_t scene) {
+  if (!_installed.insert(scene).second) return;
+  std::vector<Installer*> installers;
+  for (GameObject* root : _world.RootObjects(scene))
+    for (Installer* i : root->GetComponentsInChildren<Installer>(true)) installers.push_back(i);
+  _container.BeginInstall();
+  try {
+    for (Installer* i : installers) {
+      _ran.emplace_back(i);
+      i->InstallBindings(_container);
+    }
+  } catch (...) {
+    _container.FinishInstall();
+    throw;
+  }
+  _container.FinishInstall();
+}
+
+void Context::OnInject(Component& c) {
+  if (auto* installer = dynamic_cast<Installer*>(&c)) {
+    const bool ran = std::any_of(_ran.begin(), _ran.end(), [&](const Handle<Installer>& h) { return h.Get() == installer; });
+    if (!ran && IsSceneInstalled(c.gameObject().SceneId()))
+      Log::Error("installer {} on '{}' arrived after its scene finished installing; its bindings are ignored",
+                 TypeName(typeid(c)), c.gameObject().Name());
+    return;
+  }
+  InstallScene(c.gameObject().SceneId());
+  _container.InjectComponent(c);
+}
+
+void Context::OnFrameStart(World& world) {
+  // A scene that is gone (unloaded) installs afresh if it comes back under the same id.
+  for (auto it = _installed.begin(); it != _installed.end();) {
+    if (world.RootObjects(*it).empty())
+      it = _installed.erase(it);
+    else
+      ++it;
+  }
+  std::erase_if(_ran, [](const Handle<Installer>& h) { return h.IsNull(); });
+}
+
+}  // namespace engine::di

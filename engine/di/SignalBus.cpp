@@ -1,0 +1,70 @@
+#include "engine/di/SignalBus.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include <cxxabi.h>
+
+namespace engine::di {
+
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = (status == 0 && d) ? d : type.name();
+  std::free(d);
+  return out;
+}
+
+std::uint32_t detail::NextSignalTypeId() {
+  static std::atomic<std::uint32_t> next{0};
+  return next++;
+}
+
+void SignalBus::ThrowUndeclared(const std::type_info& type, const char* what) {
+  throw UndeclaredSignalError("cannot " + std::string(what) + " signal " + TypeName(type) +
+                              ": it was not declared on this bus");
+}
+
+void SignalBus::Declare(std::uint32_t id, const std::type_info& type) {
+  if (id >= _types.size()) _types.resize(id + 1);
+  TypeEntry& t = _types[id];
+  t.type = &type;
+  t.declared = true;
+  _byType[std::type_index(type)] = id;
+}
+
+void SignalBus::Add(TypeEntry& t, Entry e) {
+  // Drop handlers of destroyed objects now and then so the list does not grow without bound.
+  if (t.depth == 0 && t.handlers.size() >= 16 && t.handlers.size() == t.handlers.capacity()) {
+    std::erase_if(t.handlers, [](const Entry& x) { return x.removed || (x.life && !x.life->alive); });
+  }
+  t.handlers.push_back(std::move(e));
+}
+
+void SignalBus::Remove(TypeEntry& t, Entry& e) {
+  e.removed = true;
+  if (t.depth == 0)
+    Compact(t);
+  else
+    t.dirty = true;
+}
+
+void SignalBus::Compact(TypeEntry& t) {
+  std::erase_if(t.handlers, [](const Entry& x) { return x.removed || (x.life && !x.life->alive); });
+  t.dirty = false;
+}
+
+std::size_t SignalBus::Count(const TypeEntry& t) {
+  return static_cast<std::size_t>(std::count_if(t.handlers.begin(), t.handlers.end(), [](const Entry& x) {
+    return !x.removed && (!x.life || x.life->alive);
+  }));
+}
+
+void SignalBus::Dynamic(const std::type_info& type, const void* mostDerived, bool withInterfaces) {
+  auto it = _byType.find(std::type_index(type));
+  if (it == _byType.end() || !_types[it->second].declared) ThrowUndeclared(type, "fire");
+  Deliver(_types[it->second], mostDerived, withInterfaces);
+}
+
+}  // namespace engine::di
