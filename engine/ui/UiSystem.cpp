@@ -1,0 +1,171 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Pointer.h"
+#include "engine/ui/Tween.h"
+
+namespace engine {
+
+namespace {
+
+void FindRootCanvases(GameObject& g, std::vector<Canvas*>& out) {
+  if (!g.ActiveSelf()) return;
+  if (Canvas* c = g.GetComponent<Canvas>()) {
+    out.push_back(c);
+    return;  // nested canvases draw as part of this one
+  }
+  for (Transform* t : g.transform().Children()) FindRootCanvases(t->gameObject(), out);
+}
+
+void CollectGraphics(GameObject& g, UiRect clip, std::vector<UiDrawItem>& out) {
+  if (!g.ActiveSelf()) return;
+  for (Canvas* c : g.GetComponents<Canvas>())
+    if (!c->Enabled()) return;
+  RectTransform* rt = g.GetComponent<RectTransform>();
+  if (rt && g.GetComponent<RectMask>()) clip = clip.Intersect(rt->ScreenRect());
+  if (rt) {
+    for (Graphic* gr : g.GetComponents<Graphic>()) {
+      if (!gr->IsActiveAndEnabled()) continue;
+      UiDrawItem item;
+      item.graphic = gr;
+      UiRect pr, r;
+      UiMapping m;
+      rt->Resolve(pr, r, m);
+      item.rect = rt->ScreenRect();
+      item.clip = clip;
+      item.scale = std::abs(m.scale.y * g.transform().LocalScale().y);
+      out.push_back(item);
+    }
+  }
+  for (Transform* t : g.transform().Children()) CollectGraphics(t->gameObject(), clip, out);
+}
+
+template <class I>
+GameObject* HandlerObject(GameObject* g) {
+  for (; g; g = g->transform().Parent() ? &g->transform().Parent()->gameObject() : nullptr)
+    for (auto& c : g->Components())
+      if (dynamic_cast<I*>(c.get()) && c->IsActiveAndEnabled()) return g;
+  return nullptr;
+}
+
+template <class I, class F>
+void CallAll(GameObject* g, F&& f) {
+  if (!g) return;
+  std::vector<Handle<Component>> comps;
+  for (auto& c : g->Components()) comps.emplace_back(c.get());
+  for (auto& h : comps) {
+    Component* c = h.Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (I* i = dynamic_cast<I*>(c)) f(*i);
+  }
+}
+
+}  // namespace
+
+std::vector<UiDrawItem> UiSystem::DrawList(World& world) const {
+  std::vector<Canvas*> canvases;
+  for (GameObject* root : world.RootObjects()) FindRootCanvases(*root, canvases);
+  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<UiDrawItem> out;
+  const UiRect screen{{0, 0}, _screenSize};
+  for (Canvas* c : canvases)
+    if (c->IsShown()) CollectGraphics(c->gameObject(), screen, out);
+  return out;
+}
+
+Graphic* UiSystem::Raycast(World& world, glm::vec2 p) const {
+  const auto items = DrawList(world);
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (it->graphic->RaycastTarget() && it->clip.Contains(p) && it->rect.Contains(p)) return it->graphic;
+  return nullptr;
+}
+
+void UiSystem::UpdateLayout(World& world) {
+  for (GameObject* root : world.RootObjects()) RebuildLayout(*root);
+}
+
+void UiSystem::OnFrameStart(World& world) {
+  UpdateLayout(world);
+  for (const PointerEvent& e : world.input().PointerEvents()) Route(world, e);
+  InputField* f = _focused.Get();
+  if (f && !f->IsActiveAndEnabled()) _focused = nullptr;
+  if ((f = _focused.Get())) f->ProcessInput(world.input());
+}
+
+void UiSystem::Route(World& world, const PointerEvent& ev) {
+  PointerEventData d;
+  d.position = {ev.position.x, _screenSize.y - ev.position.y};
+  d.pointerId = ev.pointerId;
+  switch (ev.kind) {
+    case PointerEvent::Kind::Down: {
+      Graphic* hit = Raycast(world, d.position);
+      GameObject* start = hit ? &hit->gameObject() : nullptr;
+      Press p;
+      p.pressPosition = p.lastPosition = d.pressPosition = d.position;
+      p.downTarget = HandlerObject<IPointerDownHandler>(start);
+      p.clickTarget = HandlerObject<IPointerClickHandler>(start);
+      p.dragTarget = HandlerObject<IDragHandler>(start);
+      // A press anywhere but the focused field ends its editing.
+      if (InputField* f = _focused.Get())
+        if (p.clickTarget.Get() != &f->gameObject()) f->DeactivateInputField();
+      _presses[ev.pointerId] = p;
+      CallAll<IPointerDownHandler>(p.downTarget.Get(), [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+      break;
+    }
+    case PointerEvent::Kind::Move: {
+      auto it = _presses.find(ev.pointerId);
+      if (it == _presses.end()) break;
+      Press& p = it->second;
+      d.pressPosition = p.pressPosition;
+      d.delta = d.position - p.lastPosition;
+      p.lastPosition = d.position;
+      GameObject* drag = p.dragTarget.Get();
+      if (!drag) break;
+      if (!p.dragging && glm::length(d.position - p.pressPosition) >= kDragThreshold) {
+        p.dragging = true;
+        d.delta = d.position - p.pressPosition;  // the drag starts with the whole way moved
+        CallAll<IDragHandler>(drag, [&](IDragHandler& h) { h.OnBeginDrag(d); });
+      }
+      if (p.dragging) CallAll<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(d); });
+      break;
+    }
+    case PointerEvent::Kind::Up: {
+      auto it = _presses.find(ev.pointerId);
+      if (it == _presses.end()) break;
+      Press p = it->second;
+      _presses.erase(it);
+      d.pressPosition = p.pressPosition;
+      d.delta = d.position - p.lastPosition;
+      CallAll<IPointerUpHandler>(p.downTarget.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+      if (p.dragging) {
+        CallAll<IDragHandler>(p.dragTarget.Get(), [&](IDragHandler& h) { h.OnEndDrag(d); });
+        break;
+      }
+      // A click needs the release over the same handler as the press.
+      GameObject* clickObj = p.clickTarget.Get();
+      if (!clickObj) break;
+      Graphic* hit = Raycast(world, d.position);
+      if (HandlerObject<IPointerClickHandler>(hit ? &hit->gameObject() : nullptr) != clickObj) break;
+      CallAll<IPointerClickHandler>(clickObj, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+      break;
+    }
+  }
+}
+
+void UiSystem::SetFocused(InputField* f) { _focused = f; }
+
+UiSystem& InstallUi(World& world) {
+  // Tweens first: one started by a click this frame takes its first step next frame.
+  if (!world.GetSystem<TweenSystem>()) world.AddSystem<TweenSystem>();
+  if (auto* ui = world.GetSystem<UiSystem>()) return *ui;
+  return world.AddSystem<UiSystem>();
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// The user-interface system: layout, pointer routing and keyboard focus, once per frame at
+// the frame start. Pointer events of the frame (Input::PointerEvents) go to the top-most
+// graphic that takes presses; see Pointer.h for how handlers are found. The renderer asks it
+// for the draw list. Install it (with the tween system) once per world: InstallUi(world).
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class InputField;
+
+struct UiDrawItem {
+  Graphic* graphic = nullptr;
+  UiRect rect;        // screen pixels, y up
+  UiRect clip;        // screen pixels; the whole screen when nothing clips
+  float scale = 1;    // screen pixels per canvas unit (text size)
+};
+
+class UiSystem : public System {
+ public:
+  static constexpr float kDragThreshold = 10;  // screen pixels
+
+  glm::vec2 ScreenSize() const { return _screenSize; }
+  void SetScreenSize(glm::vec2 size) { _screenSize = glm::max(size, glm::vec2(1)); }
+
+  void OnFrameStart(World& world) override;
+
+  void UpdateLayout(World& world);
+  // Every drawn graphic, back to front.
+  std::vector<UiDrawItem> DrawList(World& world) const;
+  // The top-most graphic taking a press at this screen point (pixels, y up), or null.
+  Graphic* Raycast(World& world, glm::vec2 screenPoint) const;
+
+  InputField* Focused() const { return _focused.Get(); }
+  void SetFocused(InputField* f);
+
+ private:
+  struct Press {
+    Handle<GameObject> downTarget, clickTarget, dragTarget;
+    glm::vec2 pressPosition{0}, lastPosition{0};
+    bool dragging = false;
+  };
+  void Route(World& world, const PointerEvent& e);
+  glm::vec2 _screenSize{540, 960};
+  std::unordered_map<std::int32_t, Press> _presses;
+  Handle<InputField> _focused;
+};
+
+// Adds the user-interface and tween systems to a world (once; later calls return the first).
+UiSystem& InstallUi(World& world);
+
+}  // namespace engine
