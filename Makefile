@@ -40,5 +40,8 @@ sanitize: deps $(SANITIZE)/build.ninja
 bench: build
 	@bash bench/run.sh $(BUILD)
 
+fuzz: deps
+	@bash fuzz/run.sh build/fuzz 60
+
 clean:
 	rm -rf build
