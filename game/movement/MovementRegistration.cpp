@@ -3,9 +3,13 @@
 #include "engine/core/Reflection.h"
 #include "game/movement/Player.h"
 #include "game/movement/PlayerConfig.h"
+#include "game/movement/SplineTrack.h"
+#include "game/movement/TweenTrack.h"
 
 void RegisterMovementTypes() {
   auto& r = engine::TypeRegistry::Instance();
   r.Register<PlayerConfig>("PlayerConfig");
   r.Register<Player>("Player");
+  r.Register<SplineTrack>("SplineTrack");
+  r.Register<TweenTrack>("TweenTrack");
 }
