@@ -31,7 +31,8 @@ void Tween::Advance(float dt) {
     return;
   }
   _elapsed = std::min(_elapsed + std::max(dt, 0.0f), _duration);
-  const bool last = _elapsed >= _duration;
+  // Frame times are single precision: ten steps of 0.02 must end a 0.2 s tween.
+  const bool last = _elapsed + 1e-5f >= _duration;
   Apply(last ? 1.0f : _elapsed / _duration);
   if (last) Finish(true);
 }

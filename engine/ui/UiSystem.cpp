@@ -10,6 +10,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Tween.h"
+#include "engine/ui/UiComponents.h"
 
 namespace engine {
 
@@ -162,6 +163,7 @@ void UiSystem::Route(World& world, const PointerEvent& ev) {
 void UiSystem::SetFocused(InputField* f) { _focused = f; }
 
 UiSystem& InstallUi(World& world) {
+  RegisterUiComponents();
   // Tweens first: one started by a click this frame takes its first step next frame.
   if (!world.GetSystem<TweenSystem>()) world.AddSystem<TweenSystem>();
   if (auto* ui = world.GetSystem<UiSystem>()) return *ui;

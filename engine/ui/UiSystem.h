@@ -57,7 +57,8 @@ class UiSystem : public System {
   Handle<InputField> _focused;
 };
 
-// Adds the user-interface and tween systems to a world (once; later calls return the first).
+// Adds the user-interface and tween systems to a world (once; later calls return the first)
+// and registers the user-interface components for copying and loading.
 UiSystem& InstallUi(World& world);
 
 }  // namespace engine
