@@ -4,6 +4,7 @@
 #include "game/movement/Player.h"
 #include "game/movement/PlayerConfig.h"
 #include "game/movement/SplineTrack.h"
+#include "game/movement/TappingButton.h"
 #include "game/movement/TweenTrack.h"
 
 void RegisterMovementTypes() {
@@ -12,4 +13,5 @@ void RegisterMovementTypes() {
   r.Register<Player>("Player");
   r.Register<SplineTrack>("SplineTrack");
   r.Register<TweenTrack>("TweenTrack");
+  r.Register<TappingButton>("TappingButton");
 }
