@@ -92,10 +92,6 @@ class Container {
     Fill<S, Impl>(b, &obj);
     return Add(std::move(b));
   }
-  template <class S>
-  BindingBuilder BindInstance(S& obj) {
-    return BindInstance<S, S>(obj);
-  }
   // From instance, owned by the container from now on.
   template <class S, class Impl>
   BindingBuilder BindInstance(std::shared_ptr<Impl> obj) {

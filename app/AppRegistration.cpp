@@ -1,0 +1,29 @@
+#include "app/AppRegistration.h"
+
+#include "app/DemoGameSignalsInstaller.h"
+#include "app/GameSceneController.h"
+#include "app/GameSignalsInstaller.h"
+#include "app/LevelManagerInstaller.h"
+#include "app/PersistentObject.h"
+#include "app/SaveManagerInstaller.h"
+#include "app/SignalsInstaller.h"
+#include "app/Startup.h"
+#include "app/TargetFramerate.h"
+#include "engine/core/Reflection.h"
+
+namespace app {
+
+void RegisterAppTypes() {
+  auto& r = engine::TypeRegistry::Instance();
+  r.Register<TavrinDemo::Signals::Common::SignalsInstaller>("SignalsInstaller");
+  r.Register<GameSignalsInstaller>("GameSignalsInstaller");
+  r.Register<TavrinDemo::GameSignalsInstaller>("TavrinDemo.GameSignalsInstaller");
+  r.Register<SaveManagerInstaller>("SaveManagerInstaller");
+  r.Register<LevelManagerInstaller>("LevelManagerInstaller");
+  r.Register<TavrinDemo::Startup>("Startup");
+  r.Register<TavrinDemo::GameSceneController>("GameSceneController");
+  r.Register<TargetFramerate>("TargetFramerate");
+  r.Register<Tavrin::Utility::PersistentObject>("PersistentObject");
+}
+
+}  // namespace app

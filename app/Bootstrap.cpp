@@ -1,0 +1,32 @@
+#include "app/Bootstrap.h"
+
+#include "app/AppRegistration.h"
+#include "engine/core/World.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/level/LevelRegistration.h"
+#include "game/movement/MovementRegistration.h"
+
+namespace app {
+
+void RegisterGameTypes() {
+  RegisterAppTypes();
+  RegisterLevelTypes();
+  RegisterMovementTypes();
+}
+
+engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::PreferenceStore> store) {
+  RegisterGameTypes();
+  auto& ctx = world.AddSystem<engine::di::Context>(world);
+  engine::di::Container& c = ctx.container();
+  c.BeginInstall();
+  c.BindInstance<engine::PreferenceStore, engine::PreferenceStore>(std::move(store));
+  c.FinishInstall();
+  return ctx;
+}
+
+engine::di::Context& Bootstrap(engine::World& world, const RunOptions& options) {
+  return Bootstrap(world, std::shared_ptr<engine::PreferenceStore>(
+                              engine::SqlitePreferenceStore::OpenInDataDirectory(options.dataDir)));
+}
+
+}  // namespace app
