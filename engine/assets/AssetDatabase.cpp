@@ -1,0 +1,712 @@
+#include "engine/assets/AssetDatabase.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+#include "engine/assets/JsonFormat.h"
+
+namespace engine {
+
+namespace {
+
+std::string JoinPath(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + "/" + b;
+}
+
+// A referenced file that has problems of its own (already reported with that file).
+class FileHasErrors : public FieldError {
+ public:
+  explicit FileHasErrors(const std::string& file)
+      : FieldError("", "asset '" + file + "' has errors (reported for that file)") {}
+};
+
+const char* const kObjectKeys = "id, name, active, layer, position, rotation, scale, components, children";
+const char* const kComponentKeys = "type, id, enabled, fields";
+const char* const kReferenceForms = "null, {\"ref\": id} or {\"asset\": path}";
+
+}  // namespace
+
+std::string TypeNameOf(const std::type_info& type) {
+  if (type == typeid(void)) return "configuration asset";
+  if (const std::string* n = TypeRegistry::Instance().NameOf(std::type_index(type))) return *n;
+  int status = 0;
+  char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string s = (status == 0 && d) ? d : type.name();
+  std::free(d);
+  return s;
+}
+
+// --- A load in progress ----------------------------------------------------------------
+
+struct AssetDatabase::Session {
+  std::vector<AssetProblem> problems;
+  std::vector<std::string> newConfigs, newTemplates;
+  std::vector<Handle<GameObject>> createdRoots;
+  std::set<std::string> failed;
+
+  void Add(const std::string& file, const std::string& path, const std::string& message) {
+    AssetProblem p{file, path, message};
+    for (auto& q : problems)
+      if (q == p) return;
+    problems.push_back(std::move(p));
+  }
+  std::size_t CountFor(const std::string& file) const {
+    std::size_t n = 0;
+    for (auto& p : problems) n += p.file == file;
+    return n;
+  }
+};
+
+// Resolves references while the fields of one file are read.
+class AssetDatabase::Loader : public FieldContext {
+ public:
+  using Ids = std::unordered_map<std::int64_t, Object*>;
+  Loader(AssetDatabase& db, const std::string& file, const Ids* ids) : _db(db), _file(file), _ids(ids) {}
+
+  // Loads another file for a reference; its problems become the referencing field's.
+  template <class F>
+  static decltype(auto) Nested(const std::string& path, F&& f) {
+    try {
+      return f();
+    } catch (FileHasErrors&) {
+      throw;
+    } catch (FieldError& e) {
+      std::string m = "asset '";
+      m += path;
+      m += "': ";
+      m += e.what();
+      throw FieldError("", m);
+    }
+  }
+
+  GameObject* ReadObject(const Value& v) override {
+    if (v.IsNull()) return nullptr;
+    const Ref r = Parse(v);
+    if (!r.component.empty()) throw FieldError("component", "an object reference takes no \"component\"");
+    Object* o = Resolve(r);
+    if (auto* g = dynamic_cast<GameObject*>(o)) return g;
+    throw FieldError("", "expected a reference to an object, " + Describe(r) + " is a component");
+  }
+
+  Component* ReadComponent(const Value& v, const std::type_info& type) override {
+    if (v.IsNull()) return nullptr;
+    const Ref r = Parse(v);
+    Object* o = Resolve(r);
+    if (auto* c = dynamic_cast<Component*>(o)) {
+      if (!r.component.empty() && NameOf(*c) != r.component)
+        throw FieldError("", Describe(r) + " is a " + NameOf(*c) + ", not a " + r.component);
+      return c;
+    }
+    auto* g = static_cast<GameObject*>(o);
+    for (Component* c : g->GetComponents<Component>()) {
+      if (r.component.empty() ? typeid(*c) == type : NameOf(*c) == r.component) return c;
+    }
+    const std::string wanted = r.component.empty() ? TypeNameOf(type) : r.component;
+    throw FieldError("", "object '" + g->Name() + "' (" + Describe(r) + ") has no " + wanted + " component");
+  }
+
+  std::shared_ptr<void> ReadAsset(const Value& v, const std::type_info& type) override {
+    if (v.IsNull()) return nullptr;
+    if (!v.IsMap() || v.AsMap().size() != 1 || !v.Find("asset") || !v.Find("asset")->IsString())
+      throw FieldError("", std::string("expected null or {\"asset\": path}, got ") + v.KindName());
+    const std::string path = Normalize(v.Find("asset")->AsString());
+    return Nested(path, [&] { return _db.LoadConfigIn(path, type); });
+  }
+
+  Value WriteObject(const GameObject*) override { throw std::logic_error("loader cannot write"); }
+  Value WriteComponent(const Component*) override { throw std::logic_error("loader cannot write"); }
+  Value WriteAsset(const void*, const std::type_info&) override { throw std::logic_error("loader cannot write"); }
+
+ private:
+  struct Ref {
+    bool local = false;
+    std::int64_t id = 0;
+    bool hasId = false;
+    std::string asset, component;
+  };
+
+  static std::string NameOf(const Component& c) { return TypeNameOf(typeid(c)); }
+
+  std::string Describe(const Ref& r) const {
+    std::string s = r.hasId ? "id " + std::to_string(r.id) : std::string("the root");
+    return r.local ? s : s + " of '" + r.asset + "'";
+  }
+
+  static std::string Normalize(const std::string& p) {
+    try {
+      return NormalizeAssetPath(p);
+    } catch (const std::invalid_argument& e) {
+      throw FieldError("asset", e.what());
+    }
+  }
+
+  Ref Parse(const Value& v) const {
+    if (!v.IsMap()) throw FieldError("", std::string("expected ") + kReferenceForms + ", got " + v.KindName());
+    Ref r;
+    for (auto& [k, e] : v.AsMap()) {
+      if (k == "ref") {
+        if (!e.IsInt()) throw FieldError("ref", std::string("expected an integer id, got ") + e.KindName());
+        r.id = e.AsInt();
+        r.hasId = true;
+      } else if (k == "asset") {
+        if (!e.IsString()) throw FieldError("asset", std::string("expected an asset path, got ") + e.KindName());
+        r.asset = Normalize(e.AsString());
+      } else if (k == "component") {
+        if (!e.IsString() || e.AsString().empty())
+          throw FieldError("component", std::string("expected a component type name, got ") + e.KindName());
+        r.component = e.AsString();
+      } else {
+        throw FieldError(k, "unknown key of a reference (keys: ref, asset, component)");
+      }
+    }
+    r.local = r.asset.empty();
+    if (r.local && !r.hasId) throw FieldError("", std::string("expected ") + kReferenceForms);
+    return r;
+  }
+
+  Object* Resolve(const Ref& r) {
+    if (r.local) {
+      if (!_ids) throw FieldError("ref", "a configuration asset has no local ids; refer to a template by its path");
+      auto it = _ids->find(r.id);
+      if (it == _ids->end()) throw FieldError("ref", "no object or component with id " + std::to_string(r.id) + " in this file");
+      return it->second;
+    }
+    TemplateEntry& t = Nested(r.asset, [&]() -> TemplateEntry& { return _db.LoadTemplateIn(r.asset); });
+    if (!r.hasId) return t.root.Get();
+    auto it = t.ids.find(r.id);
+    if (it == t.ids.end() || !it->second)
+      throw FieldError("ref", "no object or component with id " + std::to_string(r.id) + " in '" + r.asset + "'");
+    return it->second.Get();
+  }
+
+  AssetDatabase& _db;
+  const std::string& _file;
+  const Ids* _ids;
+};
+
+// Turns references into ids of the written hierarchy or paths of loaded assets.
+class AssetDatabase::Writer : public FieldContext {
+ public:
+  explicit Writer(const AssetDatabase* db) : _db(db) {}
+  std::unordered_map<const Object*, std::int64_t> ids;
+
+  Value WriteObject(const GameObject* o) override {
+    if (!o) return Value();
+    if (auto it = ids.find(o); it != ids.end()) return Value::Map{{"ref", it->second}};
+    std::string path;
+    if (const TemplateEntry* t = _db ? _db->TemplateOf(*o, &path) : nullptr) {
+      if (t->root.Get() == o) return Value::Map{{"asset", path}};
+      for (auto& [id, h] : t->ids)
+        if (h.Get() == o) return Value::Map{{"asset", path}, {"ref", id}};
+    }
+    throw FieldError("", "refers to object '" + o->Name() + "', which is neither in the written hierarchy nor in a loaded template");
+  }
+
+  Value WriteComponent(const Component* c) override {
+    if (!c) return Value();
+    if (auto it = ids.find(c); it != ids.end()) return Value::Map{{"ref", it->second}};
+    const GameObject& g = c->gameObject();
+    const std::string name = TypeNameOf(typeid(*c));
+    std::string path;
+    if (const TemplateEntry* t = _db ? _db->TemplateOf(g, &path) : nullptr) {
+      if (t->root.Get() == &g) {
+        for (Component* other : g.GetComponents<Component>()) {
+          if (TypeNameOf(typeid(*other)) != name) continue;
+          if (other == c) return Value::Map{{"asset", path}, {"component", name}};
+          break;
+        }
+      }
+      for (auto& [id, h] : t->ids)
+        if (h.Get() == c) return Value::Map{{"asset", path}, {"ref", id}};
+    }
+    throw FieldError("", "refers to a " + name + " on '" + g.Name() + "', which is neither in the written hierarchy nor in a loaded template");
+  }
+
+  Value WriteAsset(const void* asset, const std::type_info& type) override {
+    if (!asset) return Value();
+    if (_db)
+      if (const std::string* p = _db->PathOfConfig(asset)) return Value::Map{{"asset", *p}};
+    throw FieldError("", "refers to a " + TypeNameOf(type) + " that was not loaded from a file");
+  }
+
+  GameObject* ReadObject(const Value&) override { throw std::logic_error("writer cannot read"); }
+  Component* ReadComponent(const Value&, const std::type_info&) override { throw std::logic_error("writer cannot read"); }
+  std::shared_ptr<void> ReadAsset(const Value&, const std::type_info&) override { throw std::logic_error("writer cannot read"); }
+
+ private:
+  const AssetDatabase* _db;
+};
+
+// --- The database ------------------------------------------------------------------------
+
+AssetDatabase::AssetDatabase(World& world, std::filesystem::path root) : _world(&world), _root(std::move(root)) {}
+
+AssetDatabase::~AssetDatabase() = default;
+
+void AssetDatabase::Rollback(Session& s) {
+  for (auto& p : s.newConfigs) {
+    auto it = _configs.find(p);
+    if (it == _configs.end()) continue;
+    _configPaths.erase(it->second.asset.get());
+    _configs.erase(it);
+  }
+  for (auto& p : s.newTemplates) {
+    auto it = _templates.find(p);
+    if (it == _templates.end()) continue;
+    if (GameObject* r = it->second.root.Raw()) _templatePaths.erase(r);
+    _templates.erase(it);
+  }
+  for (auto& h : s.createdRoots)
+    if (GameObject* g = h.Get()) _world->DestroyImmediate(*g);
+}
+
+// Runs one top-level load; collects what it reports and undoes everything on any problem.
+template <class F>
+void AssetDatabase::RunSession(std::string_view file, F&& body) {
+  if (_session) throw std::logic_error("asset loads do not nest: load '" + std::string(file) + "' after the current load");
+  Session s;
+  _session = &s;
+  try {
+    body(s);
+  } catch (FileHasErrors&) {
+  } catch (FieldError& e) {
+    s.Add(std::string(file), e.Path(), e.what());
+  } catch (AssetError& e) {
+    for (auto& p : e.Problems()) s.Add(p.file, p.path, p.message);
+  } catch (std::exception& e) {
+    s.Add(std::string(file), "", e.what());
+  }
+  _session = nullptr;
+  if (!s.problems.empty()) {
+    Rollback(s);
+    throw AssetError(s.problems);
+  }
+}
+
+namespace {
+std::string NormalizeOrThrow(std::string_view path) {
+  try {
+    return NormalizeAssetPath(path);
+  } catch (const std::invalid_argument& e) {
+    throw AssetError(std::string(path), "", e.what());
+  }
+}
+}  // namespace
+
+Value AssetDatabase::ReadFile(const std::string& path) {
+  std::filesystem::path file;
+  try {
+    file = ResolveAssetPath(_root, path);
+  } catch (const std::invalid_argument& e) {
+    throw FieldError("", e.what());
+  }
+  try {
+    return ReadJsonFile(file);
+  } catch (const JsonSyntaxError& e) {
+    _session->Add(path, "", e.what());
+    _session->failed.insert(path);
+    throw FileHasErrors(path);
+  } catch (const std::runtime_error& e) {
+    throw FieldError("", e.what());
+  }
+}
+
+std::shared_ptr<void> AssetDatabase::LoadConfig(std::string_view path, const std::type_info& type) {
+  const std::string p = NormalizeOrThrow(path);
+  std::shared_ptr<void> out;
+  RunSession(p, [&](Session&) { out = LoadConfigIn(p, type); });
+  return out;
+}
+
+std::shared_ptr<void> AssetDatabase::LoadConfigIn(const std::string& path, const std::type_info& type) {
+  const ConfigEntry& e = LoadConfigEntry(path);
+  if (type != typeid(void) && e.info->type != std::type_index(type))
+    throw FieldError("", "expected a " + TypeNameOf(type) + " asset, the file holds a " + e.typeName);
+  return e.asset;
+}
+
+const AssetDatabase::ConfigEntry& AssetDatabase::LoadConfigEntry(const std::string& path) {
+  Session& s = *_session;
+  if (s.failed.count(path)) throw FileHasErrors(path);
+  if (auto it = _configs.find(path); it != _configs.end()) return it->second;
+  const Value doc = ReadFile(path);
+  auto fail = [&](const std::string& jpath, const std::string& msg) {
+    s.Add(path, jpath, msg);
+    s.failed.insert(path);
+    throw FileHasErrors(path);
+  };
+  if (!doc.IsMap()) fail("", std::string("expected a configuration asset {\"type\": ..., \"fields\": {...}}, got ") + doc.KindName());
+  const Value* typeValue = doc.Find("type");
+  if (!typeValue) fail("", "expected a configuration asset {\"type\": ..., \"fields\": {...}}: \"type\" is missing");
+  if (!typeValue->IsString()) fail("type", std::string("expected a type name, got ") + typeValue->KindName());
+  const std::string& typeName = typeValue->AsString();
+  const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
+  if (!info) fail("type", "unknown configuration asset type '" + typeName + "'");
+  if (info->createComponent || !info->createAsset) fail("type", "'" + typeName + "' is not a configuration asset type");
+
+  const std::size_t before = s.CountFor(path);
+  for (auto& [k, v] : doc.AsMap())
+    if (k != "type" && k != "fields") s.Add(path, k, "unknown key of a configuration asset (keys: type, fields)");
+
+  // Cached before its fields are read, so assets that refer to each other resolve.
+  ConfigEntry& e = _configs[path];
+  e.asset = info->createAsset();
+  e.info = info;
+  e.typeName = typeName;
+  _configPaths[e.asset.get()] = path;
+  s.newConfigs.push_back(path);
+
+  if (const Value* fields = doc.Find("fields")) {
+    Loader loader(*this, path, nullptr);
+    if (!fields->IsMap()) {
+      s.Add(path, "fields", std::string("expected an object of fields, got ") + fields->KindName());
+    } else {
+      for (auto& [name, fv] : fields->AsMap()) {
+        const FieldInfo* f = info->FindField(name);
+        if (!f) {
+          std::string known;
+          for (auto& k : info->fields) known += (known.empty() ? "" : ", ") + k.name;
+          s.Add(path, JoinPath("fields", name), "unknown field of " + typeName + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+          continue;
+        }
+        try {
+          f->read(e.asset.get(), fv, loader);
+        } catch (FieldError& err) {
+          s.Add(path, JoinPath(JoinPath("fields", name), err.Path()), err.what());
+        }
+      }
+    }
+  }
+  if (s.CountFor(path) > before) {
+    s.failed.insert(path);
+    throw FileHasErrors(path);
+  }
+  return e;
+}
+
+GameObject& AssetDatabase::LoadTemplate(std::string_view path) {
+  const std::string p = NormalizeOrThrow(path);
+  GameObject* out = nullptr;
+  RunSession(p, [&](Session&) { out = LoadTemplateIn(p).root.Get(); });
+  return *out;
+}
+
+AssetDatabase::TemplateEntry& AssetDatabase::LoadTemplateIn(const std::string& path) {
+  Session& s = *_session;
+  if (s.failed.count(path)) throw FileHasErrors(path);
+  if (auto it = _templates.find(path); it != _templates.end()) {
+    if (it->second.root) return it->second;
+    // Someone destroyed the template: load it again.
+    _templatePaths.erase(it->second.root.Raw());
+    _templates.erase(it);
+  }
+  const Value doc = ReadFile(path);
+  const std::size_t before = s.CountFor(path);
+  TemplateEntry& e = _templates[path];
+  s.newTemplates.push_back(path);
+  BuildHierarchy(path, doc, Build::Template, 0, nullptr, &e);
+  if (s.CountFor(path) > before || !e.root) {
+    s.failed.insert(path);
+    throw FileHasErrors(path);
+  }
+  return e;
+}
+
+std::vector<GameObject*> AssetDatabase::LoadSceneObjects(std::string_view path, std::int32_t sceneId) {
+  const std::string p = NormalizeOrThrow(path);
+  std::vector<GameObject*> roots;
+  std::vector<bool> active;
+  RunSession(p, [&](Session& s) {
+    const Value doc = ReadFile(p);
+    roots = BuildHierarchy(p, doc, Build::Scene, sceneId, &active, nullptr);
+    if (s.CountFor(p) > 0) throw FileHasErrors(p);
+  });
+  std::vector<GameObject*> wake;
+  for (std::size_t i = 0; i < roots.size(); ++i)
+    if (active[i]) wake.push_back(roots[i]);
+  _world->ActivateTogether(wake);
+  return roots;
+}
+
+void AssetDatabase::CheckFile(std::string_view path) {
+  const std::string p = NormalizeOrThrow(path);
+  std::vector<GameObject*> staged;
+  RunSession(p, [&](Session& s) {
+    const Value doc = ReadFile(p);
+    if (doc.IsMap() && doc.Find("type")) {
+      LoadConfigEntry(p);
+    } else if (p.rfind("scenes/", 0) == 0) {
+      std::vector<bool> active;
+      staged = BuildHierarchy(p, doc, Build::Scene, World::kPersistentScene - 1, &active, nullptr);
+      if (s.CountFor(p) > 0) throw FileHasErrors(p);
+    } else {
+      LoadTemplateIn(p);
+    }
+  });
+  // Nothing of a checked scene is kept or run.
+  for (GameObject* g : staged)
+    if (g->IsAlive()) _world->DestroyImmediate(*g);
+}
+
+std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, const Value& doc, Build kind,
+                                                       std::int32_t sceneId, std::vector<bool>* rootActive,
+                                                       TemplateEntry* entry) {
+  Session& s = *_session;
+  struct Pending {
+    Component* component;
+    const TypeInfo* info;
+    const Value* fields;
+    std::string path;
+  };
+  Loader::Ids ids;
+  std::vector<Pending> pending;
+  std::vector<GameObject*> roots;
+  Loader loader(*this, file, &ids);
+  auto problem = [&](const std::string& path, const std::string& msg) { s.Add(file, path, msg); };
+
+  auto takeId = [&](const Value& v, const std::string& path, Object* o) {
+    if (!v.IsInt()) return problem(path, std::string("expected an integer id, got ") + v.KindName());
+    if (!ids.emplace(v.AsInt(), o).second) problem(path, "id " + std::to_string(v.AsInt()) + " is used twice in this file");
+  };
+
+  auto buildComponent = [&](const Value& v, GameObject& g, const std::string& path) {
+    if (!v.IsMap()) return problem(path, std::string("expected a component {\"type\": ..., \"fields\": {...}}, got ") + v.KindName());
+    const Value* type = v.Find("type");
+    if (!type) return problem(path, "expected a component {\"type\": ..., \"fields\": {...}}: \"type\" is missing");
+    if (!type->IsString()) return problem(JoinPath(path, "type"), std::string("expected a component type name, got ") + type->KindName());
+    const TypeInfo* info = TypeRegistry::Instance().Find(type->AsString());
+    if (!info) return problem(JoinPath(path, "type"), "unknown component type '" + type->AsString() + "'");
+    if (!info->createComponent) return problem(JoinPath(path, "type"), "'" + type->AsString() + "' is not a component type");
+    std::unique_ptr<Component> made = info->createComponent();
+    const Value* fields = nullptr;
+    for (auto& [k, e] : v.AsMap()) {
+      if (k == "enabled") {
+        if (!e.IsBool()) problem(JoinPath(path, k), std::string("expected a boolean, got ") + e.KindName());
+        else made->SetEnabled(e.AsBool());
+      } else if (k == "fields") {
+        fields = &e;
+      } else if (k != "type" && k != "id") {
+        problem(JoinPath(path, k), std::string("unknown key of a component (keys: ") + kComponentKeys + ")");
+      }
+    }
+    Component& c = g.AddComponent(std::move(made));
+    if (const Value* id = v.Find("id")) takeId(*id, JoinPath(path, "id"), &c);
+    if (fields) pending.push_back({&c, info, fields, JoinPath(path, "fields")});
+  };
+
+  std::function<void(const Value&, GameObject*, const std::string&)> buildObject = [&](const Value& v, GameObject* parent,
+                                                                                        const std::string& path) {
+    if (!v.IsMap()) return problem(path, std::string("expected an object {\"name\": ..., \"components\": [...]}, got ") + v.KindName());
+    std::string name = "GameObject";
+    if (const Value* n = v.Find("name")) {
+      if (n->IsString()) name = n->AsString();
+      else problem(JoinPath(path, "name"), std::string("expected a string, got ") + n->KindName());
+    }
+    Transform* pt = parent ? &parent->transform() : nullptr;
+    GameObject& g = kind == Build::Template ? _world->CreateTemplate(name, pt) : _world->CreateObject(name, pt);
+    if (!parent) {
+      s.createdRoots.emplace_back(&g);
+      roots.push_back(&g);
+      if (rootActive) rootActive->push_back(true);
+      if (kind == Build::Scene) {
+        g.SetSceneId(sceneId);
+        g.SetActive(false);  // until the whole scene resolved
+      }
+    }
+    for (auto& [k, e] : v.AsMap()) {
+      const std::string kp = JoinPath(path, k);
+      try {
+        if (k == "id") {
+          takeId(e, kp, &g);
+        } else if (k == "name") {
+        } else if (k == "active") {
+          if (!e.IsBool()) {
+            problem(kp, std::string("expected a boolean, got ") + e.KindName());
+          } else if (!parent && kind == Build::Scene) {
+            rootActive->back() = e.AsBool();
+          } else {
+            g.SetActive(e.AsBool());
+          }
+        } else if (k == "layer") {
+          if (!e.IsInt() || e.AsInt() < 0 || e.AsInt() > 31)
+            problem(kp, std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
+          else
+            g.SetLayer(static_cast<std::int32_t>(e.AsInt()));
+        } else if (k == "position") {
+          glm::vec3 p;
+          FieldTraits<glm::vec3>::Read(e, p, loader);
+          g.transform().SetLocalPosition(p);
+        } else if (k == "rotation") {
+          glm::quat q;
+          FieldTraits<glm::quat>::Read(e, q, loader);
+          g.transform().SetLocalRotation(q);
+        } else if (k == "scale") {
+          glm::vec3 sc;
+          FieldTraits<glm::vec3>::Read(e, sc, loader);
+          g.transform().SetLocalScale(sc);
+        } else if (k == "components") {
+          if (!e.IsArray()) {
+            problem(kp, std::string("expected an array of components, got ") + e.KindName());
+          } else {
+            for (std::size_t i = 0; i < e.AsArray().size(); ++i) buildComponent(e.AsArray()[i], g, JoinPath(kp, std::to_string(i)));
+          }
+        } else if (k == "children") {
+          if (!e.IsArray()) {
+            problem(kp, std::string("expected an array of objects, got ") + e.KindName());
+          } else {
+            for (std::size_t i = 0; i < e.AsArray().size(); ++i) buildObject(e.AsArray()[i], &g, JoinPath(kp, std::to_string(i)));
+          }
+        } else {
+          problem(kp, std::string("unknown key of an object (keys: ") + kObjectKeys + ")");
+        }
+      } catch (FieldError& err) {
+        problem(JoinPath(kp, err.Path()), err.what());
+      }
+    }
+  };
+
+  if (!doc.IsMap() || !doc.Find("objects")) {
+    problem("", std::string("expected {\"objects\": [...]}") + (doc.IsMap() ? ": \"objects\" is missing" : std::string(", got ") + doc.KindName()));
+    return roots;
+  }
+  for (auto& [k, e] : doc.AsMap())
+    if (k != "objects") problem(k, "unknown key (a template or scene file holds only \"objects\")");
+  const Value& objects = *doc.Find("objects");
+  if (!objects.IsArray()) {
+    problem("objects", std::string("expected an array of objects, got ") + objects.KindName());
+    return roots;
+  }
+  if (kind == Build::Template && objects.AsArray().size() != 1)
+    problem("objects", "a template holds exactly one root object, this file has " + std::to_string(objects.AsArray().size()));
+  for (std::size_t i = 0; i < objects.AsArray().size(); ++i) buildObject(objects.AsArray()[i], nullptr, "objects/" + std::to_string(i));
+
+  // Every object and id exists now: references can be resolved.
+  if (entry && !roots.empty()) {
+    entry->root = roots.front();
+    for (auto& [id, o] : ids) entry->ids.emplace(id, Handle<Object>(o));
+    _templatePaths[roots.front()] = file;
+  }
+  for (auto& p : pending) {
+    if (!p.fields->IsMap()) {
+      problem(p.path, std::string("expected an object of fields, got ") + p.fields->KindName());
+      continue;
+    }
+    void* obj = dynamic_cast<void*>(p.component);  // the most derived object, which the field list describes
+    for (auto& [name, fv] : p.fields->AsMap()) {
+      const FieldInfo* f = p.info->FindField(name);
+      const std::string fp = JoinPath(p.path, name);
+      if (!f) {
+        std::string known;
+        for (auto& k : p.info->fields) known += (known.empty() ? "" : ", ") + k.name;
+        problem(fp, "unknown field of " + TypeNameOf(typeid(*p.component)) + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+        continue;
+      }
+      try {
+        f->read(obj, fv, loader);
+      } catch (FieldError& err) {
+        problem(JoinPath(fp, err.Path()), err.what());
+      }
+    }
+  }
+  return roots;
+}
+
+// --- Queries -------------------------------------------------------------------------------
+
+bool AssetDatabase::IsLoaded(std::string_view path) const {
+  std::string p;
+  try {
+    p = NormalizeAssetPath(path);
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+  if (_configs.count(p)) return true;
+  auto it = _templates.find(p);
+  return it != _templates.end() && it->second.root;
+}
+
+const std::string* AssetDatabase::PathOf(const GameObject& templateRoot) const {
+  auto it = _templatePaths.find(&templateRoot);
+  if (it == _templatePaths.end()) return nullptr;
+  auto t = _templates.find(it->second);
+  return (t != _templates.end() && t->second.root.Get() == &templateRoot) ? &it->second : nullptr;
+}
+
+const std::string* AssetDatabase::PathOfConfig(const void* asset) const {
+  auto it = _configPaths.find(asset);
+  return it == _configPaths.end() ? nullptr : &it->second;
+}
+
+const AssetDatabase::TemplateEntry* AssetDatabase::TemplateOf(const GameObject& o, std::string* path) const {
+  if (!o.IsTemplate()) return nullptr;
+  const Transform* t = &o.transform();
+  while (t->Parent()) t = t->Parent();
+  const std::string* p = PathOf(t->gameObject());
+  if (!p) return nullptr;
+  *path = *p;
+  return &_templates.at(*p);
+}
+
+// --- Writing -------------------------------------------------------------------------------
+
+Value AssetDatabase::WriteHierarchy(const std::vector<const GameObject*>& roots) const {
+  Writer w(this);
+  std::int64_t next = 1;
+  std::function<void(const GameObject&)> number = [&](const GameObject& g) {
+    w.ids[&g] = next++;
+    for (Component* c : g.GetComponents<Component>()) w.ids[c] = next++;
+    for (Transform* child : g.transform().Children()) number(child->gameObject());
+  };
+  for (const GameObject* r : roots) number(*r);
+
+  std::function<Value(const GameObject&)> write = [&](const GameObject& g) {
+    Value o;
+    o["id"] = w.ids.at(&g);
+    o["name"] = g.Name();
+    o["active"] = g.ActiveSelf();
+    o["layer"] = g.Layer();
+    o["position"] = FieldTraits<glm::vec3>::Write(g.transform().LocalPosition(), w);
+    o["rotation"] = FieldTraits<glm::quat>::Write(g.transform().LocalRotation(), w);
+    o["scale"] = FieldTraits<glm::vec3>::Write(g.transform().LocalScale(), w);
+    Value::Array comps;
+    for (Component* c : g.GetComponents<Component>()) {
+      const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(*c)));
+      if (!info) throw std::invalid_argument("component type " + TypeNameOf(typeid(*c)) + " on '" + g.Name() + "' is not registered");
+      Value cv;
+      cv["type"] = TypeNameOf(typeid(*c));
+      cv["id"] = w.ids.at(c);
+      cv["enabled"] = c->Enabled();
+      try {
+        cv["fields"] = WriteFields(*info, dynamic_cast<const void*>(c), w);
+      } catch (FieldError& e) {
+        throw std::invalid_argument("'" + g.Name() + "' " + cv["type"].AsString() + ": " + e.Path() + ": " + e.what());
+      }
+      comps.push_back(std::move(cv));
+    }
+    if (!comps.empty()) o["components"] = std::move(comps);
+    Value::Array children;
+    for (Transform* child : g.transform().Children()) children.push_back(write(child->gameObject()));
+    if (!children.empty()) o["children"] = std::move(children);
+    return o;
+  };
+  Value::Array objects;
+  for (const GameObject* r : roots) objects.push_back(write(*r));
+  return Value::Map{{"objects", std::move(objects)}};
+}
+
+Value AssetDatabase::WriteConfig(const void* asset, const std::type_info& type) const {
+  const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(type));
+  const std::string* name = TypeRegistry::Instance().NameOf(std::type_index(type));
+  if (!info || !name) throw std::invalid_argument("configuration asset type " + TypeNameOf(type) + " is not registered");
+  Writer w(this);
+  try {
+    return Value::Map{{"type", *name}, {"fields", WriteFields(*info, asset, w)}};
+  } catch (FieldError& e) {
+    throw std::invalid_argument(*name + ": " + e.Path() + ": " + e.what());
+  }
+}
+
+}  // namespace engine

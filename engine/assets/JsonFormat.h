@@ -1,0 +1,29 @@
+#pragma once
+// Asset text <-> engine::Value. Keeps the file's key order; duplicate keys are errors.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Value.h"
+
+namespace engine {
+
+// Malformed text: the message names the line and column.
+class JsonSyntaxError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+Value ParseJson(std::string_view text);
+// Two-space indented text; floats that are exact single-precision values are written in
+// their shortest single-precision form (0.1, not 0.10000000149011612).
+std::string ToJson(const Value& value);
+
+// Throws std::runtime_error when the file cannot be read, JsonSyntaxError when it is malformed.
+Value ReadJsonFile(const std::filesystem::path& file);
+// Writes through a temporary file and a rename, so a failed write leaves the old file whole.
+void WriteJsonFile(const std::filesystem::path& file, const Value& value);
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/assets/SceneManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+bool SceneHandle::IsValid() const {
+  auto r = _record.lock();
+  return r && r->loaded;
+}
+
+SceneManager::SceneManager(World& world, AssetDatabase& assets) : _world(world), _assets(assets) {}
+
+SceneManager::~SceneManager() { *_alive = false; }
+
+std::string SceneManager::ScenePath(const std::string& name) { return "scenes/" + name + ".json"; }
+
+SceneHandle SceneManager::LoadScene(const std::string& name) {
+  if (name.empty()) throw AssetError("", "", "expected a scene name, got an empty string");
+  const std::int32_t id = _nextId;
+  _assets.LoadSceneObjects(ScenePath(name), id);  // throws before anything is kept
+  ++_nextId;
+  auto r = std::make_shared<Record>();
+  r->id = id;
+  r->name = name;
+  _scenes.push_back(r);
+  return SceneHandle(r);
+}
+
+void SceneManager::LoadSceneAsync(const std::string& name, Loaded onLoaded, Failed onFailed) {
+  std::weak_ptr<bool> alive = _alive;
+  _world.Post([this, alive, name, onLoaded = std::move(onLoaded), onFailed = std::move(onFailed)] {
+    if (alive.expired()) return;
+    SceneHandle h;
+    try {
+      h = LoadScene(name);
+    } catch (const AssetError& e) {
+      Log::Error("scene '{}' did not load:\n{}", name, e.what());
+      if (onFailed) onFailed(e);
+      return;
+    }
+    if (onLoaded) onLoaded(h);
+  });
+}
+
+SceneHandle SceneManager::GetSceneByName(const std::string& name) const {
+  for (auto& r : _scenes)
+    if (r->loaded && !r->unloading && r->name == name) return SceneHandle(r);
+  return {};
+}
+
+std::vector<SceneHandle> SceneManager::LoadedScenes() const {
+  std::vector<SceneHandle> out;
+  for (auto& r : _scenes)
+    if (r->loaded) out.push_back(SceneHandle(r));
+  return out;
+}
+
+bool SceneManager::UnloadSceneAsync(const SceneHandle& scene, std::function<void()> onUnloaded) {
+  auto r = scene._record.lock();
+  if (!r || !r->loaded || r->unloading) return false;
+  r->unloading = true;
+  std::weak_ptr<bool> alive = _alive;
+  _world.Post([this, alive, r, onUnloaded = std::move(onUnloaded)] {
+    if (alive.expired()) return;
+    Unload(r);
+    if (onUnloaded) onUnloaded();
+  });
+  return true;
+}
+
+bool SceneManager::UnloadScene(const SceneHandle& scene) {
+  auto r = scene._record.lock();
+  if (!r || !r->loaded) return false;
+  Unload(r);
+  return true;
+}
+
+void SceneManager::Unload(const std::shared_ptr<Record>& r) {
+  if (!r->loaded) return;
+  // Kept objects moved to the persistent scene, so they are not among these roots.
+  for (GameObject* g : _world.RootObjects(r->id))
+    if (g->IsAlive()) _world.DestroyImmediate(*g);
+  r->loaded = false;
+  std::erase(_scenes, r);
+  if (_world.ActiveSceneId() == r->id) _world.SetActiveSceneId(_scenes.empty() ? 0 : _scenes.front()->id);
+}
+
+bool SceneManager::SetActiveScene(const SceneHandle& scene) {
+  if (!scene.IsValid()) return false;
+  _world.SetActiveSceneId(scene.Id());
+  return true;
+}
+
+SceneHandle SceneManager::ActiveScene() const {
+  for (auto& r : _scenes)
+    if (r->id == _world.ActiveSceneId()) return SceneHandle(r);
+  return {};
+}
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+// The text format, asset paths, validation and new assets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/AssetMenu.h"
+#include "engine/assets/AssetPaths.h"
+#include "engine/assets/JsonFormat.h"
+#include "engine/assets/Validation.h"
+#include "tests/engine/assets/AssetTestTypes.h"
+#include "tests/support/TestWorld.h"
+
+using namespace asset_test;
+using engine::Value;
+
+namespace {
+
+TEST(JsonFormat, KeepsKeyOrderAndNumberKinds) {
+  const Value v = engine::ParseJson(R"({"z": 1, "a": 1.0, "m": [true, null, "s"], "big": -9223372036854775808})");
+  ASSERT_TRUE(v.IsMap());
+  EXPECT_EQ(v.AsMap()[0].first, "z");
+  EXPECT_EQ(v.AsMap()[1].first, "a");
+  EXPECT_TRUE(v.Find("z")->IsInt());
+  EXPECT_TRUE(v.Find("a")->IsDouble());
+  EXPECT_EQ(v.Find("big")->AsInt(), INT64_MIN);
+  EXPECT_EQ(engine::ParseJson(engine::ToJson(v)), v);
+}
+
+TEST(JsonFormat, WritesSinglePrecisionValuesShortAndReadsThemBackExactly) {
+  const Value v = Value::Array{Value(0.1f), Value(15.0f), Value(1e-7f), Value(0.1)};
+  const std::string text = engine::ToJson(v);
+  EXPECT_EQ(text, "[0.1, 15.0, 1e-07, 0.1]\n");
+  const Value back = engine::ParseJson(text);
+  EXPECT_EQ(static_cast<float>(back.AsArray()[0].AsNumber()), 0.1f);
+  EXPECT_TRUE(back.AsArray()[1].IsDouble());
+  EXPECT_EQ(static_cast<float>(back.AsArray()[2].AsNumber()), 1e-7f);
+  EXPECT_EQ(back.AsArray()[3].AsNumber(), 0.1);
+}
+
+TEST(JsonFormat, RejectsMalformedText) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "line 1"},
+      {"{\n\"a\": 1,\n}", "line 3"},
+      {R"({"a": {"b": 1, "b": 2}})", "duplicate key \"b\" (near \"a\")"},
+      {"18446744073709551615", "too large"},
+      {"[1] [2]", "line 1"},
+  };
+  for (auto& c : cases) {
+    try {
+      engine::ParseJson(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const engine::JsonSyntaxError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.text << " -> " << e.what();
+    }
+  }
+}
+
+TEST(AssetPaths, NormalizesAndRefusesPathsOutOfTheRoot) {
+  EXPECT_EQ(engine::NormalizeAssetPath("prefabs/./gun.json"), "prefabs/gun.json");
+  EXPECT_EQ(engine::NormalizeAssetPath("prefabs/../configs/a.json"), "configs/a.json");
+  for (const char* bad : {"", "/etc/passwd", "../x.json", "a/../../x.json", "a\\b.json", ".", "prefabs/"})
+    EXPECT_THROW(engine::NormalizeAssetPath(bad), std::invalid_argument) << bad;
+
+  TempAssets outside, tmp;
+  outside.Write("secret.json", "{}");
+  std::filesystem::create_symlink(outside.Root(), tmp.Root() / "link");
+  EXPECT_THROW(engine::ResolveAssetPath(tmp.Root(), "link/secret.json"), std::invalid_argument);
+  EXPECT_EQ(engine::ResolveAssetPath(tmp.Root(), "a/b.json"), tmp.Root() / "a/b.json");
+}
+
+TEST(AssetPaths, RootComesFromTheEnvironmentFirst) {
+  const char* old = std::getenv("SWAYSHOT_ASSETS");
+  const std::string saved = old ? old : "";
+  TempAssets tmp;
+  setenv("SWAYSHOT_ASSETS", tmp.Root().c_str(), 1);
+  EXPECT_EQ(engine::FindAssetsRoot(), tmp.Root());
+  setenv("SWAYSHOT_ASSETS", (tmp.Root() / "nothing").c_str(), 1);
+  EXPECT_THROW(engine::FindAssetsRoot(), std::runtime_error);  // a wrong setting is not silently ignored
+  unsetenv("SWAYSHOT_ASSETS");
+  EXPECT_TRUE(std::filesystem::is_directory(engine::FindAssetsRoot()));  // the source tree's
+  if (old) setenv("SWAYSHOT_ASSETS", saved.c_str(), 1);
+}
+
+TEST(Validation, FixturesAreClean) {
+  RegisterTestTypes();
+  const engine::ValidationReport r = engine::ValidateAssets(FixturesRoot(), {});
+  std::string all;
+  for (auto& p : r.problems) all += p.Text() + "\n";
+  EXPECT_TRUE(r.Ok()) << all;
+  EXPECT_EQ(r.files, (std::vector<std::string>{"configs/other.json", "configs/test.json", "prefabs/bullet.json",
+                                               "prefabs/gun.json", "scenes/first.json", "scenes/second.json"}));
+}
+
+TEST(Validation, ReportsEveryBrokenFileWithoutRunningScenes) {
+  RegisterTestTypes();
+  Probe::Log().clear();
+  TempAssets tmp;
+  std::filesystem::copy(FixturesRoot(), tmp.Root(), std::filesystem::copy_options::recursive);
+  tmp.Write("configs/bad.json", R"({"type": "TestConfig", "fields": {"speed": "fast", "colour": 1}})");
+  tmp.Write("scenes/bad.json", R"({"objects": [{"components": [{"type": "Probe"}, {"type": "Holder", "fields": {"_config": {"asset": "configs/bad.json"}}}]}]})");
+  tmp.Write("notes.txt", "not an asset");
+  const engine::ValidationReport r = engine::ValidateAssets(tmp.Root(), {});
+  std::vector<std::string> lines;
+  for (auto& p : r.problems) lines.push_back(p.Text());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "configs/bad.json: fields/speed: expected a number, got a string",
+                       "configs/bad.json: fields/colour: unknown field of TestConfig (fields: speed, count, label, offset, flag, other)",
+                       "scenes/bad.json: objects/0/components/1/fields/_config: asset 'configs/bad.json' has errors (reported for that file)",
+                   }));
+  EXPECT_EQ(r.files.size(), 8u);
+  EXPECT_TRUE(Probe::Log().empty());
+
+  const engine::ValidationReport named = engine::ValidateAssets(tmp.Root(), {"prefabs/gun.json", "prefabs/none.json", "../x.json"});
+  ASSERT_EQ(named.problems.size(), 2u);
+  EXPECT_EQ(named.problems[0].Text(), "../x.json: asset path '../x.json' leaves the assets folder");
+  EXPECT_EQ(named.problems[1].Text(), "prefabs/none.json: file not found");
+}
+
+TEST(NewAsset, WritesDefaultsUnderTheMenuNameAndNeverOverwrites) {
+  RegisterTestTypes();
+  const engine::AssetMenuEntry* e = engine::AssetMenu::Find("Configs/Test Config");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(engine::AssetMenu::Find("TestConfig"), e);
+  TempAssets tmp;
+  EXPECT_EQ(engine::CreateConfigAssetFile(tmp.Root(), *e), "configs/Test config.json");
+  EXPECT_EQ(engine::CreateConfigAssetFile(tmp.Root(), *e), "configs/Test config 1.json");
+  EXPECT_EQ(engine::CreateConfigAssetFile(tmp.Root(), *e, "configs/player", "Mine"), "configs/player/Mine.json");
+  EXPECT_THROW(engine::CreateConfigAssetFile(tmp.Root(), *e, "../out"), std::invalid_argument);
+
+  testing_support::TestWorld world;
+  engine::AssetDatabase db(world, tmp.Root());
+  auto c = db.LoadConfig<TestConfig>("configs/Test config.json");
+  const TestConfig defaults;
+  EXPECT_EQ(c->speed, defaults.speed);
+  EXPECT_EQ(c->label, defaults.label);
+  EXPECT_EQ(c->offset, defaults.offset);
+  EXPECT_EQ(c->other, nullptr);
+  EXPECT_EQ(db.WriteConfig(*c), engine::DefaultConfigAsset("TestConfig"));
+  EXPECT_THROW(engine::DefaultConfigAsset("Mover"), std::invalid_argument);
+}
+
+}  // namespace

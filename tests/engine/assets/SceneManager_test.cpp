@@ -1,0 +1,154 @@
+#include "engine/assets/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/engine/assets/AssetTestTypes.h"
+#include "tests/support/TestWorld.h"
+
+using namespace asset_test;
+using engine::GameObject;
+using engine::SceneHandle;
+using engine::SceneManager;
+
+namespace {
+
+class SceneManagerTest : public ::testing::Test {
+ protected:
+  SceneManagerTest() : db(world, tmp.Root()), scenes(world, db) {
+    RegisterTestTypes();
+    Probe::Log().clear();
+    std::filesystem::copy(FixturesRoot(), tmp.Root(), std::filesystem::copy_options::recursive);
+    world.SetInjector([](engine::Component& c) {
+      if (auto* p = dynamic_cast<Probe*>(&c)) Probe::Log().push_back("inject " + p->tag);
+    });
+  }
+  std::vector<std::string> Names(std::int32_t scene) const {
+    std::vector<std::string> n;
+    for (GameObject* g : world.RootObjects(scene)) n.push_back(g->Name());
+    return n;
+  }
+  SceneHandle LoadAndWait(const std::string& name) {
+    SceneHandle got;
+    scenes.LoadSceneAsync(name, [&](SceneHandle h) { got = h; });
+    world.Frame();
+    return got;
+  }
+
+  TempAssets tmp;
+  testing_support::TestWorld world;
+  engine::AssetDatabase db;
+  SceneManager scenes;
+};
+
+TEST_F(SceneManagerTest, LoadsAdditivelyOnTheNextFrameAndInjectsEverythingBeforeCreatingAnything) {
+  int calls = 0;
+  SceneHandle first;
+  scenes.LoadSceneAsync("first", [&](SceneHandle h) {
+    ++calls;
+    first = h;
+  });
+  EXPECT_FALSE(scenes.GetSceneByName("first").IsValid());
+  EXPECT_TRUE(Probe::Log().empty());
+  world.Frame();
+  ASSERT_EQ(calls, 1);
+  ASSERT_TRUE(first.IsValid());
+  EXPECT_EQ(first.Name(), "first");
+  EXPECT_EQ(scenes.GetSceneByName("first"), first);
+  EXPECT_EQ(Names(first.Id()), (std::vector<std::string>{"A", "B", "Sleeping"}));
+  EXPECT_EQ(Probe::Log(), (std::vector<std::string>{"inject a", "inject b", "inject b child", "create a", "create b", "create b child"}));
+  EXPECT_EQ(world.Find("Sleeping"), nullptr);  // inactive in the file, never created
+
+  SceneHandle second = LoadAndWait("second");
+  ASSERT_TRUE(second.IsValid());
+  EXPECT_NE(second.Id(), first.Id());
+  EXPECT_TRUE(first.IsValid());
+  EXPECT_EQ(Names(first.Id()).size(), 3u);
+  // A scene refers into a template loaded for it.
+  auto* h = world.Find("Armory")->GetComponent<Holder>();
+  EXPECT_EQ(h->target.Get(), &db.LoadTemplate("prefabs/gun.json"));
+  EXPECT_EQ(h->mover.Get(), db.LoadTemplate("prefabs/gun.json").transform().GetChild(0).gameObject().GetComponent<Mover>());
+}
+
+TEST_F(SceneManagerTest, UnloadInvalidatesTheHandleOnTheNextFrameAndKeepsPersistentObjects) {
+  SceneHandle first = LoadAndWait("first");
+  SceneHandle second = LoadAndWait("second");
+  GameObject* kept = world.Find("B");
+  world.KeepAcrossUnloads(*kept);
+  engine::Handle<GameObject> a = world.Find("A");
+  Probe::Log().clear();
+
+  bool done = false;
+  EXPECT_TRUE(scenes.UnloadSceneAsync(first, [&] { done = true; }));
+  EXPECT_FALSE(scenes.UnloadSceneAsync(first));  // already on its way out
+  EXPECT_TRUE(first.IsValid());
+  EXPECT_FALSE(scenes.GetSceneByName("first").IsValid());
+  world.Frame();
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(first.IsValid());
+  EXPECT_TRUE(a.IsNull());
+  EXPECT_EQ(std::count(Probe::Log().begin(), Probe::Log().end(), "destroy a"), 1);
+  ASSERT_TRUE(engine::IsAlive(kept));
+  EXPECT_EQ(kept->SceneId(), engine::World::kPersistentScene);
+  EXPECT_NE(kept->GetComponentInChildren<Probe>(), nullptr);
+  EXPECT_TRUE(second.IsValid());
+  EXPECT_EQ(Names(second.Id()), (std::vector<std::string>{"Armory"}));
+  EXPECT_FALSE(scenes.UnloadSceneAsync(first));
+  EXPECT_FALSE(scenes.UnloadSceneAsync(SceneHandle()));
+}
+
+TEST_F(SceneManagerTest, ObjectsCreatedAtRunTimeBelongToTheActiveScene) {
+  SceneHandle first = LoadAndWait("first");
+  SceneHandle second = LoadAndWait("second");
+  EXPECT_FALSE(scenes.SetActiveScene(SceneHandle()));
+  ASSERT_TRUE(scenes.SetActiveScene(second));
+  EXPECT_EQ(scenes.ActiveScene(), second);
+  engine::Handle<GameObject> spawned = &world.CreateObject("Spawned");
+  EXPECT_EQ(spawned->SceneId(), second.Id());
+  scenes.UnloadSceneAsync(second);
+  world.Frame();
+  EXPECT_TRUE(spawned.IsNull());
+  EXPECT_TRUE(first.IsValid());
+  EXPECT_EQ(scenes.ActiveScene(), first);  // another loaded scene takes over
+}
+
+TEST_F(SceneManagerTest, EnteringAgainUnloadsTheOldSceneAndFindsTheNewOne) {
+  SceneHandle old = LoadAndWait("first");
+  scenes.UnloadSceneAsync(old);
+  SceneHandle got;
+  scenes.LoadSceneAsync("first", [&](SceneHandle) { got = scenes.GetSceneByName("first"); });
+  world.Frame();
+  EXPECT_FALSE(old.IsValid());
+  ASSERT_TRUE(got.IsValid());
+  EXPECT_NE(got.Id(), old.Id());
+  EXPECT_EQ(world.RootObjects(old.Id()).size(), 0u);
+  EXPECT_EQ(Names(got.Id()).size(), 3u);
+}
+
+TEST_F(SceneManagerTest, BrokenSceneReportsFailureAndAddsNothing) {
+  tmp.Write("scenes/broken.json", R"({"objects": [{"name": "Ok", "components": [{"type": "Probe"}]},
+                                                  {"name": "Bad", "components": [{"type": "Probe", "fields": {"tag": {"ref": 1}}}]}]})");
+  SceneHandle first = LoadAndWait("first");
+  Probe::Log().clear();
+  const std::size_t objects = world.ObjectCount();
+  testing_support::LogCapture log;
+  bool loaded = false;
+  std::string failure;
+  scenes.LoadSceneAsync("broken", [&](SceneHandle) { loaded = true; }, [&](const engine::AssetError& e) { failure = e.what(); });
+  world.Frame();
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(failure.find("scenes/broken.json: objects/1/components/0/fields/tag: expected a string, got an object"), std::string::npos)
+      << failure;
+  EXPECT_TRUE(log.Contains("scene 'broken' did not load"));
+  EXPECT_EQ(world.ObjectCount(), objects);
+  EXPECT_TRUE(Probe::Log().empty());
+  EXPECT_FALSE(scenes.GetSceneByName("broken").IsValid());
+  EXPECT_EQ(scenes.LoadedScenes().size(), 1u);
+  EXPECT_TRUE(first.IsValid());
+
+  EXPECT_THROW(scenes.LoadScene("missing"), engine::AssetError);
+  EXPECT_THROW(scenes.LoadScene("../../first"), engine::AssetError);
+}
+
+}  // namespace
