@@ -1,0 +1,112 @@
+#include "framework/saves/PrefsSaveManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/platform/PreferenceStore.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tavrin::Services::Saves::PrefsSaveManager;
+
+template <class T>
+T Get(PrefsSaveManager& m, const std::string& key) {
+  auto task = m.GetAsync<T>(key);
+  EXPECT_TRUE(task.IsCompleted());  // completes within the call
+  return task.Result();
+}
+
+class SaveManagerTest : public ::testing::Test {
+ protected:
+  SaveManagerTest() {
+    char tmpl[] = "/tmp/swayshot-saves-XXXXXX";
+    dir = mkdtemp(tmpl);
+    Open();
+  }
+  ~SaveManagerTest() override {
+    store.reset();
+    fs::remove_all(dir);
+  }
+  void Open() {
+    store.reset();
+    store = std::make_unique<engine::SqlitePreferenceStore>(dir / "prefs.sqlite3");
+    saves.SetStore(*store);
+  }
+  fs::path dir;
+  std::unique_ptr<engine::SqlitePreferenceStore> store;
+  PrefsSaveManager saves;
+};
+
+TEST_F(SaveManagerTest, AFreshInstallReadsTheDefaults) {
+  testing_support::LogCapture log;
+  EXPECT_EQ(Get<std::int32_t>(saves, "LevelsCompleted"), 0);
+  EXPECT_EQ(Get<std::int32_t>(saves, "ScoreAmount"), 0);
+  EXPECT_FALSE(Get<bool>(saves, "playerAgreeWithTerm"));
+  EXPECT_EQ(Get<std::string>(saves, "name"), "");
+  EXPECT_TRUE(log.Lines().empty());  // a missing key is no problem worth a line
+}
+
+TEST_F(SaveManagerTest, WritesJsonTextAndReadsItBackAfterReopening) {
+  auto a = saves.SetAsync<std::int32_t>("LevelsCompleted", 12);
+  auto b = saves.SetAsync<bool>("playerAgreeWithTerm", true);
+  auto c = saves.SetAsync<std::int32_t>("ScoreAmount", -3);
+  auto d = saves.SetAsync<std::string>("name", "say \"hi\"");
+  EXPECT_TRUE(a.IsCompleted() && b.IsCompleted() && c.IsCompleted() && d.IsCompleted());
+  EXPECT_EQ(store->GetString("LevelsCompleted"), "12");
+  EXPECT_EQ(store->GetString("playerAgreeWithTerm"), "true");
+  EXPECT_EQ(store->GetString("ScoreAmount"), "-3");
+  EXPECT_EQ(store->GetString("name"), "\"say \\\"hi\\\"\"");
+  Open();
+  EXPECT_EQ(Get<std::int32_t>(saves, "LevelsCompleted"), 12);
+  EXPECT_TRUE(Get<bool>(saves, "playerAgreeWithTerm"));
+  EXPECT_EQ(Get<std::int32_t>(saves, "ScoreAmount"), -3);
+  EXPECT_EQ(Get<std::string>(saves, "name"), "say \"hi\"");
+  store->DeleteKey("LevelsCompleted");
+  EXPECT_EQ(Get<std::int32_t>(saves, "LevelsCompleted"), 0);
+}
+
+TEST_F(SaveManagerTest, TextThatIsNotJsonOfTheTypeReadsAsTheDefaultWithAWarning) {
+  struct Case {
+    const char* stored;
+    bool asBool;  // read as bool, else as int
+  };
+  const Case cases[] = {{"abc", false}, {"true", false}, {"12.7", false}, {"2147483648", false}, {"\"12\"", false},
+                        {"{", false},   {"12", true},    {"null", true},  {"\"true\"", true}};
+  for (const Case& c : cases) {
+    store->SetString("k", c.stored);
+    testing_support::LogCapture log;
+    if (c.asBool)
+      EXPECT_FALSE(Get<bool>(saves, "k")) << c.stored;
+    else
+      EXPECT_EQ(Get<std::int32_t>(saves, "k"), 0) << c.stored;
+    ASSERT_EQ(log.types.size(), 1u) << c.stored;
+    EXPECT_EQ(log.types[0], engine::LogType::Warning) << c.stored;
+  }
+  store->SetString("k", "-2147483648");
+  EXPECT_EQ(Get<std::int32_t>(saves, "k"), -2147483647 - 1);
+}
+
+// A store whose writes fail, as a full disk would.
+struct FailingStore : engine::PreferenceStore {
+  std::string GetString(std::string_view) override { return "7"; }
+  bool HasKey(std::string_view) override { return true; }
+  void SetString(std::string_view, std::string_view) override { throw engine::PreferenceStoreError("disk full"); }
+  void DeleteKey(std::string_view) override {}
+};
+
+TEST(SaveManagerFailure, AWriteThatFailsIsReportedNotCompletedAsSuccess) {
+  FailingStore store;
+  PrefsSaveManager saves;
+  saves.SetStore(store);
+  testing_support::LogCapture log;
+  auto task = saves.SetAsync<std::int32_t>("LevelsCompleted", 3);
+  ASSERT_TRUE(task.IsCompleted());
+  EXPECT_TRUE(task.IsFaulted());
+  EXPECT_TRUE(log.Contains("disk full"));
+}
+
+}  // namespace
