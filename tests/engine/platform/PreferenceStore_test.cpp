@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/TestWorld.h"
@@ -92,42 +90,6 @@ TEST_F(PreferenceStoreTest, ADatabaseWithADamagedPageIsMovedAsideToo) {
   SqlitePreferenceStore store(file);
   EXPECT_TRUE(store.MovedAside());
   EXPECT_TRUE(fs::exists(*store.MovedAside()));
-}
-
-TEST_F(PreferenceStoreTest, EveryCompletedWriteSurvivesSigkillOfTheWriter) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    try {
-      SqlitePreferenceStore store(file);
-      for (int i = 0;; ++i) {
-        store.SetString("key" + std::to_string(i), "value" + std::to_string(i));
-        // Reported only once the write has returned.
-        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
-      }
-    } catch (...) {
-      _exit(2);
-    }
-  }
-  close(fds[1]);
-  int last = -1, n = 0;
-  while (n < 150 && read(fds[0], &last, sizeof last) == sizeof last) ++n;
-  kill(pid, SIGKILL);
-  int v;
-  while (read(fds[0], &v, sizeof v) == sizeof v) last = v;  // confirmations sent before the kill
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself with " << WEXITSTATUS(status);
-  ASSERT_GE(last, 149);
-
-  testing_support::LogCapture log;
-  SqlitePreferenceStore store(file);
-  EXPECT_FALSE(store.MovedAside());
-  for (int i = 0; i <= last; ++i) ASSERT_EQ(store.GetString("key" + std::to_string(i)), "value" + std::to_string(i)) << i;
 }
 
 TEST(DataDirectory, OverrideThenXdgThenHome) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <string>
 
 #include "engine/platform/PreferenceStore.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -88,6 +92,47 @@ TEST_F(SaveManagerTest, TextThatIsNotJsonOfTheTypeReadsAsTheDefaultWithAWarning)
   }
   store->SetString("k", "-2147483648");
   EXPECT_EQ(Get<std::int32_t>(saves, "k"), -2147483647 - 1);
+}
+
+TEST_F(SaveManagerTest, EveryCompletedSetSurvivesSigkillOfTheWriter) {
+  store.reset();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    try {
+      engine::SqlitePreferenceStore own(dir / "prefs.sqlite3");
+      PrefsSaveManager writer;
+      writer.SetStore(own);
+      for (std::int32_t i = 0;; ++i) {
+        auto task = writer.SetAsync<std::int32_t>("key" + std::to_string(i), i * 7);
+        if (!task.IsCompleted() || task.IsFaulted()) _exit(2);
+        // Reported only once the write has completed.
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+      }
+    } catch (...) {
+      _exit(4);
+    }
+  }
+  close(fds[1]);
+  std::int32_t last = -1, v = 0;
+  int n = 0;
+  while (n < 150 && read(fds[0], &last, sizeof last) == sizeof last) ++n;
+  kill(pid, SIGKILL);
+  while (read(fds[0], &v, sizeof v) == sizeof v) last = v;  // confirmations sent before the kill
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself with " << WEXITSTATUS(status);
+  ASSERT_GE(last, 149);
+
+  testing_support::LogCapture log;
+  Open();
+  EXPECT_FALSE(store->MovedAside());
+  for (std::int32_t i = 0; i <= last; ++i) ASSERT_EQ(Get<std::int32_t>(saves, "key" + std::to_string(i)), i * 7) << i;
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 // A store whose writes fail, as a full disk would.
