@@ -666,11 +666,13 @@ Value AssetDatabase::WriteHierarchy(const std::vector<const GameObject*>& roots)
     Value o;
     o["id"] = w.ids.at(&g);
     o["name"] = g.Name();
-    o["active"] = g.ActiveSelf();
-    o["layer"] = g.Layer();
-    o["position"] = FieldTraits<glm::vec3>::Write(g.transform().LocalPosition(), w);
-    o["rotation"] = FieldTraits<glm::quat>::Write(g.transform().LocalRotation(), w);
-    o["scale"] = FieldTraits<glm::vec3>::Write(g.transform().LocalScale(), w);
+    // What a file leaves out reads as the default: leave the defaults out.
+    const Transform& t = g.transform();
+    if (!g.ActiveSelf()) o["active"] = false;
+    if (g.Layer() != 0) o["layer"] = g.Layer();
+    if (t.LocalPosition() != glm::vec3(0)) o["position"] = FieldTraits<glm::vec3>::Write(t.LocalPosition(), w);
+    if (t.LocalRotation() != glm::quat(1, 0, 0, 0)) o["rotation"] = FieldTraits<glm::quat>::Write(t.LocalRotation(), w);
+    if (t.LocalScale() != glm::vec3(1)) o["scale"] = FieldTraits<glm::vec3>::Write(t.LocalScale(), w);
     Value::Array comps;
     for (Component* c : g.GetComponents<Component>()) {
       const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(*c)));
@@ -678,7 +680,7 @@ Value AssetDatabase::WriteHierarchy(const std::vector<const GameObject*>& roots)
       Value cv;
       cv["type"] = TypeNameOf(typeid(*c));
       cv["id"] = w.ids.at(c);
-      cv["enabled"] = c->Enabled();
+      if (!c->Enabled()) cv["enabled"] = false;
       try {
         cv["fields"] = WriteFields(*info, dynamic_cast<const void*>(c), w);
       } catch (FieldError& e) {

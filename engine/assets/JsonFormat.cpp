@@ -145,15 +145,24 @@ void Write(std::string& out, const Value& v, int depth) {
     out += ']';
   } else {
     const auto& m = v.AsMap();
+    // Small maps of plain values ({"ref": 3}, {"asset": "..."}) stay on one line.
+    bool flat = m.size() <= 3;
+    for (auto& [k, e] : m) flat = flat && !e.IsArray() && !e.IsMap();
     out += '{';
     for (std::size_t i = 0; i < m.size(); ++i) {
-      if (i) out += ',';
+      if (i) out += flat ? ", " : ",";
+      if (flat) {
+        WriteString(out, m[i].first);
+        out += ": ";
+        Write(out, m[i].second, depth + 1);
+        continue;
+      }
       Indent(out, depth + 1);
       WriteString(out, m[i].first);
       out += ": ";
       Write(out, m[i].second, depth + 1);
     }
-    if (!m.empty()) Indent(out, depth);
+    if (!m.empty() && !flat) Indent(out, depth);
     out += '}';
   }
 }
