@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/JsonFormat.h"
+#include "engine/di/Context.h"
+#include "engine/di/Installer.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/ui/Graphic.h"
+#include "framework/localization/Localizable.h"
+#include "framework/localization/LocalizationManagerSO.h"
+#include "tests/engine/platform/HttpTestServer.h"
+#include "tests/support/TestWorld.h"
+
+using engine::HttpResponse;
+using Tavrin::Services::Localization::FormatArgs;
+using Tavrin::Services::Localization::LanguageId;
+using Tavrin::Services::Localization::Localizable;
+using Tavrin::Services::Localization::LocalizationManagerSO;
+
+namespace {
+
+HttpResponse Body(std::string body) {
+  HttpResponse r;
+  r.result = HttpResponse::Result::Success;
+  r.statusCode = 200;
+  r.body = std::move(body);
+  return r;
+}
+
+class LocalizationTest : public testing::Test {
+ protected:
+  LocalizationTest() { engine::Log::SetConsoleEnabled(std::getenv("SWAYSHOT_TEST_LOG") != nullptr); }
+  testing_support::LogCapture log;
+  LocalizationManagerSO so;
+
+  void Import(const std::string& csv) { ASSERT_TRUE(so.OnLocalizationReceived(Body(csv))) << csv; }
+};
+
+TEST_F(LocalizationTest, LooksUpTextsInTheCurrentLanguage) {
+  Import("key,English,German\nhello,Hello,Hallo\nempty,,Leer\n");
+  EXPECT_TRUE(log.Contains("Successfully imported 2 languages and 2 keys."));
+  EXPECT_EQ(so.Language(), LanguageId::English);
+  EXPECT_EQ(so.Get("hello"), "Hello");
+  EXPECT_EQ(so.Get("empty"), "empty") << "an empty cell gives the key";
+  EXPECT_EQ(so.Get("nope"), "NO KEY FOUND: nope");
+
+  int changes = 0;
+  so.LanguageChanged().Subscribe([&] { ++changes; });
+  so.SetLanguage(LanguageId::German);
+  EXPECT_EQ(so.Get("hello"), "Hallo");
+  so.SetLanguage(LanguageId::German);
+  EXPECT_EQ(changes, 2) << "setting the same language still raises the event";
+  so.SetLanguage(LanguageId::French);
+  EXPECT_EQ(so.Get("hello"), "LNG`S NOT FOUND French");
+}
+
+TEST_F(LocalizationTest, HeaderRules) {
+  // A key listed twice: the first row wins. Two English columns: the first one wins.
+  Import("key,English,English\nhi,First,Second\nhi,Third,Fourth\n");
+  EXPECT_EQ(so.Get("hi"), "First");
+  EXPECT_EQ(so.langSets.size(), 2u);
+
+  // "english" names no language: German takes its texts one column to the left.
+  Import("key,english,German\nhi,Hello,Hallo\n");
+  ASSERT_EQ(so.langSets.size(), 1u);
+  EXPECT_EQ(so.langSets[0].Language, LanguageId::German);
+  so.SetLanguage(LanguageId::German);
+  EXPECT_EQ(so.Get("hi"), "Hello");
+  so.SetLanguage(LanguageId::English);
+
+  // No language at all: the keys come in, every lookup names the missing language.
+  Import("key,Klingon,Elvish\nhi,a,b\n");
+  EXPECT_TRUE(log.Contains("Successfully imported 0 languages and 1 keys."));
+  EXPECT_EQ(so.keys, (std::vector<std::string>{"hi"}));
+  EXPECT_EQ(so.Get("hi"), "LNG`S NOT FOUND English");
+  EXPECT_EQ(std::string(LocalizationManagerSO::kNoLanguage)[3], '`');
+}
+
+TEST_F(LocalizationTest, Formatting) {
+  Import("key,English\nlevel,LEVEL {0}\nbraces,\"{{{0}}} {1,6}|{0,-3}|\"\n");
+  EXPECT_EQ(so.Get("level", nullptr), "LEVEL {0}");
+  const FormatArgs seven{engine::Value(7)};
+  EXPECT_EQ(so.Get("level", &seven), "LEVEL 7");
+  const FormatArgs two{engine::Value("a"), engine::Value(true)};
+  EXPECT_EQ(so.Get("braces", &two), "{a}   True|a  |");
+  EXPECT_EQ(so.Get("missing", &seven), "NO KEY FOUND: missing") << "not-found texts are formatted too";
+  const FormatArgs none;
+  EXPECT_THROW(so.Get("level", &none), std::invalid_argument) << "a placeholder past the arguments";
+  Import("key,English\nbad,{0:N2}\nopen,{0\n");
+  EXPECT_THROW(so.Get("bad", &seven), std::invalid_argument);
+  EXPECT_THROW(so.Get("open", &seven), std::invalid_argument);
+}
+
+TEST_F(LocalizationTest, RefusedImportsKeepTheTable) {
+  Import("key,English\nhello,Hello\n");
+  struct Case {
+    const char* name;
+    HttpResponse response;
+    const char* logged;
+  };
+  HttpResponse failed;
+  failed.error = "HTTP 500";
+  const Case cases[] = {
+      {"failed download", failed, "Couldn't fetch localization."},
+      {"empty body", Body(""), "Localization file is corrupt."},
+      {"empty header", Body(",,\nhello,Hi,Hallo\n"), "Localization file is corrupt."},
+      {"short row", Body("key,English,German\nhello,Hi,Hallo\nbye,Bye\n"), "Row 3 of the sheet"},
+  };
+  for (const Case& c : cases) {
+    testing_support::LogCapture caught;
+    EXPECT_FALSE(so.OnLocalizationReceived(c.response)) << c.name;
+    EXPECT_TRUE(caught.Contains(c.logged)) << c.name;
+    EXPECT_EQ(so.keys, (std::vector<std::string>{"hello"})) << c.name;
+    ASSERT_EQ(so.langSets.size(), 1u) << c.name;
+    EXPECT_EQ(so.Get("hello"), "Hello") << c.name;
+  }
+}
+
+TEST_F(LocalizationTest, TheTableIsSavedWithTheAssetButTheLanguageIsNot) {
+  Tavrin::Services::Localization::RegisterLocalizationTypes();
+  Import("key,English,German\nhello,\"Hello, you\",Hallo\nbye,Bye,Tschüss\n");
+  so.sheetUrl = "https://example.org/sheet.csv";
+  so.SetLanguage(LanguageId::German);
+
+  const auto root = std::filesystem::temp_directory_path() / ("swayshot_loc_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "localization");
+  testing_support::TestWorld world;
+  {
+    engine::AssetDatabase db(world, root);
+    engine::WriteJsonFile(root / "localization/Localization.json", db.WriteConfig(so));
+  }
+  engine::AssetDatabase db(world, root);
+  auto loaded = db.LoadConfig<LocalizationManagerSO>("localization/Localization.json");
+  std::filesystem::remove_all(root);
+  EXPECT_EQ(loaded->sheetUrl, so.sheetUrl);
+  EXPECT_EQ(loaded->keys, so.keys);
+  ASSERT_EQ(loaded->langSets.size(), 2u);
+  EXPECT_EQ(loaded->langSets[1].Language, LanguageId::German);
+  EXPECT_EQ(loaded->langSets[0].Live(), so.langSets[0].Live());
+  EXPECT_EQ(loaded->Language(), LanguageId::English);
+  EXPECT_EQ(loaded->Get("hello"), "Hello, you");
+}
+
+// The import end to end, over HTTP from a server on this machine.
+class LocalizationHttpTest : public LocalizationTest {
+ protected:
+  LocalizationHttpTest() {
+    http.server.Get("/sheet.csv", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("key,English,Russian\nplay,Play,Играть\nquit,Quit,Выход\n", "text/csv");
+    });
+    http.server.Get("/gone.csv", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("key,English\nplay,Broken\n", "text/csv");
+    });
+    http.server.Get("/corrupt.csv", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("\n\n , ,\n", "text/csv");
+    });
+    http.server.Get("/short.csv", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("key,English,Russian\nplay,Play,Играть\nquit,Quit\n", "text/csv");
+    });
+  }
+
+  // Runs frames until the import has completed; gives its outcome.
+  std::optional<bool> Update(const std::string& path) {
+    so.sheetUrl = http.Url(path);
+    std::optional<bool> outcome;
+    so.UpdateLocalization(client, [&](bool imported) { outcome = imported; });
+    for (int i = 0; i < 500 && !outcome; ++i) {
+      world.Frame();
+      if (!outcome) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return outcome;
+  }
+
+  testing_support::HttpTestServer http;
+  testing_support::TestWorld world;
+  engine::HttpClient client{world};
+};
+
+TEST_F(LocalizationHttpTest, ImportsFromAUrlAndRefusesBadSheets) {
+  EXPECT_EQ(Update("/sheet.csv"), true);
+  EXPECT_EQ(so.Get("play"), "Play");
+  so.SetLanguage(LanguageId::Russian);
+  EXPECT_EQ(so.Get("quit"), "Выход");
+
+  for (const char* path : {"/gone.csv", "/corrupt.csv", "/short.csv", "/absent.csv"}) {
+    EXPECT_EQ(Update(path), false) << path;
+    EXPECT_EQ(so.keys, (std::vector<std::string>{"play", "quit"})) << path;
+    EXPECT_EQ(so.Get("quit"), "Выход") << path;
+  }
+  EXPECT_TRUE(log.Contains("Couldn't fetch localization."));
+  EXPECT_TRUE(log.Contains("Localization file is corrupt."));
+  EXPECT_TRUE(log.Contains("Row 3 of the sheet"));
+}
+
+// Binds the table as the scene's localisation service.
+struct TableInstaller : engine::di::Installer {
+  LocalizationManagerSO* table = nullptr;
+  void InstallBindings(engine::di::Container& c) override { table->InstallBindings(c); }
+};
+
+TEST_F(LocalizationTest, LocalizableShowsAndRefreshesItsText) {
+  Import("key,English,German\nhello,Hello,Hallo\nscore,Score {0},Punkte {0}\n");
+  testing_support::TestWorld world;
+  world.AddSystem<engine::di::Context>(world);
+  auto& root = world.CreateObject("canvas");
+  root.SetActive(false);
+  root.AddComponent<TableInstaller>().table = &so;
+  auto& a = world.CreateObject("label a", &root.transform());
+  auto& la = a.AddComponent<Localizable>();
+  la.key = "hello";
+  auto& b = world.CreateObject("label b", &root.transform());
+  auto& lb = b.AddComponent<Localizable>();
+  lb.key = "score";
+  root.SetActive(true);
+
+  auto* ta = a.GetComponent<engine::TextLabel>();
+  auto* tb = b.GetComponent<engine::TextLabel>();
+  ASSERT_NE(ta, nullptr) << "the text label is added when missing";
+  ASSERT_NE(tb, nullptr);
+  EXPECT_EQ(ta->Text(), "Hello");
+  EXPECT_EQ(tb->Text(), "Score {0}");
+  lb.UpdateParams(FormatArgs{engine::Value(12)});
+  EXPECT_EQ(tb->Text(), "Score 12");
+
+  // A disabled label does not follow the language, and catches up when enabled again.
+  lb.SetEnabled(false);
+  so.SetLanguage(LanguageId::German);
+  EXPECT_EQ(ta->Text(), "Hallo");
+  EXPECT_EQ(tb->Text(), "Score 12");
+  lb.SetEnabled(true);
+  EXPECT_EQ(tb->Text(), "Punkte 12");
+
+  la.UpdateKey("score");
+  EXPECT_EQ(ta->Text(), "Punkte {0}");
+  world.DestroyImmediate(root);
+  so.SetLanguage(LanguageId::English);  // nothing left listening
+}
+
+}  // namespace
