@@ -1,0 +1,57 @@
+// swayshot-tools new-asset ENTRY: writes a new configuration asset with its defaults, named
+// as the editor's asset menu named it ("Configs/Player Config" -> configs/Player config.json).
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/assets/AssetMenu.h"
+#include "engine/assets/AssetPaths.h"
+#include "tools/ToolCommand.h"
+#include "tools/ToolTypes.h"
+
+namespace {
+
+struct NewAssetArgs {
+  std::string entry;
+  std::string name;
+  std::string folder = "configs";
+  std::string assets;
+  bool list = false;
+};
+
+int RunNewAsset(const NewAssetArgs& a) {
+  tools::RegisterAllTypes();
+  if (a.list || a.entry.empty()) {
+    for (auto& e : engine::AssetMenu::Entries())
+      std::cout << e.menuPath << "\t" << e.typeName << "\t\"" << e.defaultName << "\"\n";
+    if (!a.list) {
+      std::cerr << "new-asset: name a menu entry or a type (listed above)\n";
+      return 1;
+    }
+    return 0;
+  }
+  const engine::AssetMenuEntry* entry = engine::AssetMenu::Find(a.entry);
+  if (!entry) {
+    std::cerr << "new-asset: no asset menu entry or type '" << a.entry << "' (see new-asset --list)\n";
+    return 1;
+  }
+  const std::filesystem::path root = a.assets.empty() ? engine::FindAssetsRoot() : std::filesystem::path(a.assets);
+  const std::string path = engine::CreateConfigAssetFile(root, *entry, a.folder, a.name);
+  std::cout << path << "\n";
+  return 0;
+}
+
+tools::ToolCommand newAsset{"new-asset", "Create a configuration asset with its defaults", [](CLI::App& cmd) {
+                              auto args = std::make_shared<NewAssetArgs>();
+                              cmd.add_option("entry", args->entry, "Menu entry (\"Configs/Player Config\") or type (PlayerConfig)");
+                              cmd.add_option("--name", args->name, "File name without .json (default: the entry's default name)");
+                              cmd.add_option("--folder", args->folder, "Folder under the assets folder")->capture_default_str();
+                              cmd.add_option("--assets", args->assets, "The assets folder (default: found as the game finds it)");
+                              cmd.add_flag("--list", args->list, "List the menu entries");
+                              return [args] { return RunNewAsset(*args); };
+                            }};
+
+}  // namespace
