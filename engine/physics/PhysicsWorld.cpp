@@ -1,0 +1,1047 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Sweep.h"
+
+namespace engine {
+
+enum class BodyKind { Static, Kinematic, Dynamic };
+
+struct BodyRecord;
+
+struct ColliderRecord {
+  Collider* collider = nullptr;
+  BodyRecord* body = nullptr;  // null while parked (its object is being destroyed)
+  int child = -1;              // index in the body's compound
+  std::unique_ptr<btCollisionShape> shape;
+  std::int32_t layer = 0;
+  glm::vec3 scale{1};
+  bool onOwner = true;  // on the body's own object
+  glm::vec3 relPos{0};  // placement relative to the body's object, for colliders on children
+  glm::quat relRot{1, 0, 0, 0};
+  const PhysicsLayers* layers = nullptr;
+  bool needsShape = false;
+  std::size_t index = 0;  // in Impl::colliders
+};
+
+struct BodyRecord {
+  BodyKind kind = BodyKind::Static;
+  Rigidbody* rb = nullptr;  // the body component; for a trigger, the body it rides on
+  GameObject* owner = nullptr;
+  bool trigger = false;
+  bool parked = false;  // out of the simulation: its object is being destroyed
+  std::vector<ColliderRecord*> colliders;
+  std::vector<ColliderRecord*> shapeRecs;  // in compound child order
+  std::vector<BodyRecord*> riders;         // trigger bodies riding on this rigid body
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  std::unique_ptr<btCollisionObject> object;
+  btRigidBody* rigid = nullptr;
+  bool inWorld = false;
+  glm::vec3 pos{0};
+  glm::quat rot{1, 0, 0, 0};
+  btTransform offset = btTransform::getIdentity();  // shape placement in the object's frame (single shapes)
+  std::uint32_t group = 0, mask = 0;
+  bool sweep = false;  // small sphere: swept against the world by our own test
+  float sweepRadius = 0;
+  btVector3 stepStart{0, 0, 0};
+  std::size_t index = 0;  // in Impl::bodies
+};
+
+namespace {
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+inline BodyRecord* BodyOf(const btCollisionObject* o) { return o ? static_cast<BodyRecord*>(o->getUserPointer()) : nullptr; }
+
+bool WantPair(const BodyRecord& a, const BodyRecord& b) {
+  if (a.rb && a.rb == b.rb) return false;  // parts of one body never meet
+  if (a.kind == BodyKind::Dynamic || b.kind == BodyKind::Dynamic) return true;
+  return (a.trigger || b.trigger) && (a.kind != BodyKind::Static || b.kind != BodyKind::Static);
+}
+
+// Layers and body kinds decide which pairs the broadphase keeps.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    BodyRecord* a = BodyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    BodyRecord* b = BodyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    return !a || !b || WantPair(*a, *b);
+  }
+};
+
+// Children of a compound on layers that do not collide are skipped one by one.
+bool ChildPairFilter(const btCollisionShape* s0, const btCollisionShape* s1) {
+  auto* a = static_cast<const ColliderRecord*>(s0->getUserPointer());
+  auto* b = static_cast<const ColliderRecord*>(s1->getUserPointer());
+  return !a || !b || a->layers->Collides(a->layer, b->layer);
+}
+
+bool Doomed(const GameObject& g) {
+  for (const Transform* t = &g.transform(); t; t = t->Parent())
+    if (t->gameObject().IsBeingDestroyed()) return true;
+  return false;
+}
+
+glm::vec3 ConstraintFactor(RigidbodyConstraints c, bool rotation) {
+  using RC = RigidbodyConstraints;
+  if (rotation)
+    return {HasFlag(c, RC::FreezeRotationX) ? 0.f : 1.f, HasFlag(c, RC::FreezeRotationY) ? 0.f : 1.f,
+            HasFlag(c, RC::FreezeRotationZ) ? 0.f : 1.f};
+  return {HasFlag(c, RC::FreezePositionX) ? 0.f : 1.f, HasFlag(c, RC::FreezePositionY) ? 0.f : 1.f,
+          HasFlag(c, RC::FreezePositionZ) ? 0.f : 1.f};
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+  PhysicsLayers layers;
+  glm::vec3 gravity{0, -9.81f, 0};
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::vector<std::unique_ptr<ColliderRecord>> colliders;
+  bool scanned = false;
+
+  // Contact state of the previous step.
+  struct TriggerPair {
+    ColliderRecord* a;
+    ColliderRecord* b;
+    bool operator<(const TriggerPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator==(const TriggerPair& o) const { return a == o.a && b == o.b; }
+  };
+  std::vector<TriggerPair> triggerPairs;
+  std::vector<std::pair<BodyRecord*, BodyRecord*>> touching;
+
+  struct Point {
+    ColliderRecord* ca;
+    ColliderRecord* cb;
+    glm::vec3 point;
+    glm::vec3 normal;  // from b toward a
+    float separation;
+  };
+  struct Contact {
+    BodyRecord* a;
+    BodyRecord* b;
+    std::vector<Point> points;
+  };
+  std::vector<Contact> contacts;  // this step, reused
+  std::size_t contactCount = 0;
+  std::vector<TriggerPair> currentTriggers;
+
+  Impl() {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(ToBt(gravity));
+    // We update the bounding boxes of moved static objects ourselves.
+    world.setForceUpdateAllAabbs(false);
+    gCompoundChildShapePairCallback = &ChildPairFilter;
+    gCompoundCompoundChildShapePairCallback = &ChildPairFilter;
+  }
+
+  // --- Records --------------------------------------------------------------------
+
+  BodyRecord* NewBody() {
+    bodies.push_back(std::make_unique<BodyRecord>());
+    bodies.back()->index = bodies.size() - 1;
+    return bodies.back().get();
+  }
+
+  void DeleteBody(BodyRecord* b) {
+    RemoveFromWorld(*b);
+    PurgeBody(b);
+    const std::size_t i = b->index;
+    if (i + 1 != bodies.size()) {
+      std::swap(bodies[i], bodies.back());
+      bodies[i]->index = i;
+    }
+    bodies.pop_back();
+  }
+
+  void PurgeBody(BodyRecord* b) {
+    std::erase_if(touching, [b](auto& p) { return p.first == b || p.second == b; });
+    std::erase_if(nearPairs, [b](auto& p) { return p.first == b || p.second == b; });
+    for (Contact& c : contacts)
+      if (c.a == b || c.b == b) c.points.clear();
+  }
+
+  void PurgeCollider(ColliderRecord* r) {
+    std::erase_if(triggerPairs, [r](const TriggerPair& p) { return p.a == r || p.b == r; });
+  }
+
+  static ColliderRecord* ColliderAt(const BodyRecord& b, int index) {
+    if (b.shapeRecs.empty()) return nullptr;
+    if (b.compound) return index >= 0 && static_cast<std::size_t>(index) < b.shapeRecs.size() ? b.shapeRecs[index] : nullptr;
+    return b.shapeRecs[0];
+  }
+
+  // --- Shapes ---------------------------------------------------------------------
+
+  void BuildShape(ColliderRecord& r) {
+    Collider& c = *r.collider;
+    const glm::vec3 s = glm::abs(c.transform().LossyScale());
+    r.scale = c.transform().LossyScale();
+    std::unique_ptr<btCollisionShape> shape;
+    switch (c.ShapeType()) {
+      case Collider::Shape::Box: {
+        const glm::vec3 half = static_cast<BoxCollider&>(c).Size() * s * 0.5f;
+        shape = std::make_unique<btBoxShape>(ToBt(glm::max(half, glm::vec3(1e-4f))));
+        break;
+      }
+      case Collider::Shape::Sphere:
+        shape = std::make_unique<btSphereShape>(std::max(static_cast<SphereCollider&>(c).Radius() * std::max({s.x, s.y, s.z}), 1e-4f));
+        break;
+      case Collider::Shape::Capsule: {
+        auto& cap = static_cast<CapsuleCollider&>(c);
+        const int axis = std::clamp(cap.Direction(), 0, 2);
+        float side = 0;
+        for (int i = 0; i < 3; ++i)
+          if (i != axis) side = std::max(side, s[i]);
+        const float radius = std::max(cap.Radius() * side, 1e-4f);
+        const float cylinder = std::max(cap.Height() * s[axis] - 2 * radius, 0.0f);
+        if (axis == 0)
+          shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        else if (axis == 1)
+          shape = std::make_unique<btCapsuleShape>(radius, cylinder);
+        else
+          shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        break;
+      }
+    }
+    shape->setUserPointer(&r);
+    r.shape = std::move(shape);
+    r.needsShape = false;
+  }
+
+  // Where the collider's shape sits relative to its body's object.
+  btTransform ChildTransform(ColliderRecord& r, const BodyRecord& b) {
+    Collider& c = *r.collider;
+    const btTransform center(btQuaternion::getIdentity(), ToBt(c.Center() * c.transform().LossyScale()));
+    if (&c.gameObject() == b.owner) return center;
+    const glm::quat ownerRot = b.owner->transform().Rotation();
+    const glm::quat inv = glm::inverse(ownerRot);
+    r.relPos = inv * (c.transform().Position() - b.owner->transform().Position());
+    r.relRot = glm::normalize(inv * c.transform().Rotation());
+    return ToBt(r.relPos, r.relRot) * center;
+  }
+
+  // --- The simulated object of a body ---------------------------------------------
+
+  void RemoveFromWorld(BodyRecord& b) {
+    if (!b.inWorld) return;
+    if (b.rigid)
+      world.removeRigidBody(b.rigid);
+    else
+      world.removeCollisionObject(b.object.get());
+    b.inWorld = false;
+  }
+
+  void Rebuild(BodyRecord& b) {
+    if (b.rigid && b.inWorld && b.kind == BodyKind::Dynamic && b.rb) {
+      b.rb->_velocity = ToGlm(b.rigid->getLinearVelocity());
+      b.rb->_angularVelocity = ToGlm(b.rigid->getAngularVelocity());
+    }
+    RemoveFromWorld(b);
+    if (b.parked) return;
+
+    // Shape. Shapes are replaced only now, once no pair of the library refers to them.
+    std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
+    const bool isBody = b.rb && !b.trigger;
+    b.shapeRecs.clear();
+    b.offset = btTransform::getIdentity();
+    for (ColliderRecord* r : b.colliders) {
+      if (r->needsShape || r->collider->transform().LossyScale() != r->scale) BuildShape(*r);
+      r->child = -1;
+      r->onOwner = &r->collider->gameObject() == b.owner;
+      b.shapeRecs.push_back(r);
+    }
+    btCollisionShape* shape = nullptr;
+    if (b.shapeRecs.size() == 1 && (!isBody || b.shapeRecs[0]->onOwner)) {
+      ColliderRecord& r = *b.shapeRecs[0];
+      b.offset = ChildTransform(r, b);
+      if (isBody && b.offset.getOrigin().length2() > 0) {
+        // A body's origin is its object's: an offset shape needs a compound.
+        b.compound = std::make_unique<btCompoundShape>(false, 1);
+        b.compound->addChildShape(b.offset, r.shape.get());
+        b.offset = btTransform::getIdentity();
+        r.child = 0;
+        shape = b.compound.get();
+      } else {
+        shape = r.shape.get();
+      }
+    } else if (!b.shapeRecs.empty()) {
+      b.compound = std::make_unique<btCompoundShape>(b.shapeRecs.size() > 4, static_cast<int>(b.shapeRecs.size()));
+      for (std::size_t i = 0; i < b.shapeRecs.size(); ++i) {
+        b.compound->addChildShape(ChildTransform(*b.shapeRecs[i], b), b.shapeRecs[i]->shape.get());
+        b.shapeRecs[i]->child = static_cast<int>(i);
+      }
+      shape = b.compound.get();
+    } else {
+      if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
+      shape = b.empty.get();
+    }
+
+    // Object.
+    if (isBody) {
+      const bool dynamic = !b.rb->_isKinematic;
+      b.kind = dynamic ? BodyKind::Dynamic : BodyKind::Kinematic;
+      const float mass = dynamic ? b.rb->_mass : 0.0f;
+      btVector3 inertia(0, 0, 0);
+      if (dynamic) {
+        if (b.shapeRecs.empty())
+          inertia = btVector3(mass, mass, mass);
+        else
+          shape->calculateLocalInertia(mass, inertia);
+      }
+      if (!b.rigid) {
+        btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
+        ci.m_friction = 0.5f;
+        ci.m_restitution = 0;
+        auto body = std::make_unique<btRigidBody>(ci);
+        b.rigid = body.get();
+        b.object = std::move(body);
+      } else {
+        b.rigid->setCollisionShape(shape);
+        b.rigid->setMassProps(mass, inertia);
+        b.rigid->updateInertiaTensor();
+      }
+      int flags = b.rigid->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+      if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+      b.rigid->setCollisionFlags(flags);
+      b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      b.rigid->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      b.kind = b.rb ? BodyKind::Kinematic : BodyKind::Static;
+      if (!b.object) b.object = std::make_unique<btCollisionObject>();
+      b.object->setCollisionShape(shape);
+      int flags = b.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+      if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      b.object->setCollisionFlags(flags);
+      b.object->setActivationState(b.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    }
+    b.object->setUserPointer(&b);
+    b.pos = b.owner->transform().Position();
+    b.rot = b.owner->transform().Rotation();
+    const btTransform t = ToBt(b.pos, b.rot) * b.offset;
+    b.object->setWorldTransform(t);
+    b.object->setInterpolationWorldTransform(t);
+
+    // Layers: a body collides as the union of its colliders' layers; children are sorted out
+    // one by one by the child filter.
+    b.group = b.mask = 0;
+    for (ColliderRecord* r : b.shapeRecs) {
+      r->layer = r->collider->gameObject().Layer();
+      b.group |= 1u << r->layer;
+      b.mask |= layers.masks[static_cast<std::size_t>(r->layer)];
+    }
+    const int group = static_cast<int>(b.group), mask = static_cast<int>(b.mask);
+    if (b.rigid) {
+      world.addRigidBody(b.rigid, group, mask);
+      ApplyProperties(b);
+      if (b.kind == BodyKind::Dynamic) {
+        b.rigid->setLinearVelocity(ToBt(b.rb->_velocity * ConstraintFactor(b.rb->_constraints, false)));
+        b.rigid->setAngularVelocity(ToBt(b.rb->_angularVelocity * ConstraintFactor(b.rb->_constraints, true)));
+      } else {
+        b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+        b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+      }
+    } else {
+      world.addCollisionObject(b.object.get(), group, mask);
+    }
+    b.inWorld = true;
+    world.updateSingleAabb(b.object.get());
+
+    b.sweep = b.kind == BodyKind::Dynamic && !b.compound && b.shapeRecs.size() == 1 &&
+              b.shapeRecs[0]->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    b.sweepRadius = b.sweep ? static_cast<btSphereShape*>(b.shapeRecs[0]->shape.get())->getRadius() : 0;
+    if (b.rigid) {
+      // Other small fast shapes get the library's own continuous detection.
+      if (b.kind == BodyKind::Dynamic && !b.sweep && !b.shapeRecs.empty()) {
+        btVector3 mn, mx;
+        shape->getAabb(btTransform::getIdentity(), mn, mx);
+        const btVector3 ext = mx - mn;
+        const float smallest = std::min({ext.x(), ext.y(), ext.z()});
+        b.rigid->setCcdMotionThreshold(smallest * 0.5f);
+        b.rigid->setCcdSweptSphereRadius(smallest * 0.4f);
+      } else {
+        b.rigid->setCcdMotionThreshold(0);
+      }
+    }
+    (void)oldCompound;
+  }
+
+  void ApplyProperties(BodyRecord& b) {
+    if (!b.rigid || !b.rb) return;
+    Rigidbody& rb = *b.rb;
+    const bool dynamic = b.kind == BodyKind::Dynamic;
+    b.rigid->setGravity(dynamic && rb._useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+    b.rigid->setDamping(rb._drag, std::clamp(rb._angularDrag, 0.0f, 0.99f));
+    const glm::vec3 lf = ConstraintFactor(rb._constraints, false), af = ConstraintFactor(rb._constraints, true);
+    b.rigid->setLinearFactor(ToBt(lf));
+    b.rigid->setAngularFactor(ToBt(af));
+    if (dynamic) {
+      b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() * ToBt(lf));
+      b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() * ToBt(af));
+    }
+  }
+
+  // --- Membership -----------------------------------------------------------------
+
+  static Rigidbody* TargetBody(Collider& c) {
+    for (Transform* t = &c.transform(); t; t = t->Parent()) {
+      for (auto& comp : t->gameObject().Components()) {
+        auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+        if (rb && rb->_record) return rb;
+      }
+    }
+    return nullptr;
+  }
+
+  // Puts a collider record into the body it belongs to now. Bodies to rebuild go to `dirty`.
+  void Attach(ColliderRecord& r, std::vector<BodyRecord*>& dirty) {
+    Collider& c = *r.collider;
+    if (Doomed(c.gameObject())) {
+      r.body = nullptr;  // parked until its object goes
+      return;
+    }
+    Rigidbody* rb = TargetBody(c);
+    if (c.IsTrigger() || !rb) {
+      BodyRecord* b = NewBody();
+      b->rb = rb;
+      b->owner = &c.gameObject();
+      b->trigger = c.IsTrigger();
+      b->colliders.push_back(&r);
+      if (b->trigger && rb) rb->_record->riders.push_back(b);
+      r.body = b;
+      dirty.push_back(b);
+    } else {
+      BodyRecord* b = rb->_record;
+      b->colliders.push_back(&r);
+      r.body = b;
+      dirty.push_back(b);
+    }
+  }
+
+  void Detach(ColliderRecord& r, std::vector<BodyRecord*>& dirty) {
+    BodyRecord* b = r.body;
+    if (!b) return;
+    r.body = nullptr;
+    std::erase(b->colliders, &r);
+    if (b->rb && !b->trigger) {
+      dirty.push_back(b);
+      return;
+    }
+    // A standalone body goes with its collider.
+    if (b->rb && b->rb->_record) std::erase(b->rb->_record->riders, b);
+    std::erase(dirty, b);
+    DeleteBody(b);
+  }
+
+  void Flush(std::vector<BodyRecord*>& dirty) {
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    for (BodyRecord* b : dirty) Rebuild(*b);
+    dirty.clear();
+  }
+
+  ColliderRecord* NewCollider(Collider& c) {
+    colliders.push_back(std::make_unique<ColliderRecord>());
+    ColliderRecord* r = colliders.back().get();
+    r->index = colliders.size() - 1;
+    r->collider = &c;
+    r->layers = &layers;
+    BuildShape(*r);
+    return r;
+  }
+
+  void DeleteCollider(ColliderRecord* r) {
+    PurgeCollider(r);
+    const std::size_t i = r->index;
+    if (i + 1 != colliders.size()) {
+      std::swap(colliders[i], colliders.back());
+      colliders[i]->index = i;
+    }
+    colliders.pop_back();
+  }
+
+  // Moves the colliders and riding triggers under `root` to the body each belongs to now.
+  void Rehome(GameObject& root, std::vector<BodyRecord*>& dirty) {
+    for (Collider* c : root.GetComponentsInChildren<Collider>(true)) {
+      ColliderRecord* r = c->_record;
+      if (!r || !r->body) continue;
+      Rigidbody* target = TargetBody(*c);
+      BodyRecord* b = r->body;
+      const bool ok = c->IsTrigger() ? b->rb == target : (target ? b == target->_record : !b->rb);
+      if (ok) continue;
+      Detach(*r, dirty);
+      Attach(*r, dirty);
+    }
+  }
+
+  // --- Poses ----------------------------------------------------------------------
+
+  // Takes placements from transforms; returns false when the body left the simulation.
+  void SyncIn(BodyRecord& b, float dt, std::vector<BodyRecord*>& dirty) {
+    const Transform& t = b.owner->transform();
+    const glm::vec3 pos = t.Position();
+    const glm::quat rot = t.Rotation();
+    bool moved = false;
+    if (pos != b.pos || rot != b.rot) {
+      if (b.kind == BodyKind::Kinematic && b.rigid && dt > 0) b.rigid->setLinearVelocity(ToBt((pos - b.pos) / dt));
+      b.pos = pos;
+      b.rot = rot;
+      const btTransform wt = ToBt(pos, rot) * b.offset;
+      b.object->setWorldTransform(wt);
+      b.object->setInterpolationWorldTransform(wt);
+      moved = true;
+    } else if (b.kind == BodyKind::Kinematic && b.rigid) {
+      b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+    }
+    bool childMoved = false;
+    for (ColliderRecord* r : b.shapeRecs) {
+      Collider& c = *r->collider;
+      if (c.gameObject().Layer() != r->layer || c.transform().LossyScale() != r->scale) {
+        dirty.push_back(&b);
+        return;
+      }
+      if (!r->onOwner && b.compound) {
+        const glm::quat inv = glm::inverse(rot);
+        const glm::vec3 relPos = inv * (c.transform().Position() - pos);
+        const glm::quat relRot = glm::normalize(inv * c.transform().Rotation());
+        if (relPos != r->relPos || relRot != r->relRot) {
+          b.compound->updateChildTransform(r->child, ChildTransform(*r, b), false);
+          childMoved = true;
+        }
+      }
+    }
+    if (childMoved) b.compound->recalculateLocalAabb();
+    if ((moved || childMoved) && b.kind == BodyKind::Static) world.updateSingleAabb(b.object.get());
+    if (b.kind == BodyKind::Dynamic && b.rb && b.rb->_constraints != RigidbodyConstraints::None) {
+      b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() * ToBt(ConstraintFactor(b.rb->_constraints, false)));
+      b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() * ToBt(ConstraintFactor(b.rb->_constraints, true)));
+    }
+  }
+
+  void WriteBack(BodyRecord& b) {
+    const btTransform& wt = b.rigid->getWorldTransform();
+    Transform& t = b.owner->transform();
+    t.SetPosition(ToGlm(wt.getOrigin()));
+    t.SetRotation(ToGlm(wt.getRotation()));
+    b.pos = t.Position();
+    b.rot = t.Rotation();
+  }
+
+  // --- Contacts -------------------------------------------------------------------
+
+  Contact& ContactFor(BodyRecord* a, BodyRecord* b) {
+    for (std::size_t i = 0; i < contactCount; ++i)
+      if (contacts[i].a == a && contacts[i].b == b) return contacts[i];
+    if (contactCount == contacts.size()) contacts.emplace_back();
+    Contact& c = contacts[contactCount++];
+    c.a = a;
+    c.b = b;
+    c.points.clear();
+    return c;
+  }
+
+  void AddPoint(BodyRecord* a, BodyRecord* b, ColliderRecord* ca, ColliderRecord* cb, const glm::vec3& p,
+                const glm::vec3& normalBtoA, float separation) {
+    if (b < a) {
+      std::swap(a, b);
+      std::swap(ca, cb);
+      ContactFor(a, b).points.push_back({ca, cb, p, -normalBtoA, separation});
+    } else {
+      ContactFor(a, b).points.push_back({ca, cb, p, normalBtoA, separation});
+    }
+  }
+
+  void AddTrigger(ColliderRecord* a, ColliderRecord* b) {
+    if (b < a) std::swap(a, b);
+    const TriggerPair p{a, b};
+    if (std::find(currentTriggers.begin(), currentTriggers.end(), p) == currentTriggers.end()) currentTriggers.push_back(p);
+  }
+
+  // A pair that touched keeps touching while it stays this close, so that a body resting on
+  // another (its solver pushing it a hair apart and back) enters once.
+  static constexpr float kKeepTouching = 0.02f;
+  std::vector<std::pair<BodyRecord*, BodyRecord*>> nearPairs;
+
+  void Gather() {
+    contactCount = 0;
+    nearPairs.clear();
+    currentTriggers.clear();
+    const int n = dispatcher.getNumManifolds();
+    for (int m = 0; m < n; ++m) {
+      btPersistentManifold* mf = dispatcher.getManifoldByIndexInternal(m);
+      const int np = mf->getNumContacts();
+      if (np == 0) continue;
+      BodyRecord* a = BodyOf(mf->getBody0());
+      BodyRecord* b = BodyOf(mf->getBody1());
+      if (!a || !b || !WantPair(*a, *b)) continue;
+      const bool trigger = a->trigger || b->trigger;
+      bool near = false;
+      for (int k = 0; k < np; ++k) {
+        const btManifoldPoint& pt = mf->getContactPoint(k);
+        // Continuous detection adds predictive points ahead of contact: only real overlaps count.
+        if (pt.getDistance() >= 0) {
+          near = near || pt.getDistance() < kKeepTouching;
+          continue;
+        }
+        ColliderRecord* ca = ColliderAt(*a, pt.m_index0);
+        ColliderRecord* cb = ColliderAt(*b, pt.m_index1);
+        if (!ca || !cb) continue;
+        if (trigger) {
+          AddTrigger(ca, cb);
+        } else {
+          const glm::vec3 p = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
+          AddPoint(a, b, ca, cb, p, ToGlm(pt.m_normalWorldOnB), pt.getDistance());
+        }
+      }
+      if (near && !trigger) nearPairs.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+    }
+  }
+
+  // --- Sweeping small fast spheres --------------------------------------------------
+
+  struct SweepQuery : btBroadphaseAabbCallback {
+    Impl* impl;
+    BodyRecord* self;
+    glm::vec3 from, delta;
+    float radius;
+    std::int32_t layer;
+    float bestT = 2;
+    ColliderRecord* bestRec = nullptr;
+    glm::vec3 bestPoint{0}, bestNormal{0};
+
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      BodyRecord* b = BodyOf(obj);
+      if (!b || b == self || b->trigger || !b->inWorld) return true;
+      if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & self->mask) ||
+          !(static_cast<std::uint32_t>(proxy->m_collisionFilterMask) & self->group) || !WantPair(*self, *b))
+        return true;
+      const btTransform& wt = obj->getWorldTransform();
+      for (ColliderRecord* r : b->shapeRecs) {
+        if (!impl->layers.Collides(layer, r->layer)) continue;
+        const btTransform t = b->compound ? wt * b->compound->getChildTransform(r->child) : wt;
+        const btCollisionShape* s = r->shape.get();
+        sweep::Hit hit;
+        const glm::vec3 c = ToGlm(t.getOrigin());
+        switch (s->getShapeType()) {
+          case SPHERE_SHAPE_PROXYTYPE:
+            hit = sweep::SphereVsSphere(from, delta, radius, c, static_cast<const btSphereShape*>(s)->getRadius());
+            break;
+          case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* cap = static_cast<const btCapsuleShape*>(s);
+            const glm::vec3 axis = ToGlm(t.getBasis().getColumn(cap->getUpAxis())) * cap->getHalfHeight();
+            hit = sweep::SphereVsCapsule(from, delta, radius, c - axis, c + axis, cap->getRadius());
+            break;
+          }
+          case BOX_SHAPE_PROXYTYPE: {
+            const btMatrix3x3& basis = t.getBasis();
+            const glm::mat3 rot(ToGlm(basis.getColumn(0)), ToGlm(basis.getColumn(1)), ToGlm(basis.getColumn(2)));
+            hit = sweep::SphereVsBox(from, delta, radius, c, rot,
+                                     ToGlm(static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin()));
+            break;
+          }
+          default:
+            break;
+        }
+        if (hit.hit && hit.t < bestT) {
+          bestT = hit.t;
+          bestRec = r;
+          bestPoint = hit.point;
+          bestNormal = hit.normal;
+        }
+      }
+      return true;
+    }
+  };
+
+  // A small sphere that moved more than its radius this step: test the path it took and stop it
+  // where it first touched something, reporting that contact now.
+  void SweepAfterStep(BodyRecord& b) {
+    btTransform wt = b.rigid->getWorldTransform();
+    const glm::vec3 from = ToGlm(b.stepStart);
+    const glm::vec3 to = ToGlm(wt.getOrigin());
+    const glm::vec3 delta = to - from;
+    if (glm::dot(delta, delta) <= b.sweepRadius * b.sweepRadius * 0.25f) return;
+    SweepQuery q;
+    q.impl = this;
+    q.self = &b;
+    q.from = from;
+    q.delta = delta;
+    q.radius = b.sweepRadius;
+    q.layer = b.shapeRecs[0]->layer;
+    const glm::vec3 r(b.sweepRadius + 0.01f);
+    broadphase.aabbTest(ToBt(glm::min(from, to) - r), ToBt(glm::max(from, to) + r), q);
+    if (!q.bestRec) return;
+    const glm::vec3 at = from + delta * q.bestT;
+    wt.setOrigin(ToBt(at));
+    b.rigid->setWorldTransform(wt);
+    b.rigid->setInterpolationWorldTransform(wt);
+    AddPoint(&b, q.bestRec->body, b.shapeRecs[0], q.bestRec, q.bestPoint, q.bestNormal, 0.0f);
+  }
+};
+
+// --- PhysicsWorld -------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {}
+
+PhysicsWorld::PhysicsWorld(const PhysicsLayers& layers) : PhysicsWorld() { _impl->layers = layers; }
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& r : _impl->colliders) {
+    r->collider->_record = nullptr;
+    r->collider->_physics = nullptr;
+  }
+  for (auto& b : _impl->bodies) {
+    if (b->rb && !b->trigger) {
+      b->rb->_record = nullptr;
+      b->rb->_physics = nullptr;
+    }
+    _impl->RemoveFromWorld(*b);
+  }
+}
+
+glm::vec3 PhysicsWorld::Gravity() const { return _impl->gravity; }
+
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+  _impl->gravity = g;
+  _impl->world.setGravity(ToBt(g));
+  for (auto& b : _impl->bodies) _impl->ApplyProperties(*b);
+}
+
+const PhysicsLayers& PhysicsWorld::Layers() const { return _impl->layers; }
+
+void PhysicsWorld::SetLayers(const PhysicsLayers& layers) {
+  _impl->layers = layers;
+  std::vector<BodyRecord*> dirty;
+  for (auto& b : _impl->bodies) dirty.push_back(b.get());
+  _impl->Flush(dirty);
+}
+
+std::size_t PhysicsWorld::ObjectCount() const {
+  return static_cast<std::size_t>(_impl->world.getNumCollisionObjects());
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  if (c._record) return;
+  ColliderRecord* r = _impl->NewCollider(c);
+  c._record = r;
+  std::vector<BodyRecord*> dirty;
+  _impl->Attach(*r, dirty);
+  _impl->Flush(dirty);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  ColliderRecord* r = c._record;
+  if (!r) return;
+  std::vector<BodyRecord*> dirty;
+  _impl->Detach(*r, dirty);
+  c._record = nullptr;
+  _impl->DeleteCollider(r);
+  _impl->Flush(dirty);
+}
+
+void PhysicsWorld::RebuildCollider(Collider& c) {
+  ColliderRecord* r = c._record;
+  if (!r) return;
+  r->needsShape = true;
+  std::vector<BodyRecord*> dirty;
+  if (!r->body) return;  // parked
+  const bool standalone = !r->body->rb || r->body->trigger;
+  if (standalone || c.IsTrigger()) {
+    // The trigger flag decides between a body of its own and a share of a compound.
+    _impl->Detach(*r, dirty);
+    _impl->Attach(*r, dirty);
+  } else {
+    dirty.push_back(r->body);
+  }
+  _impl->Flush(dirty);
+}
+
+void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
+  if (rb._record) return;
+  BodyRecord* b = _impl->NewBody();
+  b->rb = &rb;
+  b->owner = &rb.gameObject();
+  rb._record = b;
+  std::vector<BodyRecord*> dirty{b};
+  _impl->Rehome(rb.gameObject(), dirty);
+  _impl->Flush(dirty);
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
+  BodyRecord* b = rb._record;
+  if (!b) return;
+  if (b->rigid && b->inWorld && b->kind == BodyKind::Dynamic) {
+    rb._velocity = ToGlm(b->rigid->getLinearVelocity());
+    rb._angularVelocity = ToGlm(b->rigid->getAngularVelocity());
+  }
+  rb._record = nullptr;
+  std::vector<BodyRecord*> dirty;
+  // Its colliders and riding triggers go to the next body up, or become static.
+  std::vector<ColliderRecord*> members = b->colliders;
+  for (BodyRecord* rider : b->riders) members.push_back(rider->colliders.front());
+  b->riders.clear();
+  for (ColliderRecord* r : members) {
+    _impl->Detach(*r, dirty);
+    _impl->Attach(*r, dirty);
+  }
+  std::erase(dirty, b);
+  _impl->DeleteBody(b);
+  _impl->Flush(dirty);
+}
+
+void PhysicsWorld::RigidbodyModeChanged(Rigidbody& rb) {
+  if (rb._record) _impl->Rebuild(*rb._record);
+}
+
+void PhysicsWorld::RigidbodyPropertiesChanged(Rigidbody& rb) {
+  if (rb._record) _impl->ApplyProperties(*rb._record);
+}
+
+glm::vec3 PhysicsWorld::BodyVelocity(const Rigidbody& rb, bool angular) const {
+  BodyRecord* b = rb._record;
+  if (!b->rigid || !b->inWorld || b->kind != BodyKind::Dynamic) return angular ? rb._angularVelocity : rb._velocity;
+  return ToGlm(angular ? b->rigid->getAngularVelocity() : b->rigid->getLinearVelocity());
+}
+
+void PhysicsWorld::SetBodyVelocity(Rigidbody& rb, const glm::vec3& v, bool angular) {
+  BodyRecord* b = rb._record;
+  if (!b->rigid || b->kind != BodyKind::Dynamic) return;
+  const glm::vec3 masked = v * ConstraintFactor(rb._constraints, angular);
+  if (angular)
+    b->rigid->setAngularVelocity(ToBt(masked));
+  else
+    b->rigid->setLinearVelocity(ToBt(masked));
+}
+
+namespace {
+
+// Calls fn on every live component of the collider's object and of its body's object.
+template <class F>
+void Deliver(Collider& c, F&& fn) {
+  GameObject* objects[2] = {&c.gameObject(), nullptr};
+  if (Rigidbody* rb = c.AttachedRigidbody(); rb && &rb->gameObject() != objects[0]) objects[1] = &rb->gameObject();
+  for (GameObject* g : objects) {
+    if (!g) continue;
+    std::vector<Handle<Component>> targets;
+    targets.reserve(g->Components().size());
+    for (auto& comp : g->Components()) targets.emplace_back(comp.get());
+    for (auto& h : targets) {
+      Component* comp = h.Get();
+      if (comp && comp->IsActiveAndEnabled()) fn(*comp);
+    }
+  }
+}
+
+bool InPhysics(const Handle<Collider>& h) {
+  Collider* c = h.Get();
+  return c && c->IsInPhysicsWorld();
+}
+
+}  // namespace
+
+void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
+  Impl& m = *_impl;
+  if (!m.scanned) {
+    // Components enabled before this system was added join now.
+    m.scanned = true;
+    for (GameObject* root : world.RootObjects()) {
+      for (Rigidbody* rb : root->GetComponentsInChildren<Rigidbody>())
+        if (rb->IsActiveAndEnabled() && !rb->_record) {
+          rb->_physics = this;
+          AddRigidbody(*rb);
+        }
+      for (Collider* c : root->GetComponentsInChildren<Collider>())
+        if (c->IsActiveAndEnabled() && !c->_record) {
+          c->_physics = this;
+          AddCollider(*c);
+        }
+    }
+  }
+
+  // Objects destroyed in an earlier step leave the simulation now; their calls have run.
+  std::vector<BodyRecord*> dirty;
+  for (std::size_t i = 0; i < m.bodies.size(); ++i) {
+    BodyRecord& b = *m.bodies[i];
+    if (b.parked) continue;
+    if (Doomed(*b.owner)) {
+      b.parked = true;
+      m.Rebuild(b);
+      m.PurgeBody(&b);
+      for (ColliderRecord* r : b.colliders) m.PurgeCollider(r);
+      continue;
+    }
+    for (ColliderRecord* r : b.colliders)
+      if (!r->onOwner && Doomed(r->collider->gameObject())) dirty.push_back(&b);
+  }
+  for (BodyRecord* b : dirty) {
+    std::vector<ColliderRecord*> gone;
+    for (ColliderRecord* r : b->colliders)
+      if (!r->onOwner && Doomed(r->collider->gameObject())) gone.push_back(r);
+    for (ColliderRecord* r : gone) {
+      std::erase(b->colliders, r);
+      r->body = nullptr;
+      m.PurgeCollider(r);
+    }
+  }
+  m.Flush(dirty);
+
+  for (auto& bp : m.bodies) {
+    BodyRecord& b = *bp;
+    if (!b.inWorld) continue;
+    m.SyncIn(b, dt, dirty);
+    if (b.sweep) b.stepStart = b.rigid->getWorldTransform().getOrigin();
+  }
+  m.Flush(dirty);
+
+  m.world.stepSimulation(dt, 0, dt);
+
+  m.Gather();
+  for (auto& bp : m.bodies) {
+    BodyRecord& b = *bp;
+    if (!b.inWorld || b.kind != BodyKind::Dynamic) continue;
+    if (b.sweep) m.SweepAfterStep(b);
+    m.WriteBack(b);
+  }
+
+  // Events of this step, built before any call so that calls may change the world freely.
+  struct Event {
+    int kind;  // 0 collision, 1 trigger enter, 2 stay, 3 exit
+    Handle<Collider> a, b;
+    Collision forA, forB;
+  };
+  std::vector<Event> events;
+
+  std::vector<std::pair<BodyRecord*, BodyRecord*>> nowTouching;
+  for (std::size_t i = 0; i < m.contactCount; ++i) {
+    Impl::Contact& c = m.contacts[i];
+    if (c.points.empty()) continue;
+    const auto key = std::make_pair(c.a, c.b);
+    nowTouching.push_back(key);
+    if (std::binary_search(m.touching.begin(), m.touching.end(), key)) continue;
+    Event e{0, c.points[0].ca->collider, c.points[0].cb->collider, {}, {}};
+    const glm::vec3 va = c.a->rigid && c.a->kind == BodyKind::Dynamic ? ToGlm(c.a->rigid->getLinearVelocity()) : glm::vec3(0);
+    const glm::vec3 vb = c.b->rigid && c.b->kind == BodyKind::Dynamic ? ToGlm(c.b->rigid->getLinearVelocity()) : glm::vec3(0);
+    auto fill = [](Collision& col, BodyRecord* other, Collider* otherFirst, const glm::vec3& rel) {
+      col.collider = otherFirst;
+      col.rigidbody = other->rb && !other->trigger ? other->rb : nullptr;
+      col.gameObject = col.rigidbody ? &col.rigidbody->gameObject() : &otherFirst->gameObject();
+      col.relativeVelocity = rel;
+    };
+    fill(e.forA, c.b, c.points[0].cb->collider, va - vb);
+    fill(e.forB, c.a, c.points[0].ca->collider, vb - va);
+    for (const Impl::Point& p : c.points) {
+      e.forA.contacts.push_back({p.point, p.normal, p.ca->collider, p.cb->collider, p.separation});
+      e.forB.contacts.push_back({p.point, -p.normal, p.cb->collider, p.ca->collider, p.separation});
+    }
+    events.push_back(std::move(e));
+  }
+  for (const auto& key : m.nearPairs)
+    if (std::binary_search(m.touching.begin(), m.touching.end(), key)) nowTouching.push_back(key);
+  std::sort(nowTouching.begin(), nowTouching.end());
+  nowTouching.erase(std::unique(nowTouching.begin(), nowTouching.end()), nowTouching.end());
+  m.touching = std::move(nowTouching);
+
+  std::sort(m.currentTriggers.begin(), m.currentTriggers.end());
+  for (const auto& p : m.currentTriggers)
+    if (!std::binary_search(m.triggerPairs.begin(), m.triggerPairs.end(), p)) events.push_back({1, p.a->collider, p.b->collider, {}, {}});
+  for (const auto& p : m.currentTriggers) events.push_back({2, p.a->collider, p.b->collider, {}, {}});
+  for (const auto& p : m.triggerPairs)
+    if (!std::binary_search(m.currentTriggers.begin(), m.currentTriggers.end(), p))
+      events.push_back({3, p.a->collider, p.b->collider, {}, {}});
+  m.triggerPairs = m.currentTriggers;
+
+  for (Event& e : events) {
+    if (e.kind == 0) {
+      if (InPhysics(e.a)) Deliver(*e.a.Get(), [&](Component& comp) { comp.OnCollisionEnter(e.forA); });
+      if (InPhysics(e.b)) Deliver(*e.b.Get(), [&](Component& comp) { comp.OnCollisionEnter(e.forB); });
+      continue;
+    }
+    for (int side = 0; side < 2; ++side) {
+      Handle<Collider>& self = side == 0 ? e.a : e.b;
+      Handle<Collider>& other = side == 0 ? e.b : e.a;
+      if (!InPhysics(self) || !InPhysics(other)) continue;
+      Collider& o = *other.Get();
+      Deliver(*self.Get(), [&](Component& comp) {
+        if (e.kind == 1)
+          comp.OnTriggerEnter(o);
+        else if (e.kind == 2)
+          comp.OnTriggerStay(o);
+        else
+          comp.OnTriggerExit(o);
+      });
+    }
+  }
+}
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit* hit,
+                           std::uint32_t layerMask, bool hitTriggers) const {
+  const float len = glm::length(direction);
+  if (!(len > 1e-8f) || !(maxDistance > 0) || std::isnan(maxDistance)) return false;
+  const float dist = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+  const glm::vec3 dir = direction / len;
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
+
+  struct Callback : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+    std::uint32_t mask = 0;
+    bool triggers = false;
+    ColliderRecord* rec = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      BodyRecord* body = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+      return body && (triggers || !body->trigger) && (body->group & mask);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      BodyRecord* body = BodyOf(r.m_collisionObject);
+      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      ColliderRecord* c = body ? PhysicsWorld::Impl::ColliderAt(*body, child) : nullptr;
+      if (!c || !(mask & (1u << c->layer))) return m_closestHitFraction;
+      rec = c;
+      return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+  } cb(from, to);
+  cb.mask = layerMask;
+  cb.triggers = hitTriggers;
+  _impl->world.rayTest(from, to, cb);
+  if (!cb.hasHit() || !cb.rec) return false;
+  if (hit) {
+    hit->point = ToGlm(cb.m_hitPointWorld);
+    hit->normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
+    hit->distance = cb.m_closestHitFraction * dist;
+    hit->collider = cb.rec->collider;
+    hit->rigidbody = cb.rec->collider->AttachedRigidbody();
+  }
+  return true;
+}
+
+Rigidbody* Collider::AttachedRigidbody() const {
+  if (!_record || !_record->body) return nullptr;
+  return _record->body->rb;
+}
+
+}  // namespace engine
