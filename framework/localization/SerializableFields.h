@@ -174,7 +174,9 @@ struct FieldTraits<Tavrin::Services::Localization::Utils::Collections::Serializa
     namespace f = Tavrin::Services::Localization::Utils::Collections::SerializableCollections::fields;
     if (!v.IsMap()) ThrowExpected("an object of fields", v);
     std::tuple<T...> items;
-    for (auto& [name, fv] : v.AsMap()) {
+    for (auto& entry : v.AsMap()) {
+      const std::string& name = entry.first;  // plain names: lambdas cannot capture bindings in clang 14
+      const Value& fv = entry.second;
       bool known = false;
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         ((name == kNames[I] ? (f::Read(fv, std::get<I>(items), c, kNames[I]), known = true) : false), ...);
