@@ -64,7 +64,7 @@ struct AssetDatabase::Session {
 class AssetDatabase::Loader : public FieldContext {
  public:
   using Ids = std::unordered_map<std::int64_t, Object*>;
-  Loader(AssetDatabase& db, const std::string& file, const Ids* ids) : _db(db), _file(file), _ids(ids) {}
+  Loader(AssetDatabase& db, const Ids* ids) : _db(db), _ids(ids) {}
 
   // Loads another file for a reference; its problems become the referencing field's.
   template <class F>
@@ -183,7 +183,6 @@ class AssetDatabase::Loader : public FieldContext {
   }
 
   AssetDatabase& _db;
-  const std::string& _file;
   const Ids* _ids;
 };
 
@@ -360,7 +359,7 @@ const AssetDatabase::ConfigEntry& AssetDatabase::LoadConfigEntry(const std::stri
   s.newConfigs.push_back(path);
 
   if (const Value* fields = doc.Find("fields")) {
-    Loader loader(*this, path, nullptr);
+    Loader loader(*this, nullptr);
     if (!fields->IsMap()) {
       s.Add(path, "fields", std::string("expected an object of fields, got ") + fields->KindName());
     } else {
@@ -464,7 +463,7 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
   Loader::Ids ids;
   std::vector<Pending> pending;
   std::vector<GameObject*> roots;
-  Loader loader(*this, file, &ids);
+  Loader loader(*this, &ids);
   auto problem = [&](const std::string& path, const std::string& msg) { s.Add(file, path, msg); };
 
   auto takeId = [&](const Value& v, const std::string& path, Object* o) {
