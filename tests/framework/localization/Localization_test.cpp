@@ -241,3 +241,31 @@ TEST_F(LocalizationTest, LocalizableShowsAndRefreshesItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped table is the import of the shipped sheet, in English and more.
+TEST(ShippedLocalization, TheAssetMatchesItsSheet) {
+  Tavrin::Services::Localization::RegisterLocalizationTypes();
+  testing_support::TestWorld world;
+  engine::AssetDatabase db(world, std::filesystem::path(SWAYSHOT_SOURCE_DIR) / "assets");
+  auto shipped = db.LoadConfig<LocalizationManagerSO>("localization/Localization.json");
+
+  LocalizationManagerSO fresh;
+  auto sheet = engine::HttpClient::Fetch(std::string(SWAYSHOT_SOURCE_DIR) + "/assets/" + shipped->sheetUrl);
+  ASSERT_TRUE(sheet.Succeeded()) << sheet.error;
+  ASSERT_TRUE(fresh.OnLocalizationReceived(sheet));
+  EXPECT_EQ(shipped->keys, fresh.keys) << "run swayshot-tools update-localization after editing the sheet";
+  ASSERT_EQ(shipped->langSets.size(), fresh.langSets.size());
+  for (std::size_t i = 0; i < fresh.langSets.size(); ++i) {
+    EXPECT_EQ(shipped->langSets[i].Language, fresh.langSets[i].Language);
+    EXPECT_EQ(shipped->langSets[i].Live(), fresh.langSets[i].Live());
+  }
+  ASSERT_GE(shipped->langSets.size(), 2u);
+  EXPECT_EQ(shipped->langSets[0].Language, LanguageId::English);
+  const FormatArgs three{engine::Value(3)};
+  EXPECT_EQ(shipped->Get("level", &three), "LEVEL 3");
+  for (const auto& key : shipped->keys) EXPECT_NE(shipped->Get(key), key) << "no English text for " << key;
+}
+
+}  // namespace
