@@ -73,7 +73,8 @@ void Spline::Refresh() const {
   // comparing them is cheaper than rebuilding the length table every query.
   const std::size_t n = _points.size();
   bool same = _cacheValid && _cachedWorld.size() == n;
-  std::vector<glm::dvec3> world(n);
+  std::vector<glm::dvec3>& world = _scratch;
+  world.resize(n);
   const glm::mat4 toWorld = transform().LocalToWorldMatrix();
   for (std::size_t i = 0; i < n; ++i) {
     const GameObject* f = _points[i].follow.Get();
@@ -81,7 +82,7 @@ void Spline::Refresh() const {
     if (same && world[i] != _cachedWorld[i]) same = false;
   }
   if (same) return;
-  _cachedWorld = std::move(world);
+  std::swap(_cachedWorld, world);
   _cacheValid = true;
 
   _segments.clear();
@@ -121,7 +122,6 @@ double Spline::Length() const {
 }
 
 double Spline::ParameterAtDistance(double distance) const {
-  Refresh();
   if (_segments.empty() || _length <= 0) return 0;
   const double s = std::clamp(distance, 0.0, _length);
   if (s >= _length) return static_cast<double>(_segments.size());
@@ -156,6 +156,10 @@ double Spline::ParameterAtDistance(double distance) const {
 
 glm::vec3 Spline::EvaluateAtParameter(double u) const {
   Refresh();
+  return AtParameter(u);
+}
+
+glm::vec3 Spline::AtParameter(double u) const {
   if (_points.empty()) return transform().Position();
   if (_segments.empty()) return glm::vec3(_cachedWorld[0]);
   u = std::clamp(u, 0.0, static_cast<double>(_segments.size()));
@@ -176,7 +180,7 @@ double Spline::Travel(double percent, double distance) const {
 
 glm::vec3 Spline::EvaluatePosition(double percent) const {
   const double len = Length();
-  return EvaluateAtParameter(ParameterAtDistance(std::clamp(percent, 0.0, 1.0) * len));
+  return AtParameter(ParameterAtDistance(std::clamp(percent, 0.0, 1.0) * len));
 }
 
 glm::vec3 Spline::EvaluateDirection(double percent) const {

@@ -102,14 +102,16 @@ class Spline : public Component {
 
   // Rebuilds the curve and its length table when a point (or the spline's object) moved.
   void Refresh() const;
+  // These two expect Refresh() to have run.
   // Global parameter u for an arc-length distance in [0, Length()].
   double ParameterAtDistance(double distance) const;
+  glm::vec3 AtParameter(double u) const;
 
   std::vector<SplinePoint> _points;
   std::vector<SplineTrigger> _triggers;
   std::vector<SplineJunction> _junctions;
 
-  mutable std::vector<glm::dvec3> _cachedWorld;
+  mutable std::vector<glm::dvec3> _cachedWorld, _scratch;
   mutable bool _cacheValid = false;
   mutable std::vector<Segment> _segments;
   // _table[j]: length from the start to the global parameter u = j / kSamplesPerSegment.
