@@ -1,6 +1,7 @@
 #include "app/Bootstrap.h"
 
 #include "app/AppRegistration.h"
+#include "app/SceneManagerLoading.h"
 #include "engine/core/World.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/level/LevelRegistration.h"
@@ -20,6 +21,7 @@ engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::Pre
   engine::di::Container& c = ctx.container();
   c.BeginInstall();
   c.BindInstance<engine::PreferenceStore, engine::PreferenceStore>(std::move(store));
+  c.BindInstance<ISceneLoading, SceneManagerLoading>(std::make_shared<SceneManagerLoading>(world));
   c.FinishInstall();
   return ctx;
 }

@@ -32,14 +32,15 @@ void Context::InstallScene(std::int32_t scene) {
 }
 
 void Context::OnInject(Component& c) {
+  const std::int32_t scene = c.gameObject().SceneId();
+  InstallScene(scene);
   if (auto* installer = dynamic_cast<Installer*>(&c)) {
     const bool ran = std::any_of(_ran.begin(), _ran.end(), [&](const Handle<Installer>& h) { return h.Get() == installer; });
-    if (!ran && IsSceneInstalled(c.gameObject().SceneId()))
+    if (!ran)
       Log::Error("installer {} on '{}' arrived after its scene finished installing; its bindings are ignored",
                  TypeName(typeid(c)), c.gameObject().Name());
     return;
   }
-  InstallScene(c.gameObject().SceneId());
   _container.InjectComponent(c);
 }
 

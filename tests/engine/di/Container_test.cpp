@@ -173,4 +173,14 @@ TEST_F(ContainerTest, AComponentBoundByInstanceStopsAnsweringWhenDestroyed) {
   EXPECT_THROW(c.Resolve<Needy>(), InjectionError);
 }
 
+TEST_F(ContainerTest, AnInstallerArrivingAfterItsSceneInstalledIsReportedAndIgnored) {
+  testing_support::TestWorld world;
+  world.AddSystem<engine::di::Context>(world);
+  world.CreateObject("first").AddComponent<TestInstaller>();
+  testing_support::LogCapture log;
+  world.CreateObject("second").AddComponent<TestInstaller>();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "installer ran"), 1);
+  EXPECT_TRUE(log.Contains("arrived after its scene finished installing"));
+}
+
 }  // namespace

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Bootstrap.h"
+#include "app/CommonSignals.h"
+#include "app/DemoGameSignalsInstaller.h"
+#include "app/GameSceneController.h"
+#include "app/GameSignals.h"
+#include "app/GameSignalsInstaller.h"
+#include "app/InGameSignals.h"
+#include "app/LevelManagerInstaller.h"
+#include "app/PersistentObject.h"
+#include "app/SaveManagerInstaller.h"
+#include "app/SignalsInstaller.h"
+#include "app/Startup.h"
+#include "app/TargetFramerate.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/level/Level.h"
+#include "game/movement/Player.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using namespace TavrinDemo::Signals::Common;
+using namespace TavrinDemo::Signals::InGame;
+using engine::di::SignalBus;
+using Tavrin::Signals::ILoggableSignal;
+
+struct MemoryStore : engine::PreferenceStore {
+  std::map<std::string, std::string, std::less<>> values;
+  std::string GetString(std::string_view k) override {
+    auto it = values.find(k);
+    return it == values.end() ? "" : it->second;
+  }
+  bool HasKey(std::string_view k) override { return values.find(k) != values.end(); }
+  void SetString(std::string_view k, std::string_view v) override { values[std::string(k)] = std::string(v); }
+  void DeleteKey(std::string_view k) override {
+    if (auto it = values.find(k); it != values.end()) values.erase(it);
+  }
+};
+
+std::string Name(const ILoggableSignal& s) {
+  std::string n = engine::di::TypeName(typeid(s));
+  return n.substr(n.rfind(':') == std::string::npos ? 0 : n.rfind(':') + 1);
+}
+
+struct Seen {
+  std::vector<std::string> names;
+  void OnAny(const ILoggableSignal& s) { names.push_back(Name(s)); }
+  void OnLoading(const LoadingScreenSignal& s) { names.push_back(s.IsEnable ? "Loading on" : "Loading off"); }
+};
+
+// A scene of the standard installers, plus whatever `more` adds, switched on together.
+class CompositionTest : public ::testing::Test {
+ protected:
+  CompositionTest() : ctx(app::Bootstrap(world, std::make_shared<MemoryStore>())) {}
+
+  engine::GameObject& Scene(const std::function<void(engine::GameObject&)>& more = {}) {
+    auto& root = world.CreateObject("Scene context");
+    root.SetActive(false);
+    root.AddComponent<SignalsInstaller>();
+    root.AddComponent<GameSignalsInstaller>();
+    root.AddComponent<TavrinDemo::GameSignalsInstaller>();
+    if (more) more(root);
+    root.SetActive(true);
+    bus = &ctx.container().Resolve<SignalBus>();
+    return root;
+  }
+
+  testing_support::TestWorld world;
+  engine::di::Context& ctx;
+  SignalBus* bus = nullptr;
+  Seen seen;
+};
+
+TEST_F(CompositionTest, EverySignalOfTheCatalogueIsDeclaredAndBroadcastsReachTheMarkerInterface) {
+  Scene();
+  bus->Subscribe<ILoggableSignal>(&seen, &Seen::OnAny);
+  bus->Broadcast<EnterGameSignal>();
+  bus->Broadcast<ToMainMenuSignal>();
+  bus->Broadcast(LoadingScreenSignal(true));
+  bus->Broadcast<LostSignal>();
+  bus->Broadcast<OpenPrivacyScreenSignal>();
+  bus->Broadcast<PauseSignal>();
+  bus->Broadcast<UnpauseSignal>();
+  bus->Broadcast<SettingsSignal>();
+  bus->Broadcast<WinSignal>();
+  bus->Broadcast(ScoreIncreasedSignal(1));
+  bus->Broadcast<ObstacleHitSignal>();
+  bus->Broadcast(AddScoreSignal(2));
+  bus->Broadcast(BossFightStartedSignal(nullptr));
+  bus->Broadcast<EnemyDiedSignal>();
+  bus->Broadcast(LevelLoadedSignal(0));
+  bus->Broadcast<LevelRestartedSignal>();
+  bus->Broadcast<LevelStartSignal>();
+  bus->Broadcast<ResetDataSignal>();
+  bus->Broadcast(ShootingStartedSignal(nullptr));
+  bus->Broadcast<TutorialLaserLockSignal>();
+  bus->Broadcast<TutorialShootedSignal>();
+  EXPECT_EQ(seen.names.size(), 21u);
+  EXPECT_EQ(seen.names.front(), "EnterGameSignal");
+  EXPECT_EQ(seen.names.back(), "TutorialShootedSignal");
+  // Declared, never handled: firing it changes nothing.
+  EXPECT_EQ(bus->HandlerCount<LevelRestartedSignal>(), 0u);
+}
+
+TEST_F(CompositionTest, PlainFireReachesOnlyTheSignalsOwnTypeAndFreshSignalsCarryTheirDefaults) {
+  Scene();
+  struct Own {
+    std::vector<std::string> got;
+    void OnHit() { got.push_back("hit"); }
+    void OnLost(const LostSignal& s) { got.push_back(s.IsLastChanceAvailable ? "lost, last chance" : "lost"); }
+    void OnEnter(const EnterGameSignal& s) { got.push_back(s.Source() == CallSource::Default ? "enter" : "enter, restart"); }
+  } own;
+  bus->Subscribe<ILoggableSignal>(&seen, &Seen::OnAny);
+  bus->Subscribe<ObstacleHitSignal>(&own, &Own::OnHit);
+  bus->Subscribe<LostSignal>(&own, &Own::OnLost);
+  bus->Subscribe<EnterGameSignal>(&own, &Own::OnEnter);
+
+  // What the debug console fires: an object known by its base, plainly.
+  const std::vector<std::shared_ptr<ILoggableSignal>> prepared{std::make_shared<ObstacleHitSignal>(),
+                                                               std::make_shared<LostSignal>()};
+  for (auto& s : prepared) bus->Fire(*s);
+  EXPECT_EQ(own.got, (std::vector<std::string>{"hit", "lost"}));
+  EXPECT_TRUE(seen.names.empty());
+
+  bus->Broadcast<ObstacleHitSignal>();
+  bus->Broadcast<EnterGameSignal>();
+  bus->Broadcast(EnterGameSignal(CallSource::Restart));
+  bus->Broadcast(LostSignal(true));
+  EXPECT_EQ(own.got, (std::vector<std::string>{"hit", "lost", "hit", "enter", "enter, restart", "lost, last chance"}));
+  EXPECT_EQ(seen.names,
+            (std::vector<std::string>{"ObstacleHitSignal", "EnterGameSignal", "EnterGameSignal", "LostSignal"}));
+}
+
+TEST_F(CompositionTest, StartupOpensTheMainMenuThenAsksForConsent) {
+  Scene([](engine::GameObject& root) { root.AddComponent<TavrinDemo::Startup>(); });
+  bus->Subscribe<ILoggableSignal>(&seen, &Seen::OnAny);
+  world.Frame();
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"ToMainMenuSignal", "OpenPrivacyScreenSignal"}));
+}
+
+TEST_F(CompositionTest, TheWholeLevelFlowComesUpFromTheScenesInstallers) {
+  auto& playerTemplate = world.CreateTemplate("Runner");
+  playerTemplate.AddComponent<Player>();
+  LevelManager* manager = nullptr;
+  Scene([&](engine::GameObject& root) {
+    root.AddComponent<SaveManagerInstaller>();
+    auto& go = world.CreateObject("Level Manager", &root.transform());
+    manager = &go.AddComponent<LevelManager>();
+    root.AddComponent<LevelManagerInstaller>().SetLevelManager(manager);
+  });
+  // No levels configured in this scene: the manager reports it and the rest still runs.
+  testing_support::LogCapture log;
+  bus->Subscribe<ILoggableSignal>(&seen, &Seen::OnAny);
+  world.Frames(2);
+  EXPECT_EQ(&ctx.container().Resolve<LevelManager>(), manager);
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"OpenPrivacyScreenSignal", "EnterGameSignal"}));
+  EXPECT_TRUE(log.Contains("empty level list"));
+  bus->Broadcast<WinSignal>();
+  auto& store = ctx.container().Resolve<engine::PreferenceStore>();
+  EXPECT_EQ(store.GetString("LevelsCompleted"), "1");
+}
+
+// Scene loading that completes when the test says so.
+struct FakeScenes : app::ISceneLoading {
+  std::vector<std::string> calls;
+  std::vector<std::function<void()>> pending;
+  std::map<std::string, std::int32_t> loaded;
+  std::int32_t next = 1;
+  void LoadSceneAdditiveAsync(const std::string& name, std::function<void()> done) override {
+    calls.push_back("load " + name);
+    pending.push_back([this, name, done] {
+      loaded[name] = next++;
+      done();
+    });
+  }
+  app::SceneHandle GetSceneByName(const std::string& name) override {
+    auto it = loaded.find(name);
+    return it == loaded.end() ? app::SceneHandle{} : app::SceneHandle{it->second, 0};
+  }
+  bool IsValid(app::SceneHandle s) override {
+    for (auto& [n, id] : loaded)
+      if (id == s.id) return true;
+    return false;
+  }
+  void UnloadSceneAsync(app::SceneHandle s) override {
+    calls.push_back("unload " + std::to_string(s.id));
+    std::erase_if(loaded, [&](const auto& kv) { return kv.second == s.id; });
+  }
+  void SetActiveScene(app::SceneHandle s) override { calls.push_back("active " + std::to_string(s.id)); }
+  void Complete() {
+    auto p = std::move(pending);
+    pending.clear();
+    for (auto& f : p) f();
+  }
+};
+
+class GameSceneSwitching : public ::testing::Test {
+ protected:
+  GameSceneSwitching() {
+    auto& c = world.AddSystem<engine::di::Context>(world).container();
+    c.BeginInstall();
+    c.BindInstance<app::ISceneLoading>(scenes);
+    c.FinishInstall();
+    auto& root = world.CreateObject("Start scene");
+    root.SetActive(false);
+    root.AddComponent<SignalsInstaller>();
+    controller = &root.AddComponent<TavrinDemo::GameSceneController>();
+    controller->gameSceneName = "game";
+    root.SetActive(true);
+    bus = &c.Resolve<SignalBus>();
+    bus->Subscribe<LoadingScreenSignal>(&seen, &Seen::OnLoading);
+    world.Frame();  // the controller subscribes before its first frame
+  }
+  testing_support::TestWorld world;
+  FakeScenes scenes;
+  TavrinDemo::GameSceneController* controller = nullptr;
+  SignalBus* bus = nullptr;
+  Seen seen;
+};
+
+TEST_F(GameSceneSwitching, EnteringTwiceUnloadsTheSceneLoadedBeforeAndShowsLoadingUntilTheLoadCompletes) {
+  bus->Broadcast(EnterGameSignal(CallSource::Restart));  // any source
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"Loading on"}));
+  EXPECT_EQ(scenes.calls, (std::vector<std::string>{"load game"}));
+  scenes.Complete();
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"Loading on", "Loading off"}));
+  EXPECT_EQ(controller->GameScene().id, 1);
+
+  bus->Broadcast<EnterGameSignal>();
+  EXPECT_EQ(scenes.calls, (std::vector<std::string>{"load game", "active 1", "unload 1", "load game"}));
+  EXPECT_EQ(seen.names.back(), "Loading on");  // open until the new load completes
+  scenes.Complete();
+  EXPECT_EQ(seen.names.back(), "Loading off");
+  EXPECT_EQ(scenes.calls.back(), "active 2");
+}
+
+TEST_F(GameSceneSwitching, TheMainMenuUnloadsTheGameSceneOnlyIfOneIsLoaded) {
+  bus->Broadcast<ToMainMenuSignal>();
+  EXPECT_TRUE(scenes.calls.empty());
+  bus->Broadcast<EnterGameSignal>();
+  scenes.Complete();
+  bus->Broadcast<ToMainMenuSignal>();
+  bus->Broadcast<ToMainMenuSignal>();  // the handle is no longer valid: nothing more
+  EXPECT_EQ(scenes.calls, (std::vector<std::string>{"load game", "active 1", "unload 1"}));
+}
+
+TEST_F(GameSceneSwitching, ALoadThatCompletesAfterTheControllerIsGoneIsIgnored) {
+  bus->Broadcast<EnterGameSignal>();
+  world.DestroyImmediate(controller->gameObject());
+  scenes.Complete();
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"Loading on"}));
+}
+
+TEST(AppShell, PersistentObjectsOutliveTheirSceneAndTheFrameRateIsSixtyWithoutVsync) {
+  testing_support::TestWorld world;
+  world.AddSystem<engine::di::Context>(world);
+  world.SetActiveSceneId(3);
+  auto& root = world.CreateObject("kept");
+  auto& child = world.CreateObject("child", &root.transform());
+  child.AddComponent<Tavrin::Utility::PersistentObject>();
+  EXPECT_EQ(root.SceneId(), engine::World::kPersistentScene);
+  EXPECT_TRUE(world.RootObjects(3).empty());
+
+  engine::Application::SetVSyncCount(1);
+  engine::Application::SetTargetFrameRate(-1);
+  world.CreateObject("frame rate").AddComponent<TargetFramerate>();
+  EXPECT_EQ(engine::Application::VSyncCount(), 0);
+  EXPECT_EQ(engine::Application::TargetFrameRate(), 60);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+#include "game/level/LevelManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommonSignals.h"
+#include "app/GameSignals.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/MathUtil.h"
+#include "engine/di/Context.h"
+#include "engine/platform/PreferenceStore.h"
+#include "framework/saves/PrefsSaveManager.h"
+#include "game/level/Level.h"
+#include "game/level/LevelRegistration.h"
+#include "game/movement/MovementRegistration.h"
+#include "game/movement/Player.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using namespace TavrinDemo::Signals::Common;
+using State = LevelManager::LevelState;
+
+struct MemoryStore : engine::PreferenceStore {
+  std::map<std::string, std::string, std::less<>> values;
+  std::string GetString(std::string_view k) override {
+    auto it = values.find(k);
+    return it == values.end() ? "" : it->second;
+  }
+  bool HasKey(std::string_view k) override { return values.find(k) != values.end(); }
+  void SetString(std::string_view k, std::string_view v) override { values[std::string(k)] = std::string(v); }
+  void DeleteKey(std::string_view k) override {
+    if (auto it = values.find(k); it != values.end()) values.erase(it);
+  }
+};
+
+// Resolves component references of configured fields by name, as scene data would.
+struct Refs : engine::FieldContext {
+  std::map<std::string, engine::Component*> byName;
+  engine::Value WriteObject(const engine::GameObject*) override { return {}; }
+  engine::GameObject* ReadObject(const engine::Value&) override { return nullptr; }
+  engine::Value WriteComponent(const engine::Component*) override { return {}; }
+  engine::Component* ReadComponent(const engine::Value& v, const std::type_info&) override {
+    return v.IsNull() ? nullptr : byName.at(v.AsString());
+  }
+  engine::Value WriteAsset(const void*, const std::type_info&) override { return {}; }
+  std::shared_ptr<void> ReadAsset(const engine::Value&, const std::type_info&) override { return nullptr; }
+};
+
+// Every signal, by name, in the order the bus delivered them.
+struct Watcher {
+  std::vector<std::string> seen;
+  std::vector<std::int32_t> loaded;
+  void OnAny(const Tavrin::Signals::ILoggableSignal& s) {
+    if (dynamic_cast<const OpenPrivacyScreenSignal*>(&s)) seen.push_back("OpenPrivacyScreen");
+    if (auto* e = dynamic_cast<const EnterGameSignal*>(&s))
+      seen.push_back(e->Source() == CallSource::Default ? "EnterGame" : "EnterGame(Restart)");
+    if (auto* l = dynamic_cast<const LevelLoadedSignal*>(&s)) {
+      seen.push_back("LevelLoaded " + std::to_string(l->Index()));
+      loaded.push_back(l->Index());
+    }
+  }
+};
+
+class LevelFlow : public ::testing::Test {
+ public:
+  LevelFlow() {
+    RegisterLevelTypes();
+    RegisterMovementTypes();
+    auto& c = world.AddSystem<engine::di::Context>(world).container();
+    c.BeginInstall();
+    bus = &c.InstallSignalBus();
+    c.DeclareSignalWithInterfaces<EnterGameSignal>();
+    c.DeclareSignalWithInterfaces<LostSignal>();
+    c.DeclareSignalWithInterfaces<WinSignal>();
+    c.DeclareSignalWithInterfaces<OpenPrivacyScreenSignal>();
+    c.DeclareSignalWithInterfaces<LevelLoadedSignal>();
+    c.DeclareSignalWithInterfaces<LevelStartSignal>();
+    c.DeclareSignalWithInterfaces<ResetDataSignal>();
+    c.BindInstance<engine::PreferenceStore>(store);
+    c.Bind<Tavrin::Services::Saves::ISaveManager, Tavrin::Services::Saves::PrefsSaveManager>().NonLazy();
+    c.FinishInstall();
+    bus->Subscribe<Tavrin::Signals::ILoggableSignal>(&watcher, &Watcher::OnAny);
+  }
+
+  // A manager with `n` level templates, configured as a scene would configure it.
+  LevelManager& Build(int n, int skip, std::optional<int> saved = {}, bool placedLevel = false) {
+    if (saved) store.values["LevelsCompleted"] = std::to_string(*saved);
+    auto& playerTemplate = world.CreateTemplate("Runner");
+    refs.byName["player"] = &playerTemplate.AddComponent<Player>();
+    engine::Value::Array levels;
+    for (int i = 0; i < n; ++i) {
+      auto& t = world.CreateTemplate("Level " + std::to_string(i));
+      t.transform().SetPosition({10.0f * i, 0, 0});
+      const std::string name = "level" + std::to_string(i);
+      refs.byName[name] = &t.AddComponent<Level>();
+      levels.emplace_back(name);
+    }
+    engine::Value config = engine::Value::Map{};
+    config["_levels"] = levels;
+    config["_levelsToSkipAfterLoop"] = skip;
+    config["playerTemplate"] = "player";
+    if (placedLevel) {
+      refs.byName["placed"] = placed = &world.CreateObject("Placed level").AddComponent<Level>();
+      config["_currentLevel"] = "placed";
+    }
+    auto& go = world.CreateObject("Level Manager");
+    go.SetActive(false);
+    auto& m = go.AddComponent<LevelManager>();
+    engine::ReadFields(engine::TypeInfoOf<LevelManager>(), &m, config, refs);
+    go.SetActive(true);
+    manager = &m;
+    return m;
+  }
+
+  std::string LiveLevelName() const { return manager->CurrentLevel() ? manager->CurrentLevel()->gameObject().Name() : "none"; }
+
+  testing_support::TestWorld world;
+  MemoryStore store;
+  engine::di::SignalBus* bus = nullptr;
+  Watcher watcher;
+  Refs refs;
+  LevelManager* manager = nullptr;
+  Level* placed = nullptr;
+};
+
+TEST_F(LevelFlow, AFreshInstallAsksForConsentCreatesThePlayerAndPlaysEntryZeroOneFrameLater) {
+  auto& m = Build(3, 1);
+  world.Frame();
+  EXPECT_EQ(watcher.seen, (std::vector<std::string>{"OpenPrivacyScreen", "EnterGame"}));
+  ASSERT_NE(m.Player(), nullptr);
+  EXPECT_FALSE(m.Player()->gameObject().IsTemplate());
+  EXPECT_EQ(m.Player()->transform().Position(), glm::vec3(0));
+  EXPECT_LT(engine::Angle(m.Player()->transform().Rotation(), engine::QuatFromEuler({0, 90, 0})), 1e-3f);
+  EXPECT_EQ(m.State(), State::None);  // the load waits for its frame
+  EXPECT_TRUE(watcher.loaded.empty());
+
+  world.Frame();
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(m.State(), State::InPlay);
+  EXPECT_EQ(m.CurrentLevelIndex(), 0);
+  EXPECT_EQ(m.LevelsCompleted(), 0);
+  ASSERT_NE(m.CurrentLevel(), nullptr);
+  EXPECT_FALSE(m.CurrentLevel()->gameObject().IsTemplate());  // a copy, not the template
+  EXPECT_EQ(LiveLevelName(), "Level 0");
+
+  // The run starts on the play button's signal.
+  bus->Broadcast<LevelStartSignal>();
+  EXPECT_EQ(m.Player()->CurrentSpeed(), 15.0f);
+}
+
+// Start-up with a saved count: which entry is played.
+TEST(LevelIndex, LoopsOverTheLaterPartOfTheListOnceItHasBeenPlayed) {
+  struct Case {
+    int levels, skip, completed, expected;
+  };
+  const Case cases[] = {
+      {3, 1, 0, 0}, {3, 1, 1, 1}, {3, 1, 2, 2}, {3, 1, 3, 1}, {3, 1, 4, 2}, {3, 1, 5, 1}, {3, 1, 6, 2},
+      {10, 3, 9, 9}, {10, 3, 10, 3}, {10, 3, 16, 9}, {10, 3, 17, 3},
+      {3, 0, 3, 0}, {3, 0, 5, 2}, {3, 2, 7, 2}, {1, 0, 4, 0},
+  };
+  for (const Case& c : cases) {
+    struct Flow : LevelFlow {
+      void TestBody() override {}
+    } flow;
+    auto& m = flow.Build(c.levels, c.skip, c.completed);
+    flow.world.Frames(2);
+    EXPECT_EQ(flow.watcher.loaded, (std::vector<std::int32_t>{c.expected}))
+        << c.levels << " levels, skip " << c.skip << ", " << c.completed << " completed";
+    EXPECT_EQ(m.CalculateLevelIndex(), c.expected);
+  }
+}
+
+TEST_F(LevelFlow, AWinIsCountedAndSavedAndTheNextEnterGameLoadsTheNextLevel) {
+  auto& m = Build(3, 1);
+  world.Frames(2);
+  Level* first = m.CurrentLevel();
+  testing_support::LogCapture log;
+  bus->Broadcast<WinSignal>();
+  EXPECT_EQ(m.State(), State::Won);
+  EXPECT_EQ(m.LevelsCompleted(), 1);
+  EXPECT_EQ(store.values["LevelsCompleted"], "1");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Levels Completed: 1"}));
+  world.Frames(3);
+  EXPECT_EQ(LiveLevelName(), "Level 0");  // nothing moves before the next enter-game signal
+
+  engine::Handle<Level> old(first);
+  bus->Broadcast<EnterGameSignal>();
+  world.Frame();
+  EXPECT_TRUE(old.IsNull());  // the played copy is gone
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(LiveLevelName(), "Level 1");
+  EXPECT_EQ(m.CurrentLevel()->transform().Position(), glm::vec3(10, 0, 0));  // at the template's own place
+  EXPECT_EQ(m.State(), State::InPlay);
+}
+
+TEST_F(LevelFlow, TwoWinsBeforeTheNextLoadCountTwoLevels) {
+  auto& m = Build(4, 1);
+  world.Frames(2);
+  bus->Broadcast<WinSignal>();
+  bus->Broadcast<WinSignal>();
+  EXPECT_EQ(m.LevelsCompleted(), 2);
+  EXPECT_EQ(store.values["LevelsCompleted"], "2");
+  bus->Broadcast<EnterGameSignal>();
+  world.Frame();
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{0, 2}));
+}
+
+TEST_F(LevelFlow, EnterGameAfterALossOrWhileInPlayRestartsTheSameLevel) {
+  auto& m = Build(3, 1, 1);
+  world.Frames(2);
+  Level* level = m.CurrentLevel();
+  bus->Broadcast<LevelStartSignal>();
+  bus->Broadcast<LostSignal>();
+  EXPECT_EQ(m.State(), State::Lost);
+  bus->Broadcast(EnterGameSignal(CallSource::Restart));
+  EXPECT_EQ(m.State(), State::Lost);  // until the restart's frame
+  world.Frame();
+  EXPECT_EQ(m.CurrentLevel(), level);  // reused, not copied again
+  EXPECT_EQ(m.State(), State::InPlay);
+  EXPECT_EQ(m.Player()->CurrentSpeed(), 0.0f);  // the player was reset
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{1, 1}));
+
+  // The R key while in play does the same.
+  world.input().TapKey(engine::Key::R);
+  world.Frame();
+  world.Frame();
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{1, 1, 1}));
+  EXPECT_EQ(m.CurrentLevel(), level);
+  EXPECT_EQ(m.LevelsCompleted(), 1);
+}
+
+TEST_F(LevelFlow, ALevelPlacedInTheSceneStartsAtOnceWithIndexMinusOne) {
+  auto& m = Build(3, 1, 5, true);
+  world.Frame();
+  // Started inside the manager's enter-game handler, which runs before the interface's handlers.
+  EXPECT_EQ(watcher.seen, (std::vector<std::string>{"OpenPrivacyScreen", "LevelLoaded -1", "EnterGame"}));
+  EXPECT_EQ(m.State(), State::InPlay);
+  EXPECT_EQ(m.CurrentLevelIndex(), -1);
+  EXPECT_EQ(m.CurrentLevel(), placed);
+
+  // A restart keeps -1.
+  bus->Broadcast<EnterGameSignal>();
+  world.Frame();
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{-1, -1}));
+
+  // Winning it counts, and the next level follows the new count: 6 of 3 with skip 1 is entry 2.
+  engine::Handle<Level> placedHandle(placed);
+  bus->Broadcast<WinSignal>();
+  EXPECT_EQ(m.LevelsCompleted(), 6);
+  bus->Broadcast<EnterGameSignal>();
+  world.Frame();
+  EXPECT_EQ(watcher.loaded.back(), 2);
+  EXPECT_TRUE(placedHandle.IsNull());
+}
+
+TEST_F(LevelFlow, ADataResetForgetsProgressAndConsentAndLoadsEntryZero) {
+  auto& m = Build(3, 1, 2);
+  store.values["playerAgreeWithTerm"] = "true";
+  store.values["ScoreAmount"] = "40";
+  world.Frames(2);
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{2}));
+  bus->Broadcast<ResetDataSignal>();
+  EXPECT_FALSE(store.HasKey("LevelsCompleted"));
+  EXPECT_FALSE(store.HasKey("playerAgreeWithTerm"));
+  EXPECT_TRUE(store.HasKey("ScoreAmount"));  // the score resets itself
+  EXPECT_EQ(m.LevelsCompleted(), 0);
+  world.Frame();
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{2, 0}));
+  EXPECT_EQ(LiveLevelName(), "Level 0");
+  EXPECT_EQ(m.State(), State::InPlay);
+}
+
+TEST_F(LevelFlow, AnEmptyLevelListIsAConfigurationErrorAndNothingIsLoaded) {
+  testing_support::LogCapture log;
+  auto& m = Build(0, 0);
+  world.Frames(3);
+  EXPECT_TRUE(log.Contains("configuration error"));
+  EXPECT_TRUE(log.Contains("empty level list"));
+  EXPECT_EQ(m.State(), State::None);
+  EXPECT_TRUE(watcher.loaded.empty());
+  EXPECT_NE(m.Player(), nullptr);
+  bus->Broadcast<ResetDataSignal>();  // the reset's load of entry 0 is refused the same way
+  world.Frames(2);
+  EXPECT_TRUE(watcher.loaded.empty());
+}
+
+TEST_F(LevelFlow, ASkipCountOutOfRangeStopsTheLoopAndKeepsTheCurrentLevel) {
+  auto& m = Build(3, 3, 2);
+  world.Frames(2);
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{2}));  // still inside the list
+  testing_support::LogCapture log;
+  bus->Broadcast<WinSignal>();
+  bus->Broadcast<EnterGameSignal>();
+  world.Frames(2);
+  EXPECT_TRUE(log.Contains("configuration error"));
+  EXPECT_TRUE(log.Contains("_levelsToSkipAfterLoop = 3"));
+  EXPECT_EQ(m.State(), State::Won);
+  EXPECT_EQ(LiveLevelName(), "Level 2");
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(m.CalculateLevelIndex(), LevelManager::kNoLevel);
+}
+
+TEST_F(LevelFlow, ADirectLoadOutsideTheListChangesNothing) {
+  auto& m = Build(3, 1);
+  world.Frames(2);
+  testing_support::LogCapture log;
+  m.StartRoutine(m.LoadLevelRoutine(3));
+  m.StartRoutine(m.LoadLevelRoutine(-2));
+  world.Frames(2);
+  EXPECT_TRUE(log.Contains("was asked for level 3 of a list of 3"));
+  EXPECT_EQ(LiveLevelName(), "Level 0");
+  EXPECT_EQ(m.CurrentLevelIndex(), 0);
+  // A valid direct load (the testers' level tools) works.
+  m.StartRoutine(m.LoadLevelRoutine(2));
+  world.Frame();
+  EXPECT_EQ(LiveLevelName(), "Level 2");
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{0, 2}));
+}
+
+}  // namespace
