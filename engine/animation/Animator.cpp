@@ -375,13 +375,18 @@ void Animator::Update(float dt) {
   _lastPose = pose;
 }
 
+void Animator::InstallAssigned() {
+  if (_running) return;
+  if (_overrideController)
+    Install(_overrideController->Resolve());
+  else if (_controller)
+    Install(_controller);
+}
+
+void Animator::OnCreate() { InstallAssigned(); }
+
 void Animator::OnFirstFrame() {
-  if (!_running) {
-    if (_overrideController)
-      Install(_overrideController->Resolve());
-    else if (_controller)
-      Install(_controller);
-  }
+  InstallAssigned();
   EnsureBound();
 }
 

@@ -85,10 +85,13 @@ class Animator : public Component {
   }
 
  protected:
+  void OnCreate() override;
   void OnFirstFrame() override;
   void OnAfterFrame() override;
 
  private:
+  // Installs the controller fields set by data or a copy, once.
+  void InstallAssigned();
   struct Param {
     std::string name;
     AnimatorParameterType type;

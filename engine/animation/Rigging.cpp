@@ -45,6 +45,9 @@ float TriangleAngle(float opposite, float a, float b) {
 
 void RigConstraint::SetWeight(float weight) { _weight = Clamp01(weight); }
 
+// Weights read from data go through the same clamp as those set in code.
+void RigConstraint::OnCreate() { _weight = Clamp01(_weight); }
+
 // --- Multi-aim -------------------------------------------------------------------------
 
 Transform* MultiAimConstraint::ConstrainedObject() const { return TransformOf(_constrainedObject); }

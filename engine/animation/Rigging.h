@@ -32,6 +32,7 @@ class RigConstraint : public Component {
 
  protected:
   friend class RigBuilder;
+  void OnCreate() override;
   // Takes the current objects and targets for the following evaluations.
   virtual void Bind() = 0;
   virtual void Solve() = 0;

@@ -38,6 +38,11 @@ void SplineFollower::SetPercent(double percent, bool fireTriggers, bool handleJu
   Move(false, 0, percent, fireTriggers, handleJunctions);
 }
 
+void SplineFollower::OnCreate() {
+  // A percent read from data is held to the path like one set in code.
+  _percent = std::isfinite(_percent) ? std::clamp(_percent, 0.0, 1.0) : 0.0;
+}
+
 void SplineFollower::OnPhysicsStep() {
   if (!_spline) return;
   Move(true, static_cast<double>(_followSpeed) * time().DeltaTime(), 0, true, _followJunctions);

@@ -55,6 +55,7 @@ class SplineFollower : public Component {
   }
 
  protected:
+  void OnCreate() override;
   void OnPhysicsStep() override;
 
  private:

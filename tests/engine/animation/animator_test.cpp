@@ -290,3 +290,75 @@ TEST(Animator, SwappingControllersKeepsTheCharactersParameters) {
   c.world.Frame();
   EXPECT_LT(AngleBetween(c.Local(HumanBone::LeftUpperLeg), glm::quat(1, 0, 0, 0)), 0.01f) << "an empty pose is the rest pose";
 }
+
+namespace {
+
+// Asset data without references to other files or objects.
+struct PlainData : engine::FieldContext {
+  engine::Value WriteObject(const engine::GameObject*) override { return {}; }
+  engine::GameObject* ReadObject(const engine::Value&) override { return nullptr; }
+  engine::Value WriteComponent(const engine::Component*) override { return {}; }
+  engine::Component* ReadComponent(const engine::Value&, const std::type_info&) override { return nullptr; }
+  engine::Value WriteAsset(const void*, const std::type_info&) override { return {}; }
+  std::shared_ptr<void> ReadAsset(const engine::Value&, const std::type_info&) override { return nullptr; }
+};
+
+}  // namespace
+
+TEST(AnimatorController, LoadsFromAssetDataAndRuns) {
+  using engine::Value;
+  const Value data = Value::Map{
+      {"name", "Loaded"},
+      {"parameters", Value::Array{Value::Map{{"name", "Running"}, {"type", 1}}}},
+      {"layers",
+       Value::Array{Value::Map{
+           {"name", "Base"},
+           {"states", Value::Array{Value::Map{{"name", "Idle"}, {"pose", "Idle"}},
+                                   Value::Map{{"name", "Run"}, {"pose", "Run"}, {"length", 0.7}, {"speedParameter", "MotionSpeed"}}}},
+           {"transitions",
+            Value::Array{Value::Map{{"from", "Idle"},
+                                    {"to", "Run"},
+                                    {"conditions", Value::Array{Value::Map{{"parameter", "Running"}, {"mode", 0}}}},
+                                    {"duration", 0}}}}}}}};
+  PlainData ctx;
+  auto loaded = std::make_shared<AnimatorController>();
+  engine::ReadFields(engine::TypeInfoOf<AnimatorController>(), loaded.get(), data, ctx);
+  ASSERT_EQ(loaded->layers.size(), 1u);
+  EXPECT_EQ(loaded->parameters[0].type, AnimatorParameterType::Bool);
+
+  TestWorld world;
+  auto& go = world.CreateObject("Loaded");
+  auto& a = go.AddComponent<Animator>();
+  a.SetController(loaded);
+  a.SetFloat("MotionSpeed", 1);
+  a.SetBool("Running", true);
+  world.Frame();
+  EXPECT_TRUE(a.IsInState(0, "Run"));
+
+  // A misspelt field names where it is.
+  const Value bad = Value::Map{{"layers", Value::Array{Value::Map{{"states", Value::Array{Value::Map{{"lenght", 1}}}}}}}};
+  AnimatorController c;
+  try {
+    engine::ReadFields(engine::TypeInfoOf<AnimatorController>(), &c, bad, ctx);
+    FAIL() << "no error";
+  } catch (const engine::FieldError& e) {
+    EXPECT_EQ(e.Path(), "layers/0/states/0/lenght");
+  }
+}
+
+TEST(Animator, CopiesRunTheirControllerFromTheStart) {
+  engine::RegisterAnimationComponents();
+  Character c;
+  c.animator.SetBool("Running", true);
+  auto& copy = c.world.Instantiate(c.root);
+  auto* a = copy.GetComponent<Animator>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Controller(), c.controller) << "installed before its first frame";
+  EXPECT_TRUE(a->IsInState(0, "Idle"));
+  EXPECT_FALSE(a->GetBool("Running")) << "parameters are the character's own";
+  a->SetBool("Running", true);
+  c.world.Frame();
+  EXPECT_TRUE(a->IsInState(0, "Run"));
+  EXPECT_NE(a->Bone(HumanBone::Head), c.animator.Bone(HumanBone::Head)) << "bound to its own bones";
+  EXPECT_TRUE(a->Bone(HumanBone::Head)->IsChildOf(copy.transform()));
+}
