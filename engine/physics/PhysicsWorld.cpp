@@ -55,8 +55,10 @@ struct BodyRecord {
   glm::quat rot{1, 0, 0, 0};
   btTransform offset = btTransform::getIdentity();  // shape placement in the object's frame (single shapes)
   std::uint32_t group = 0, mask = 0;
-  bool sweep = false;  // small sphere: swept against the world by our own test
+  bool sweep = false;     // small sphere: swept against the world by our own test
+  bool detached = false;  // flying free, moved by us outside the library's world
   float sweepRadius = 0;
+  long lastContactStep = -1;
   btVector3 stepStart{0, 0, 0};
   std::size_t index = 0;  // in Impl::bodies
 };
@@ -124,6 +126,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   bool scanned = false;
+  long stepIndex = 0;
 
   // Contact state of the previous step.
   struct TriggerPair {
@@ -258,11 +261,12 @@ struct PhysicsWorld::Impl {
   }
 
   void Rebuild(BodyRecord& b) {
-    if (b.rigid && b.inWorld && b.kind == BodyKind::Dynamic && b.rb) {
+    if (b.rigid && (b.inWorld || b.detached) && b.kind == BodyKind::Dynamic && b.rb) {
       b.rb->_velocity = ToGlm(b.rigid->getLinearVelocity());
       b.rb->_angularVelocity = ToGlm(b.rigid->getAngularVelocity());
     }
     RemoveFromWorld(b);
+    b.detached = false;
     if (b.parked) return;
 
     // Shape. Shapes are replaced only now, once no pair of the library refers to them.
@@ -599,6 +603,7 @@ struct PhysicsWorld::Impl {
       BodyRecord* a = BodyOf(mf->getBody0());
       BodyRecord* b = BodyOf(mf->getBody1());
       if (!a || !b || !WantPair(*a, *b)) continue;
+      a->lastContactStep = b->lastContactStep = stepIndex;
       const bool trigger = a->trigger || b->trigger;
       bool near = false;
       for (int k = 0; k < np; ++k) {
@@ -623,85 +628,185 @@ struct PhysicsWorld::Impl {
   }
 
   // --- Sweeping small fast spheres --------------------------------------------------
+  //
+  // A small sphere flying free (fast, touching nothing) leaves the library's world: we move it
+  // ourselves and sweep its path against the world, which costs far less than the library's
+  // broadphase updates for every bullet every step. At its first touch it goes back in, at the
+  // point of contact, and the library takes over the response.
 
-  struct SweepQuery : btBroadphaseAabbCallback {
-    Impl* impl;
-    BodyRecord* self;
-    glm::vec3 from, delta;
-    float radius;
-    std::int32_t layer;
-    float bestT = 2;
-    ColliderRecord* bestRec = nullptr;
-    glm::vec3 bestPoint{0}, bestNormal{0};
+  static bool Fast(const BodyRecord& b, float dt) {
+    const float travel = b.rigid->getLinearVelocity().length() * dt;
+    return travel > b.sweepRadius * 0.5f;
+  }
 
+  void Detach(BodyRecord& b) {
+    world.removeRigidBody(b.rigid);
+    b.inWorld = false;
+    b.detached = true;
+  }
+
+  void Reattach(BodyRecord& b) {
+    world.addRigidBody(b.rigid, static_cast<int>(b.group), static_cast<int>(b.mask));
+    world.updateSingleAabb(b.rigid);
+    b.inWorld = true;
+    b.detached = false;
+  }
+
+  struct Candidates : btBroadphaseAabbCallback {
+    BodyRecord* self = nullptr;
+    std::vector<BodyRecord*>* out = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
-      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      BodyRecord* b = BodyOf(obj);
-      if (!b || b == self || b->trigger || !b->inWorld) return true;
-      if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & self->mask) ||
-          !(static_cast<std::uint32_t>(proxy->m_collisionFilterMask) & self->group) || !WantPair(*self, *b))
-        return true;
-      const btTransform& wt = obj->getWorldTransform();
-      for (ColliderRecord* r : b->shapeRecs) {
-        if (!impl->layers.Collides(layer, r->layer)) continue;
-        const btTransform t = b->compound ? wt * b->compound->getChildTransform(r->child) : wt;
-        const btCollisionShape* s = r->shape.get();
-        sweep::Hit hit;
-        const glm::vec3 c = ToGlm(t.getOrigin());
-        switch (s->getShapeType()) {
-          case SPHERE_SHAPE_PROXYTYPE:
-            hit = sweep::SphereVsSphere(from, delta, radius, c, static_cast<const btSphereShape*>(s)->getRadius());
-            break;
-          case CAPSULE_SHAPE_PROXYTYPE: {
-            auto* cap = static_cast<const btCapsuleShape*>(s);
-            const glm::vec3 axis = ToGlm(t.getBasis().getColumn(cap->getUpAxis())) * cap->getHalfHeight();
-            hit = sweep::SphereVsCapsule(from, delta, radius, c - axis, c + axis, cap->getRadius());
-            break;
-          }
-          case BOX_SHAPE_PROXYTYPE: {
-            const btMatrix3x3& basis = t.getBasis();
-            const glm::mat3 rot(ToGlm(basis.getColumn(0)), ToGlm(basis.getColumn(1)), ToGlm(basis.getColumn(2)));
-            hit = sweep::SphereVsBox(from, delta, radius, c, rot,
-                                     ToGlm(static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin()));
-            break;
-          }
-          default:
-            break;
-        }
-        if (hit.hit && hit.t < bestT) {
-          bestT = hit.t;
-          bestRec = r;
-          bestPoint = hit.point;
-          bestNormal = hit.normal;
-        }
-      }
+      BodyRecord* b = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+      if (!b || b == self || !b->inWorld) return true;
+      if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & self->mask) &&
+          (static_cast<std::uint32_t>(proxy->m_collisionFilterMask) & self->group) && WantPair(*self, *b))
+        out->push_back(b);
       return true;
     }
   };
+  std::vector<BodyRecord*> candidates;
 
-  // A small sphere that moved more than its radius this step: test the path it took and stop it
-  // where it first touched something, reporting that contact now.
-  void SweepAfterStep(BodyRecord& b) {
+  static btTransform ChildWorld(const BodyRecord& b, const ColliderRecord& r) {
+    const btTransform& wt = b.object->getWorldTransform();
+    return b.compound ? wt * b.compound->getChildTransform(r.child) : wt;
+  }
+
+  static sweep::Hit SweepShape(const glm::vec3& from, const glm::vec3& delta, float radius, const btCollisionShape* s,
+                               const btTransform& t) {
+    const glm::vec3 c = ToGlm(t.getOrigin());
+    switch (s->getShapeType()) {
+      case SPHERE_SHAPE_PROXYTYPE:
+        return sweep::SphereVsSphere(from, delta, radius, c, static_cast<const btSphereShape*>(s)->getRadius());
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* cap = static_cast<const btCapsuleShape*>(s);
+        const glm::vec3 axis = ToGlm(t.getBasis().getColumn(cap->getUpAxis())) * cap->getHalfHeight();
+        return sweep::SphereVsCapsule(from, delta, radius, c - axis, c + axis, cap->getRadius());
+      }
+      case BOX_SHAPE_PROXYTYPE: {
+        const btMatrix3x3& m = t.getBasis();
+        const glm::mat3 rot(ToGlm(m.getColumn(0)), ToGlm(m.getColumn(1)), ToGlm(m.getColumn(2)));
+        return sweep::SphereVsBox(from, delta, radius, c, rot, ToGlm(static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin()));
+      }
+      default:
+        return {};
+    }
+  }
+
+  static bool Overlaps(const glm::vec3& p, float radius, const btCollisionShape* s, const btTransform& t) {
+    const glm::vec3 c = ToGlm(t.getOrigin());
+    switch (s->getShapeType()) {
+      case SPHERE_SHAPE_PROXYTYPE: {
+        const float rr = radius + static_cast<const btSphereShape*>(s)->getRadius();
+        return glm::dot(p - c, p - c) < rr * rr;
+      }
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* cap = static_cast<const btCapsuleShape*>(s);
+        const glm::vec3 axis = ToGlm(t.getBasis().getColumn(cap->getUpAxis())) * cap->getHalfHeight();
+        const glm::vec3 q = sweep::detail::ClosestOnSegment(p, c - axis, c + axis);
+        const float rr = radius + cap->getRadius();
+        return glm::dot(p - q, p - q) < rr * rr;
+      }
+      case BOX_SHAPE_PROXYTYPE: {
+        const btMatrix3x3& m = t.getBasis();
+        const glm::mat3 rot(ToGlm(m.getColumn(0)), ToGlm(m.getColumn(1)), ToGlm(m.getColumn(2)));
+        const glm::vec3 half = ToGlm(static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin());
+        const glm::vec3 local = glm::transpose(rot) * (p - c);
+        const glm::vec3 q = glm::clamp(local, -half, half);
+        return glm::dot(local - q, local - q) < radius * radius;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // Tests the path the sphere took this step (from stepStart to where it is now); stops it at
+  // its first touch and reports that contact. Free-flying spheres also get their trigger
+  // overlaps here, at the end of the step.
+  void SweepPath(BodyRecord& b) {
     btTransform wt = b.rigid->getWorldTransform();
     const glm::vec3 from = ToGlm(b.stepStart);
     const glm::vec3 to = ToGlm(wt.getOrigin());
     const glm::vec3 delta = to - from;
-    if (glm::dot(delta, delta) <= b.sweepRadius * b.sweepRadius * 0.25f) return;
-    SweepQuery q;
-    q.impl = this;
+    const bool longPath = glm::dot(delta, delta) > b.sweepRadius * b.sweepRadius * 0.25f;
+    if (!longPath && !b.detached) return;
+    candidates.clear();
+    Candidates q;
     q.self = &b;
-    q.from = from;
-    q.delta = delta;
-    q.radius = b.sweepRadius;
-    q.layer = b.shapeRecs[0]->layer;
+    q.out = &candidates;
     const glm::vec3 r(b.sweepRadius + 0.01f);
     broadphase.aabbTest(ToBt(glm::min(from, to) - r), ToBt(glm::max(from, to) + r), q);
-    if (!q.bestRec) return;
-    const glm::vec3 at = from + delta * q.bestT;
-    wt.setOrigin(ToBt(at));
-    b.rigid->setWorldTransform(wt);
-    b.rigid->setInterpolationWorldTransform(wt);
-    AddPoint(&b, q.bestRec->body, b.shapeRecs[0], q.bestRec, q.bestPoint, q.bestNormal, 0.0f);
+    ColliderRecord* self = b.shapeRecs[0];
+    float bestT = 2;
+    ColliderRecord* best = nullptr;
+    sweep::Hit bestHit;
+    if (longPath) {
+      for (BodyRecord* other : candidates) {
+        if (other->trigger) continue;
+        for (ColliderRecord* rec : other->shapeRecs) {
+          if (!layers.Collides(self->layer, rec->layer)) continue;
+          const sweep::Hit h = SweepShape(from, delta, b.sweepRadius, rec->shape.get(), ChildWorld(*other, *rec));
+          if (h.hit && h.t < bestT) {
+            bestT = h.t;
+            best = rec;
+            bestHit = h;
+          }
+        }
+      }
+    }
+    glm::vec3 end = to;
+    if (best) {
+      end = from + delta * bestT;
+      wt.setOrigin(ToBt(end));
+      b.rigid->setWorldTransform(wt);
+      b.rigid->setInterpolationWorldTransform(wt);
+      AddPoint(&b, best->body, self, best, bestHit.point, bestHit.normal, 0.0f);
+      b.lastContactStep = best->body->lastContactStep = stepIndex;  // stays in the library's hands while touching
+    }
+    if (b.detached) {
+      for (BodyRecord* other : candidates) {
+        if (!other->trigger) continue;
+        ColliderRecord* rec = other->shapeRecs[0];
+        if (layers.Collides(self->layer, rec->layer) && Overlaps(end, b.sweepRadius, rec->shape.get(), ChildWorld(*other, *rec)))
+          AddTrigger(self, rec);
+      }
+      if (best) Reattach(b);
+    }
+  }
+
+  // Our own step for a free-flying sphere, as the library would take it.
+  void Integrate(BodyRecord& b, float dt) {
+    btRigidBody& rb = *b.rigid;
+    btVector3 v = rb.getLinearVelocity() + rb.getGravity() * dt;
+    v *= btPow(btScalar(1) - rb.getLinearDamping(), dt);
+    btVector3 w = rb.getAngularVelocity() * btPow(btScalar(1) - rb.getAngularDamping(), dt);
+    v *= rb.getLinearFactor();
+    w *= rb.getAngularFactor();
+    rb.setLinearVelocity(v);
+    rb.setAngularVelocity(w);
+    btTransform next;
+    btTransformUtil::integrateTransform(rb.getWorldTransform(), v, w, dt, next);
+    rb.setWorldTransform(next);
+    rb.setInterpolationWorldTransform(next);
+  }
+
+  // A free-flying sphere on the ray, for raycasts (the library no longer sees it).
+  bool RayVsDetached(const glm::vec3& origin, const glm::vec3& dir, float dist, std::uint32_t mask, float& bestT,
+                     ColliderRecord*& bestRec, glm::vec3& point, glm::vec3& normal) const {
+    bool found = false;
+    for (const auto& bp : bodies) {
+      const BodyRecord& b = *bp;
+      if (!b.detached || !(mask & (1u << b.shapeRecs[0]->layer))) continue;
+      const glm::vec3 c = ToGlm(b.rigid->getWorldTransform().getOrigin());
+      const float t = sweep::detail::PointVsBall(origin, dir * dist, c, b.sweepRadius);
+      if (t >= 0 && t < bestT) {
+        bestT = t;
+        bestRec = b.shapeRecs[0];
+        point = origin + dir * (dist * t);
+        normal = glm::normalize(point - c);
+        found = true;
+      }
+    }
+    return found;
   }
 };
 
@@ -796,7 +901,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
 void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
   BodyRecord* b = rb._record;
   if (!b) return;
-  if (b->rigid && b->inWorld && b->kind == BodyKind::Dynamic) {
+  if (b->rigid && (b->inWorld || b->detached) && b->kind == BodyKind::Dynamic) {
     rb._velocity = ToGlm(b->rigid->getLinearVelocity());
     rb._angularVelocity = ToGlm(b->rigid->getAngularVelocity());
   }
@@ -825,7 +930,7 @@ void PhysicsWorld::RigidbodyPropertiesChanged(Rigidbody& rb) {
 
 glm::vec3 PhysicsWorld::BodyVelocity(const Rigidbody& rb, bool angular) const {
   BodyRecord* b = rb._record;
-  if (!b->rigid || !b->inWorld || b->kind != BodyKind::Dynamic) return angular ? rb._angularVelocity : rb._velocity;
+  if (!b->rigid || !(b->inWorld || b->detached) || b->kind != BodyKind::Dynamic) return angular ? rb._angularVelocity : rb._velocity;
   return ToGlm(angular ? b->rigid->getAngularVelocity() : b->rigid->getLinearVelocity());
 }
 
@@ -911,21 +1016,32 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
   }
   m.Flush(dirty);
 
+  ++m.stepIndex;
   for (auto& bp : m.bodies) {
     BodyRecord& b = *bp;
-    if (!b.inWorld) continue;
+    if (!b.inWorld && !b.detached) continue;
     m.SyncIn(b, dt, dirty);
-    if (b.sweep) b.stepStart = b.rigid->getWorldTransform().getOrigin();
   }
   m.Flush(dirty);
+  for (auto& bp : m.bodies) {
+    BodyRecord& b = *bp;
+    if (!b.sweep || (!b.inWorld && !b.detached)) continue;
+    b.stepStart = b.rigid->getWorldTransform().getOrigin();
+    const bool fast = Impl::Fast(b, dt);
+    if (b.inWorld && fast && b.lastContactStep + 1 < m.stepIndex)
+      m.Detach(b);
+    else if (b.detached && !fast)
+      m.Reattach(b);
+  }
 
   m.world.stepSimulation(dt, 0, dt);
 
   m.Gather();
   for (auto& bp : m.bodies) {
     BodyRecord& b = *bp;
-    if (!b.inWorld || b.kind != BodyKind::Dynamic) continue;
-    if (b.sweep) m.SweepAfterStep(b);
+    if ((!b.inWorld && !b.detached) || b.kind != BodyKind::Dynamic) continue;
+    if (b.detached) m.Integrate(b, dt);
+    if (b.sweep) m.SweepPath(b);
     m.WriteBack(b);
   }
 
@@ -1028,13 +1144,17 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   cb.mask = layerMask;
   cb.triggers = hitTriggers;
   _impl->world.rayTest(from, to, cb);
-  if (!cb.hasHit() || !cb.rec) return false;
+  float t = cb.hasHit() && cb.rec ? cb.m_closestHitFraction : 2.0f;
+  ColliderRecord* rec = t <= 1 ? cb.rec : nullptr;
+  glm::vec3 point = ToGlm(cb.m_hitPointWorld), normal = ToGlm(cb.m_hitNormalWorld);
+  _impl->RayVsDetached(origin, dir, dist, layerMask, t, rec, point, normal);
+  if (!rec) return false;
   if (hit) {
-    hit->point = ToGlm(cb.m_hitPointWorld);
-    hit->normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
-    hit->distance = cb.m_closestHitFraction * dist;
-    hit->collider = cb.rec->collider;
-    hit->rigidbody = cb.rec->collider->AttachedRigidbody();
+    hit->point = point;
+    hit->normal = glm::normalize(normal);
+    hit->distance = t * dist;
+    hit->collider = rec->collider;
+    hit->rigidbody = rec->collider->AttachedRigidbody();
   }
   return true;
 }
