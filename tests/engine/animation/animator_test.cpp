@@ -362,3 +362,30 @@ TEST(Animator, CopiesRunTheirControllerFromTheStart) {
   EXPECT_NE(a->Bone(HumanBone::Head), c.animator.Bone(HumanBone::Head)) << "bound to its own bones";
   EXPECT_TRUE(a->Bone(HumanBone::Head)->IsChildOf(copy.transform()));
 }
+
+TEST(ProceduralPoses, EachMovesTheBodyItsOwnWay) {
+  // Per pose: a bone it must visibly turn away from rest.
+  const std::pair<const char*, HumanBone> expected[] = {
+      {"Run", HumanBone::RightUpperLeg},   {"Climb", HumanBone::LeftUpperArm}, {"Hang", HumanBone::RightUpperArm},
+      {"Fly", HumanBone::Hips},            {"Aim", HumanBone::RightUpperArm},  {"Hit", HumanBone::Spine},
+      {"Dead", HumanBone::Hips},           {"Idle", HumanBone::LeftUpperArm}};
+  std::vector<engine::Pose> poses;
+  for (const auto& [name, bone] : expected) {
+    engine::Pose p;
+    ASSERT_TRUE(engine::SampleProceduralPose(name, name == std::string("Dead") ? 1.0f : 0.25f, p)) << name;
+    ASSERT_TRUE(p.Has(bone)) << name;
+    EXPECT_GT(AngleBetween(p.Rotation(bone), glm::quat(1, 0, 0, 0)), 5) << name;
+    poses.push_back(p);
+  }
+  EXPECT_EQ(engine::ProceduralPoseNames().size(), std::size(expected));
+  // No two poses are the same picture.
+  for (std::size_t i = 0; i < poses.size(); ++i)
+    for (std::size_t j = i + 1; j < poses.size(); ++j) {
+      float most = 0;
+      for (std::size_t b = 0; b < engine::kHumanBoneCount; ++b)
+        most = std::max(most, AngleBetween(poses[i].rotation[b], poses[j].rotation[b]));
+      EXPECT_GT(most, 10) << expected[i].first << " vs " << expected[j].first;
+    }
+  engine::Pose none;
+  EXPECT_FALSE(engine::SampleProceduralPose("Moonwalk", 0, none));
+}
