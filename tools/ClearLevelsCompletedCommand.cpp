@@ -1,0 +1,31 @@
+// swayshot-tools clear-levels-completed: the editor's "Clear Levels Completed Data". Deletes
+// the saved count of completed levels, so the next run starts from the first level.
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/platform/PreferenceStore.h"
+#include "game/level/LevelManager.h"
+#include "tools/ToolCommand.h"
+
+namespace {
+
+int RunClearLevelsCompleted(const std::string& dataDir) {
+  auto store = engine::SqlitePreferenceStore::OpenInDataDirectory(dataDir);
+  store->DeleteKey(LevelManager::LevelsCompletedKey);
+  std::cout << "Cleared \"" << LevelManager::LevelsCompletedKey << "\" in " << store->File().string() << "\n";
+  return 0;
+}
+
+tools::ToolCommand clearLevelsCompleted{
+    "clear-levels-completed", "Clear Levels Completed Data: delete the saved count of completed levels",
+    [](CLI::App& cmd) {
+      auto dataDir = std::make_shared<std::string>();
+      cmd.add_option("--data-dir", *dataDir, "The game's data directory (default: the XDG data directory)");
+      return [dataDir] { return RunClearLevelsCompleted(*dataDir); };
+    }};
+
+}  // namespace
