@@ -28,6 +28,8 @@ struct Case {
   Table expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class CsvGrammar : public testing::TestWithParam<Case> {};
 
 TEST_P(CsvGrammar, GivesTheRecords) {
