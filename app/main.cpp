@@ -1,21 +1,49 @@
-// Swayshot. With a display it opens the game window; with --headless (or no display) it
-// runs the same frame loop without a window at the physics step, for tests and servers.
+// Swayshot. With a display it opens the game window; with --headless (or no display, or no
+// GL) it runs the same frame loop without a window at the physics step, for tests and servers.
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "app/RunOptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FrameLimiter.h"
+#include "engine/platform/Window.h"
+#include "engine/render/DemoScene.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
+// SDL_VIDEODRIVER=offscreen renders with no X server at all, so it counts as a display.
 bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* v = std::getenv(var); v && *v) return true;
+  return false;
+}
+
+std::string FindAssets(const app::RunOptions& opt) {
+  namespace fs = std::filesystem;
+  if (!opt.assetsDir.empty()) return opt.assetsDir;
+  if (const char* env = std::getenv("SWAYSHOT_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  std::vector<fs::path> candidates;
+  if (!ec) {
+    candidates.push_back(exe.parent_path() / "assets");
+    candidates.push_back(exe.parent_path().parent_path() / "assets");
+    candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+  }
+  candidates.push_back(fs::current_path(ec) / "assets");
+  for (const auto& c : candidates)
+    if (fs::is_directory(c, ec)) return c.string();
+  return "assets";
 }
 
 int RunHeadless(engine::World& world, const app::RunOptions& opt) {
@@ -28,19 +56,85 @@ int RunHeadless(engine::World& world, const app::RunOptions& opt) {
   return 0;
 }
 
+// Runs the windowed frame loop. Returns the exit code, or nullopt when no window or no GL
+// could be had (the caller falls back to headless).
+std::optional<int> RunWindowed(engine::World& world, const app::RunOptions& opt) {
+  std::string error;
+  std::unique_ptr<engine::IWindow> window = engine::CreateSdlWindow(engine::WindowOptions{}, error);
+  if (!window) {
+    engine::Log::Warning("could not open a window ({}): running headless", error);
+    return std::nullopt;
+  }
+  engine::Log::Info("window open: {}", window->GlDescription());
+  engine::UiSystem& ui = engine::InstallUi(world);
+  engine::RegisterRenderComponents();
+  engine::RenderSystem* renderer = nullptr;
+  try {
+    renderer = &world.AddSystem<engine::RenderSystem>(FindAssets(opt));
+  } catch (const std::exception& e) {
+    engine::Log::Warning("the GL renderer could not start ({}): running headless", e.what());
+    return std::nullopt;
+  }
+  engine::Application::AttachWindow(window.get());
+  struct Detach {
+    engine::IWindow* w;
+    ~Detach() { engine::Application::DetachWindow(w); }
+  } detach{window.get()};
+
+  auto resize = [&] {
+    const glm::ivec2 size = window->DrawableSize();
+    ui.SetScreenSize(glm::vec2(size));
+    renderer->SetViewportSize(size);
+  };
+  resize();
+  // Replaced by the game scene once it exists.
+  engine::BuildDemoScene(world);
+
+  std::int64_t frames = opt.frames;
+  if (!opt.screenshot.empty() && frames <= 0) {
+    frames = 60;
+    engine::Log::Info("--screenshot without --frames: taking it after {} frames", frames);
+  }
+  engine::FrameLimiter limiter;
+  for (std::int64_t n = 0; frames <= 0 || n < frames; ++n) {
+    if (!window->PumpEvents(world.input())) break;
+    if (window->TakeResized()) resize();
+    world.Step(limiter.Wait(engine::Application::TargetFrameRate()));
+    if (!opt.screenshot.empty() && n + 1 == frames) {
+      if (!engine::WritePng(opt.screenshot, renderer->ReadPixels(), error)) {
+        engine::Log::Error("screenshot failed: {}", error);
+        return 1;
+      }
+      engine::Log::Info("screenshot of frame {} written to {}", frames, opt.screenshot);
+    }
+    window->SwapBuffers();
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   app::RunOptions opt;
   if (auto code = app::ParseRunOptions(argc, argv, opt)) return *code;
   if (opt.seedGiven) engine::Random::Seed(opt.seed);
+  if (opt.headless && !opt.screenshot.empty()) {
+    std::cerr << "--screenshot needs a window and a renderer; it cannot be combined with --headless\n";
+    return 2;
+  }
 
   engine::World world;
   if (!opt.headless) {
-    if (!HasDisplay())
-      engine::Log::Warning("no display found (DISPLAY and WAYLAND_DISPLAY are unset): running headless");
-    else
-      engine::Log::Warning("this build has no window backend yet: running headless");
+    if (!HasDisplay()) {
+      engine::Log::Warning("no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): running headless");
+    } else if (auto code = RunWindowed(world, opt)) {
+      return *code;
+    }
+    // Asked for a picture and could not draw one: that is a failure, not a headless success.
+    if (!opt.screenshot.empty()) {
+      engine::Log::Error("no screenshot written to {}: there is no window to render", opt.screenshot);
+      return 1;
+    }
   }
   return RunHeadless(world, opt);
 }

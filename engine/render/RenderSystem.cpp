@@ -1,0 +1,507 @@
+#include "engine/render/RenderSystem.h"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+
+// One shader text for GL ES 3.0 and desktop 3.3 core: only the first line differs.
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec3 iN0;
+layout(location = 7) in vec3 iN1;
+layout(location = 8) in vec3 iN2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in float iUnlit;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out float vUnlit;
+void main() {
+  vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
+  vNormal = mat3(iN0, iN1, iN2) * aNormal;
+  vColor = iColor;
+  vUnlit = iUnlit;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in float vUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float diffuse = max(dot(n, uToLight), 0.0);
+  // Sky above, a darker ground below: shapes read well without shadows.
+  vec3 ambient = uAmbient * mix(0.7, 1.15, 0.5 + 0.5 * n.y);
+  vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse);
+  fragColor = vec4(mix(lit, vColor.rgb, vUnlit), vColor.a);
+}
+)";
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  vUv = aUv;
+  vColor = aColor;
+}
+)";
+
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTex, vUv);
+  fragColor = uMode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+}
+)";
+
+struct Instance {
+  glm::mat4 model;
+  glm::vec3 n0, n1, n2;
+  glm::vec4 color;
+  float unlit;
+};
+
+struct UiVertex {
+  glm::vec2 pos, uv;
+  glm::vec4 color;
+};
+
+GLuint Compile(GLenum kind, const char* body, bool desktop) {
+  const std::string src = std::string(desktop ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n") + body;
+  GLuint s = glCreateShader(kind);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    throw std::runtime_error(std::string("shader does not compile: ") + log);
+  }
+  return s;
+}
+
+GLuint Link(const char* vs, const char* fs, bool desktop) {
+  GLuint p = glCreateProgram();
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, desktop), f = Compile(GL_FRAGMENT_SHADER, fs, desktop);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    throw std::runtime_error(std::string("shaders do not link: ") + log);
+  }
+  return p;
+}
+
+GLuint MakeTexture(int w, int h, GLenum internal, GLenum format, const void* data, bool mipmaps) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  return t;
+}
+
+void CollectRenderers(GameObject& g, std::vector<MeshRenderer*>& out) {
+  if (!g.ActiveSelf()) return;
+  for (MeshRenderer* r : g.GetComponents<MeshRenderer>())
+    if (r->IsActiveAndEnabled()) out.push_back(r);
+  for (Transform* c : g.transform().Children()) CollectRenderers(c->gameObject(), out);
+}
+
+// Sprite paths come from asset data: keep them inside the assets folder.
+bool SafeRelativePath(const std::string& p) {
+  if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    const std::size_t end = p.find('/', start);
+    const std::string part = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") return false;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct RenderSystem::Gl {
+  bool desktop = false;
+  GLuint meshProgram = 0, uiProgram = 0;
+  GLint uViewProj = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uScreen = -1, uTex = -1, uMode = -1;
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    std::uint64_t version = 0;
+    std::weak_ptr<Mesh> mesh;
+  };
+  std::unordered_map<const Mesh*, GpuMesh> meshes;
+  GLuint instanceVbo = 0;
+  std::size_t instanceCapacity = 0;
+  GLuint uiVao = 0, uiVbo = 0;
+  std::size_t uiCapacity = 0;
+  GLuint white = 0, fontTexture = 0;
+  std::unordered_map<std::string, GLuint> sprites;  // 0: could not load
+  std::vector<Instance> instances;
+  std::vector<UiVertex> uiVertices;
+  std::vector<GlyphQuad> glyphs;
+
+  GpuMesh& Upload(const std::shared_ptr<Mesh>& m) {
+    // Forget meshes that were freed (their address may be reused).
+    GpuMesh& g = meshes[m.get()];
+    if (g.vao && g.mesh.lock() == m && g.version == m->Version()) return g;
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glGenBuffers(1, &g.ibo);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+      for (GLuint loc = 2; loc <= 10; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+      }
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)), m->indices.data(),
+                 GL_STATIC_DRAW);
+    g.count = static_cast<GLsizei>(m->indices.size());
+    g.version = m->Version();
+    g.mesh = m;
+    return g;
+  }
+
+  void PointInstances(std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const std::size_t base = first * sizeof(Instance);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    for (GLuint i = 0; i < 4; ++i)
+      glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, model) + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, n0)));
+    glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, n1)));
+    glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, n2)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, unlit)));
+  }
+
+  GLuint Sprite(const std::string& assetsDir, const std::string& path) {
+    auto it = sprites.find(path);
+    if (it != sprites.end()) return it->second;
+    GLuint tex = 0;
+    if (!SafeRelativePath(path)) {
+      Log::Error("sprite texture '{}' is not a path inside the assets folder", path);
+    } else {
+      int w = 0, h = 0, n = 0;
+      const std::string full = assetsDir + "/" + path;
+      unsigned char* data = stbi_load(full.c_str(), &w, &h, &n, 4);
+      if (!data) {
+        Log::Error("cannot load sprite texture {}: {}", full, stbi_failure_reason());
+      } else {
+        tex = MakeTexture(w, h, GL_RGBA8, GL_RGBA, data, true);
+        stbi_image_free(data);
+      }
+    }
+    sprites[path] = tex;
+    return tex;
+  }
+};
+
+RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()), _assetsDir(std::move(assetsDir)) {
+  Gl& g = *_gl;
+  g.desktop = epoxy_is_desktop_gl();
+  g.meshProgram = Link(kMeshVs, kMeshFs, g.desktop);
+  g.uViewProj = glGetUniformLocation(g.meshProgram, "uViewProj");
+  g.uToLight = glGetUniformLocation(g.meshProgram, "uToLight");
+  g.uLightColor = glGetUniformLocation(g.meshProgram, "uLightColor");
+  g.uAmbient = glGetUniformLocation(g.meshProgram, "uAmbient");
+  g.uiProgram = Link(kUiVs, kUiFs, g.desktop);
+  g.uScreen = glGetUniformLocation(g.uiProgram, "uScreen");
+  g.uTex = glGetUniformLocation(g.uiProgram, "uTex");
+  g.uMode = glGetUniformLocation(g.uiProgram, "uMode");
+  glGenBuffers(1, &g.instanceVbo);
+
+  glGenVertexArrays(1, &g.uiVao);
+  glGenBuffers(1, &g.uiVbo);
+  glBindVertexArray(g.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  glBindVertexArray(0);
+
+  const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
+  g.white = MakeTexture(1, 1, GL_RGBA8, GL_RGBA, whitePixel, false);
+
+  std::string error;
+  _font = Font::LoadDefault(_assetsDir, error);
+  if (_font) {
+    g.fontTexture = MakeTexture(Font::kAtlasSize, Font::kAtlasSize, GL_R8, GL_RED, _font->Atlas().data(), true);
+    // Layout measures text with the same metrics the renderer draws with.
+    const Font* f = _font.get();
+    TextLabel::SetMeasure([f](const std::string& text, float size, float wrap) { return f->Measure(text, size, wrap); });
+  } else {
+    Log::Error("text will not be drawn: {}", error);
+  }
+}
+
+RenderSystem::~RenderSystem() {
+  if (_font) TextLabel::SetMeasure({});
+  Gl& g = *_gl;
+  for (auto& [k, m] : g.meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [k, t] : g.sprites)
+    if (t) glDeleteTextures(1, &t);
+  glDeleteTextures(1, &g.white);
+  if (g.fontTexture) glDeleteTextures(1, &g.fontTexture);
+  glDeleteBuffers(1, &g.instanceVbo);
+  glDeleteBuffers(1, &g.uiVbo);
+  glDeleteVertexArrays(1, &g.uiVao);
+  glDeleteProgram(g.meshProgram);
+  glDeleteProgram(g.uiProgram);
+}
+
+void RenderSystem::OnRender(World& world) {
+  Gl& g = *_gl;
+  _stats = {};
+  glViewport(0, 0, _viewport.x, _viewport.y);
+  glDisable(GL_SCISSOR_TEST);
+  Camera* cam = _clearOnly ? nullptr : Camera::Main(world);
+  const glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.1f, 0.1f, 0.12f, 1);
+  glClearColor(bg.r, bg.g, bg.b, bg.a);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (_clearOnly) return;
+
+  // --- the scene -------------------------------------------------------------------------
+  if (cam) {
+    std::vector<MeshRenderer*> renderers;
+    for (GameObject* root : world.RootObjects()) CollectRenderers(*root, renderers);
+    // Groups by queue, then mesh: one instanced draw each.
+    std::map<std::pair<std::int32_t, const Mesh*>, std::vector<Instance>> groups;
+    std::unordered_map<const Mesh*, std::shared_ptr<Mesh>> keep;
+    for (MeshRenderer* r : renderers) {
+      std::shared_ptr<Mesh> mesh = r->DrawnMesh();
+      if (!mesh || mesh->indices.empty()) continue;
+      const Material* mat = r->SharedMaterial().get();
+      static const Material kDefault;
+      if (!mat) mat = &kDefault;
+      const glm::mat4 model = r->transform().LocalToWorldMatrix();
+      const glm::mat3 m3(model);
+      // Scaled to nothing (a packed suit): invisible, and its normals would not invert.
+      if (std::abs(glm::determinant(m3)) < 1e-12f) continue;
+      const glm::mat3 nm = glm::transpose(glm::inverse(m3));
+      groups[{mat->renderQueue, mesh.get()}].push_back({model, nm[0], nm[1], nm[2], mat->color, mat->unlit ? 1.0f : 0.0f});
+      keep.emplace(mesh.get(), mesh);
+      ++_stats.objects;
+    }
+    g.instances.clear();
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;  // first, count per group
+    for (auto& [key, list] : groups) {
+      ranges.emplace_back(g.instances.size(), list.size());
+      g.instances.insert(g.instances.end(), list.begin(), list.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    const std::size_t bytes = g.instances.size() * sizeof(Instance);
+    if (bytes > g.instanceCapacity) {
+      g.instanceCapacity = std::max(bytes, g.instanceCapacity * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.instances.data());
+
+    const float aspect = static_cast<float>(_viewport.x) / static_cast<float>(std::max(_viewport.y, 1));
+    const glm::mat4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
+    Light* light = Light::Main(world);
+    const glm::vec3 toLight = light ? -light->transform().Forward() : glm::normalize(glm::vec3(-0.4f, 0.8f, -0.45f));
+    const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.9f);
+    const glm::vec3 ambient = light ? light->ambient : glm::vec3(0.4f, 0.42f, 0.48f);
+
+    glUseProgram(g.meshProgram);
+    glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3fv(g.uToLight, 1, &toLight[0]);
+    glUniform3fv(g.uLightColor, 1, &lightColor[0]);
+    glUniform3fv(g.uAmbient, 1, &ambient[0]);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Outward cross products are clockwise on screen in this left-handed frame.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    std::size_t gi = 0;
+    for (auto& [key, list] : groups) {
+      const bool after = key.first >= 2500;
+      if (after) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+      Gl::GpuMesh& gm = g.Upload(keep[key.second]);
+      glBindVertexArray(gm.vao);
+      g.PointInstances(ranges[gi].first);
+      glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(ranges[gi].second));
+      ++_stats.drawCalls;
+      ++gi;
+    }
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+  }
+
+  // --- the user interface ------------------------------------------------------------------
+  UiSystem* ui = world.GetSystem<UiSystem>();
+  if (!ui) return;
+  ui->UpdateLayout(world);
+  const auto items = ui->DrawList(world);
+  struct Batch {
+    GLuint tex;
+    int mode;
+    UiRect clip;
+    std::size_t first, count;
+  };
+  std::vector<Batch> batches;
+  g.uiVertices.clear();
+  auto quad = [&](GLuint tex, int mode, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c) {
+    if (batches.empty() || batches.back().tex != tex || batches.back().mode != mode || batches.back().clip.min != clip.min ||
+        batches.back().clip.size != clip.size)
+      batches.push_back({tex, mode, clip, g.uiVertices.size(), 0});
+    // uv v runs down the image while y runs up the screen
+    const UiVertex v00{{a.x, a.y}, {uva.x, uvb.y}, c}, v10{{b.x, a.y}, {uvb.x, uvb.y}, c};
+    const UiVertex v11{{b.x, b.y}, {uvb.x, uva.y}, c}, v01{{a.x, b.y}, {uva.x, uva.y}, c};
+    for (const UiVertex& v : {v00, v10, v11, v00, v11, v01}) g.uiVertices.push_back(v);
+    batches.back().count += 6;
+    ++_stats.uiQuads;
+  };
+  for (const UiDrawItem& it : items) {
+    if (it.clip.size.x <= 0 || it.clip.size.y <= 0) continue;
+    if (it.rect.Intersect(it.clip).size.x <= 0 && it.rect.size.x > 0) continue;
+    if (auto* img = dynamic_cast<Image*>(it.graphic)) {
+      GLuint tex = g.white;
+      glm::vec4 uv{0, 0, 1, 1};
+      if (const auto& s = img->Sprite(); s && !s->texture.empty()) {
+        if (GLuint t = g.Sprite(_assetsDir, s->texture)) {
+          tex = t;
+          uv = s->uv;
+        }
+      }
+      quad(tex, 0, it.clip, it.rect.min, it.rect.Max(), {uv.x, uv.y}, {uv.z, uv.w}, img->Color());
+    } else if (auto* text = dynamic_cast<TextLabel*>(it.graphic); text && _font && !text->Text().empty()) {
+      g.glyphs.clear();
+      _font->Layout(text->Text(), static_cast<float>(text->FontSize()) * it.scale, it.rect, text->Alignment(), text->Wrap(), g.glyphs);
+      for (const GlyphQuad& q : g.glyphs) quad(g.fontTexture, 1, it.clip, q.min, q.max, q.uvMin, q.uvMax, text->Color());
+    }
+  }
+  if (batches.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(g.uiProgram);
+  const glm::vec2 screen = ui->ScreenSize();
+  glUniform2f(g.uScreen, screen.x, screen.y);
+  glUniform1i(g.uTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(g.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+  const std::size_t bytes = g.uiVertices.size() * sizeof(UiVertex);
+  if (bytes > g.uiCapacity) {
+    g.uiCapacity = std::max(bytes, g.uiCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.uiCapacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.uiVertices.data());
+  glEnable(GL_SCISSOR_TEST);
+  for (const Batch& b : batches) {
+    glScissor(static_cast<GLint>(b.clip.min.x), static_cast<GLint>(b.clip.min.y), static_cast<GLsizei>(b.clip.size.x + 0.5f),
+              static_cast<GLsizei>(b.clip.size.y + 0.5f));
+    glBindTexture(GL_TEXTURE_2D, b.tex);
+    glUniform1i(g.uMode, b.mode);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++_stats.drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+
+PixelImage RenderSystem::ReadPixels() const {
+  PixelImage img;
+  img.width = _viewport.x;
+  img.height = _viewport.y;
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(img.width) * img.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  // GL rows run bottom to top; images top to bottom. The window is opaque.
+  img.rgba.resize(raw.size());
+  const std::size_t row = static_cast<std::size_t>(img.width) * 4;
+  for (int y = 0; y < img.height; ++y)
+    std::copy_n(&raw[static_cast<std::size_t>(img.height - 1 - y) * row], row, &img.rgba[static_cast<std::size_t>(y) * row]);
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// The GL renderer as a world system: at the render step it clears, draws every live mesh
+// renderer (instanced by mesh and queue, opaque first, then queues from 2500 up in order),
+// then the user interface on top. It needs a current GL ES 3.0 (or desktop 3.3 core) context
+// when created; headless runs never create one. GL stays inside this module's sources.
+
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/World.h"
+#include "engine/render/Png.h"
+
+namespace engine {
+
+class Font;
+
+struct RenderStats {
+  std::size_t objects = 0, drawCalls = 0, uiQuads = 0;
+};
+
+class RenderSystem : public System {
+ public:
+  // Loads the font from <assetsDir>/fonts (or the system path); a missing font is logged and
+  // text is skipped.
+  explicit RenderSystem(std::string assetsDir);
+  ~RenderSystem() override;
+
+  void SetViewportSize(glm::ivec2 size) { _viewport = size; }
+  glm::ivec2 ViewportSize() const { return _viewport; }
+  // Draw only the clear (the empty-frame reference of the benchmark).
+  void SetClearOnly(bool v) { _clearOnly = v; }
+
+  void OnRender(World& world) override;
+  // The pixels of the frame just drawn (call before the swap).
+  PixelImage ReadPixels() const;
+  const RenderStats& Stats() const { return _stats; }
+  const Font* GetFont() const { return _font.get(); }
+
+ private:
+  struct Gl;
+  std::unique_ptr<Gl> _gl;
+  std::unique_ptr<Font> _font;
+  std::string _assetsDir;
+  glm::ivec2 _viewport{540, 960};
+  bool _clearOnly = false;
+  RenderStats _stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+// Renders the demo scene through a real GL context (SDL's offscreen driver: no X server
+// needed) and checks the picture a person would see.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/GameObject.h"
+#include "engine/platform/Window.h"
+#include "engine/render/DemoScene.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+class ScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowOptions o;
+    o.hidden = true;
+    std::string error;
+    window = CreateSdlWindow(o, error);
+    ASSERT_TRUE(window) << error;
+    ui = &InstallUi(world);
+    RegisterRenderComponents();
+    renderer = &world.AddSystem<RenderSystem>(SWAYSHOT_SOURCE_DIR "/assets");
+    const glm::ivec2 size = window->DrawableSize();
+    ASSERT_EQ(size, glm::ivec2(540, 960));
+    ui->SetScreenSize(glm::vec2(size));
+    renderer->SetViewportSize(size);
+  }
+  PixelImage Shot() {
+    world.Frame();
+    PixelImage img = renderer->ReadPixels();
+    window->SwapBuffers();
+    return img;
+  }
+  // Pixels of a rectangle (screen pixels, origin top-left) passing a test.
+  template <class F>
+  static int Count(const PixelImage& img, int x0, int y0, int x1, int y1, F pass) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (pass(img.At(x, y))) ++n;
+    return n;
+  }
+  static int Brightness(const std::uint8_t* p) { return p[0] + p[1] + p[2]; }
+
+  std::unique_ptr<IWindow> window;
+  testing_support::TestWorld world;
+  UiSystem* ui = nullptr;
+  RenderSystem* renderer = nullptr;
+};
+
+TEST_F(ScreenshotTest, DemoSceneShowsLitShapesTextAndAButton) {
+  ASSERT_NE(renderer->GetFont(), nullptr) << "the font did not load";
+  DemoScene scene = BuildDemoScene(world);
+  PixelImage img = Shot();
+  const std::string path = SWAYSHOT_BINARY_DIR "/render_demo_scene.png";
+  std::string error;
+  ASSERT_TRUE(WritePng(path, img, error)) << error;
+  PixelImage back;
+  ASSERT_TRUE(ReadPng(path, back, error)) << error;
+  ASSERT_EQ(back.width, 540);
+  ASSERT_EQ(back.rgba, img.rgba);
+
+  // Sky at the top corners, the camera's background colour.
+  const std::uint8_t* sky = img.At(5, 5);
+  EXPECT_NEAR(sky[0], 0.53 * 255, 3);
+  EXPECT_NEAR(sky[2], 0.86 * 255, 3);
+  // The orange button near the bottom centre, with white caption pixels on it.
+  const auto orange = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 90 && p[1] < 150 && p[2] < 60; };
+  const auto white = [](const std::uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; };
+  EXPECT_GT(Count(img, 110, 790, 430, 900, orange), 20000);
+  EXPECT_GT(Count(img, 110, 790, 430, 900, white), 500);
+  // The yellow sphere in the middle, lit on one side more than on the other.
+  const auto yellow = [](const std::uint8_t* p) { return p[0] > 120 && p[1] > 90 && p[2] < 80 && p[0] > p[2] * 2; };
+  const int yellowPixels = Count(img, 150, 300, 390, 700, yellow);
+  EXPECT_GT(yellowPixels, 5000);
+  int brightest = 0, darkest = 255 * 3;
+  for (int y = 300; y < 700; y += 4)
+    for (int x = 150; x < 390; x += 4)
+      if (yellow(img.At(x, y))) {
+        brightest = std::max(brightest, Brightness(img.At(x, y)));
+        darkest = std::min(darkest, Brightness(img.At(x, y)));
+      }
+  EXPECT_GT(brightest - darkest, 120) << "the sphere looks flat: no directional light";
+
+  // The title text draws: clearing it removes the white pixels from the title bar.
+  const int titleWhite = Count(img, 40, 20, 500, 130, white);
+  EXPECT_GT(titleWhite, 800);
+  scene.title->SetText("");
+  PixelImage noTitle = Shot();
+  EXPECT_LT(Count(noTitle, 40, 20, 500, 130, white), titleWhite / 4);
+}
+
+TEST_F(ScreenshotTest, TransparentQueuesDrawAfterOpaqueAndHiddenCanvasesDrawNothing) {
+  auto& cam = world.CreateObject("cam");
+  cam.transform().SetPosition({0, 0, -5});
+  auto& camera = cam.AddComponent<Camera>();
+  camera.backgroundColor = {0, 0, 0, 1};
+  // A red box behind a wide green panel. Opaque, the panel hides the box; half transparent
+  // in a later queue it is drawn after the box and blends over it (drawn first, the box
+  // would paint over it, as a transparent panel writes no depth).
+  auto& behind = world.CreateObject("behind");
+  behind.transform().SetPosition({0, 0, 1});
+  auto& rr = behind.AddComponent<MeshRenderer>();
+  rr.Material().color = {1, 0, 0, 1};
+  rr.Material().unlit = true;
+  auto& panel3d = world.CreateObject("panel3d");
+  panel3d.transform().SetPosition({0, 0, -1});
+  panel3d.transform().SetLocalScale({3, 3, 0.1f});
+  auto& gr = panel3d.AddComponent<MeshRenderer>();
+  gr.Material().color = {0, 1, 0, 1};
+  gr.Material().unlit = true;
+  PixelImage a = Shot();
+  const std::uint8_t* centre = a.At(270, 480);
+  EXPECT_LT(centre[0], 5);
+  EXPECT_GT(centre[1], 250);
+  gr.Material().color.a = 0.5f;
+  gr.Material().renderQueue = 3002;
+  PixelImage b = Shot();
+  centre = b.At(270, 480);
+  EXPECT_NEAR(centre[0], 128, 3);
+  EXPECT_NEAR(centre[1], 128, 3);
+
+  // A full-screen white image on a canvas, then the canvas switched off.
+  auto& canvas = world.CreateObject("canvas");
+  canvas.AddComponent<RectTransform>();
+  auto& cv = canvas.AddComponent<Canvas>();
+  auto& panel = world.CreateObject("panel", &canvas.transform());
+  panel.AddComponent<RectTransform>().Stretch();
+  panel.AddComponent<Image>();
+  EXPECT_EQ(Brightness(Shot().At(10, 10)), 765);
+  cv.SetEnabled(false);
+  EXPECT_EQ(Brightness(Shot().At(10, 10)), 0);
+}
+
+TEST_F(ScreenshotTest, TappingTheDemoButtonCountsAndScreenSizeFollowsTheWindow) {
+  DemoScene scene = BuildDemoScene(world);
+  RectTransform* r = scene.button->GetComponent<RectTransform>();
+  const glm::vec2 c = r->ScreenRect().Center();
+  world.input().PointerDown({c.x, 960 - c.y});
+  world.input().PointerUp({c.x, 960 - c.y});
+  world.Frame();
+  EXPECT_EQ(scene.counter->Text(), "Taps: 1");
+  // A wider window: the canvas keeps its layout at the new scale, the button stays centred.
+  ui->SetScreenSize({1080, 1920});
+  EXPECT_FLOAT_EQ(r->ScreenRect().Center().x, 540);
+}
+
+}  // namespace
