@@ -23,7 +23,7 @@ class FileHasErrors : public FieldError {
       : FieldError("", "asset '" + file + "' has errors (reported for that file)") {}
 };
 
-const char* const kObjectKeys = "id, name, active, layer, position, rotation, scale, components, children";
+const char* const kObjectKeys = "id, name, template, set, active, layer, position, rotation, scale, components, children";
 const char* const kComponentKeys = "type, id, enabled, fields";
 const char* const kReferenceForms = "null, {\"ref\": id} or {\"asset\": path}";
 
@@ -46,6 +46,7 @@ struct AssetDatabase::Session {
   std::vector<std::string> newConfigs, newTemplates;
   std::vector<Handle<GameObject>> createdRoots;
   std::set<std::string> failed;
+  std::set<std::string> building;  // templates whose objects are being made
 
   void Add(const std::string& file, const std::string& path, const std::string& message) {
     AssetProblem p{file, path, message};
@@ -397,7 +398,8 @@ AssetDatabase::TemplateEntry& AssetDatabase::LoadTemplateIn(const std::string& p
   Session& s = *_session;
   if (s.failed.count(path)) throw FileHasErrors(path);
   if (auto it = _templates.find(path); it != _templates.end()) {
-    if (it->second.root) return it->second;
+    if (it->second.root) return it->second;  // possibly still reading its fields: fine for references
+    if (s.building.count(path)) throw FieldError("", "it contains a copy of itself, directly or through what it refers to");
     // Someone destroyed the template: load it again.
     _templatePaths.erase(it->second.root.Raw());
     _templates.erase(it);
@@ -406,7 +408,14 @@ AssetDatabase::TemplateEntry& AssetDatabase::LoadTemplateIn(const std::string& p
   const std::size_t before = s.CountFor(path);
   TemplateEntry& e = _templates[path];
   s.newTemplates.push_back(path);
-  BuildHierarchy(path, doc, Build::Template, 0, nullptr, &e);
+  s.building.insert(path);
+  try {
+    BuildHierarchy(path, doc, Build::Template, 0, nullptr, &e);
+  } catch (...) {
+    s.building.erase(path);
+    throw;
+  }
+  s.building.erase(path);
   if (s.CountFor(path) > before || !e.root) {
     s.failed.insert(path);
     throw FileHasErrors(path);
@@ -448,6 +457,40 @@ void AssetDatabase::CheckFile(std::string_view path) {
   // Nothing of a checked scene is kept or run.
   for (GameObject* g : staged)
     if (g->IsAlive()) _world->DestroyImmediate(*g);
+}
+
+GameObject& AssetDatabase::MakeInstance(const Value& templatePath, GameObject* parent, bool asTemplate, std::int32_t sceneId,
+                                        bool* wasActive) {
+  std::string path;
+  try {
+    path = NormalizeAssetPath(templatePath.AsString());
+  } catch (const std::invalid_argument& e) {
+    throw FieldError("", e.what());
+  }
+  GameObject* original = nullptr;
+  try {
+    original = LoadTemplateIn(path).root.Get();
+    // A copy needs the whole template, fields included.
+    if (_session->building.count(path)) throw FieldError("", "it contains a copy of itself, directly or through what it refers to");
+  } catch (FileHasErrors&) {
+    throw;
+  } catch (FieldError& e) {
+    throw FieldError("", "template '" + path + "': " + e.what());
+  }
+  // The copy is made under an object that never runs (a template, or an inactive object),
+  // so nothing in it is created before the whole file resolved.
+  if (parent) return _world->Instantiate(*original, parent->transform());
+  GameObject& holder = asTemplate ? _world->CreateTemplate("loading") : _world->CreateObject("loading");
+  if (!asTemplate) {
+    holder.SetSceneId(sceneId);
+    holder.SetActive(false);
+  }
+  GameObject& copy = _world->Instantiate(*original, holder.transform());
+  if (wasActive) *wasActive = copy.ActiveSelf();
+  if (!asTemplate) copy.SetActive(false);  // wakes with the rest of the scene
+  copy.transform().SetParent(nullptr, false);
+  _world->DestroyImmediate(holder);
+  return copy;
 }
 
 std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, const Value& doc, Build kind,
@@ -504,12 +547,29 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
       if (n->IsString()) name = n->AsString();
       else problem(JoinPath(path, "name"), std::string("expected a string, got ") + n->KindName());
     }
+    GameObject* instance = nullptr;
+    bool instanceActive = true;
+    if (const Value* tv = v.Find("template")) {
+      const std::string tp = JoinPath(path, "template");
+      if (!tv->IsString()) {
+        problem(tp, std::string("expected a template path, got ") + tv->KindName());
+      } else {
+        try {
+          instance = &MakeInstance(*tv, parent, kind == Build::Template, sceneId, &instanceActive);
+          if (v.Find("name")) instance->SetName(name);
+        } catch (FileHasErrors&) {
+          problem(tp, "template '" + tv->AsString() + "' has errors (reported for that file)");
+        } catch (FieldError& err) {
+          problem(tp, err.what());
+        }
+      }
+    }
     Transform* pt = parent ? &parent->transform() : nullptr;
-    GameObject& g = kind == Build::Template ? _world->CreateTemplate(name, pt) : _world->CreateObject(name, pt);
+    GameObject& g = instance ? *instance : kind == Build::Template ? _world->CreateTemplate(name, pt) : _world->CreateObject(name, pt);
     if (!parent) {
       s.createdRoots.emplace_back(&g);
       roots.push_back(&g);
-      if (rootActive) rootActive->push_back(true);
+      if (rootActive) rootActive->push_back(instanceActive);
       if (kind == Build::Scene) {
         g.SetSceneId(sceneId);
         g.SetActive(false);  // until the whole scene resolved
@@ -520,7 +580,28 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
       try {
         if (k == "id") {
           takeId(e, kp, &g);
-        } else if (k == "name") {
+        } else if (k == "name" || k == "template") {
+        } else if (k == "set") {
+          // Fields of the copied template's components, by component type, read with the others.
+          if (!instance) {
+            problem(kp, "\"set\" changes fields of a template copy; this object has no \"template\"");
+          } else if (!e.IsMap()) {
+            problem(kp, std::string("expected {\"ComponentType\": {fields...}}, got ") + e.KindName());
+          } else {
+            for (auto& [typeName, fields] : e.AsMap()) {
+              Component* target = nullptr;
+              for (Component* c : g.GetComponents<Component>())
+                if (TypeNameOf(typeid(*c)) == typeName) {
+                  target = c;
+                  break;
+                }
+              if (!target) {
+                problem(JoinPath(kp, typeName), "the copy of the template has no " + typeName + " component on its root");
+                continue;
+              }
+              pending.push_back({target, TypeRegistry::Instance().Find(std::type_index(typeid(*target))), &fields, JoinPath(kp, typeName)});
+            }
+          }
         } else if (k == "active") {
           if (!e.IsBool()) {
             problem(kp, std::string("expected a boolean, got ") + e.KindName());

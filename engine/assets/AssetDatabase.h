@@ -10,6 +10,10 @@
 //                         "position": [x, y, z], "rotation": [x, y, z] (Euler degrees),
 //                         "scale": [x, y, z], "components": [component...], "children": [object...]}
 //   component            {"type": "Gun", "id": 2, "enabled": true, "fields": {...}}
+//   copy of a template   {"template": "prefabs/enemy.json", "name": ..., "position": ...,
+//                         "set": {"Enemy": {"_hp": 3}}, "components": [...], "children": [...]}
+//                        the object is a copy of the template's hierarchy; the other keys change
+//                        or add to it ("set": fields of the copy's root components, by type).
 // References in fields:
 //   null                                   nothing
 //   {"ref": 3}                             the object or component with id 3 in this file
@@ -110,6 +114,7 @@ class AssetDatabase : public System {
   TemplateEntry& LoadTemplateIn(const std::string& path);
   std::vector<GameObject*> BuildHierarchy(const std::string& path, const Value& doc, Build kind, std::int32_t sceneId,
                                           std::vector<bool>* rootActive, TemplateEntry* entry);
+  GameObject& MakeInstance(const Value& templatePath, GameObject* parent, bool asTemplate, std::int32_t sceneId, bool* wasActive);
   Value ReadFile(const std::string& path);
   void Rollback(Session& s);
   const TemplateEntry* TemplateOf(const GameObject& o, std::string* path) const;

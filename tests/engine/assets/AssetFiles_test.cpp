@@ -92,8 +92,8 @@ TEST(Validation, FixturesAreClean) {
   std::string all;
   for (auto& p : r.problems) all += p.Text() + "\n";
   EXPECT_TRUE(r.Ok()) << all;
-  EXPECT_EQ(r.files, (std::vector<std::string>{"configs/other.json", "configs/test.json", "prefabs/bullet.json",
-                                               "prefabs/gun.json", "scenes/first.json", "scenes/second.json"}));
+  EXPECT_EQ(r.files, (std::vector<std::string>{"configs/other.json", "configs/test.json", "prefabs/bullet.json", "prefabs/gun.json",
+                                               "prefabs/sentry.json", "scenes/first.json", "scenes/guarded.json", "scenes/second.json"}));
 }
 
 TEST(Validation, ReportsEveryBrokenFileWithoutRunningScenes) {
@@ -112,7 +112,7 @@ TEST(Validation, ReportsEveryBrokenFileWithoutRunningScenes) {
                        "configs/bad.json: fields/colour: unknown field of TestConfig (fields: speed, count, label, offset, flag, other)",
                        "scenes/bad.json: objects/0/components/1/fields/_config: asset 'configs/bad.json' has errors (reported for that file)",
                    }));
-  EXPECT_EQ(r.files.size(), 8u);
+  EXPECT_EQ(r.files.size(), 10u);
   EXPECT_TRUE(Probe::Log().empty());
 
   const engine::ValidationReport named = engine::ValidateAssets(tmp.Root(), {"prefabs/gun.json", "prefabs/none.json", "../x.json"});

@@ -71,6 +71,30 @@ TEST_F(SceneManagerTest, LoadsAdditivelyOnTheNextFrameAndInjectsEverythingBefore
   EXPECT_EQ(h->mover.Get(), db.LoadTemplate("prefabs/gun.json").transform().GetChild(0).gameObject().GetComponent<Mover>());
 }
 
+TEST_F(SceneManagerTest, SceneMadeOfTemplateCopiesWakesTogetherWithItsChangedFields) {
+  SceneHandle h = LoadAndWait("guarded");
+  ASSERT_TRUE(h.IsValid());
+  const auto& log = Probe::Log();
+  EXPECT_EQ(log, (std::vector<std::string>{"inject north", "inject post", "inject south", "create north", "create post", "create south"}));
+  GameObject* north = world.Find("North");
+  GameObject* south = world.Find("South");
+  ASSERT_TRUE(north && south);
+  EXPECT_EQ(north->SceneId(), h.Id());
+  EXPECT_EQ(south->SceneId(), h.Id());
+  EXPECT_EQ(north->transform().LocalPosition(), glm::vec3(0, 0, 10));
+  auto* nh = north->GetComponent<Holder>();
+  EXPECT_EQ(nh->target.Get(), &north->transform().GetChild(0).gameObject());  // into its own copy
+  EXPECT_EQ(nh->peer.Get(), south->GetComponent<Holder>());                   // set in the scene
+  EXPECT_EQ(nh->config, db.LoadConfig<TestConfig>("configs/test.json"));
+  EXPECT_NE(north->transform().GetChild(0).Find("Spare"), nullptr);  // a template inside a template
+  GameObject& sentry = db.LoadTemplate("prefabs/sentry.json");
+  EXPECT_EQ(sentry.GetComponent<Probe>()->tag, "sentry");  // the template itself is unchanged
+  EXPECT_TRUE(sentry.transform().GetChild(0).Find("Spare")->gameObject().IsTemplate());
+  scenes.UnloadScene(h);
+  EXPECT_EQ(world.Find("North"), nullptr);
+  EXPECT_EQ(world.Find("South"), nullptr);
+}
+
 TEST_F(SceneManagerTest, UnloadInvalidatesTheHandleOnTheNextFrameAndKeepsPersistentObjects) {
   SceneHandle first = LoadAndWait("first");
   SceneHandle second = LoadAndWait("second");
