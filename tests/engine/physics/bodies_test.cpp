@@ -1,0 +1,189 @@
+#include "engine/core/Reflection.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+class BodyTest : public PhysicsTest {};
+
+TEST_F(BodyTest, GravitySwitchedOnMidFlight) {
+  // A fast sphere (flying free) and a slow box: both paths through the step.
+  GameObject& fast = Bullet({0, 10, 0}, {20, 0, 0});
+  GameObject& slow = Make("slow", {0, 10, 10});
+  Add<BoxCollider>(slow);
+  Rigidbody& slowBody = Body(slow, false);
+  slowBody.SetVelocity({1, 0, 0});
+  Rigidbody& fastBody = *fast.GetComponent<Rigidbody>();
+
+  world.Frames(10);
+  for (GameObject* g : {&fast, &slow}) EXPECT_FLOAT_EQ(g->transform().Position().y, 10);
+  EXPECT_NEAR(fast.transform().Position().x, 4, 1e-3f);
+  EXPECT_NEAR(slow.transform().Position().x, 0.2f, 1e-3f);
+
+  fastBody.SetUseGravity(true);
+  slowBody.SetUseGravity(true);
+  world.Frames(50);  // one second of falling
+  for (Rigidbody* rb : {&fastBody, &slowBody}) {
+    EXPECT_NEAR(rb->Velocity().y, -9.81f, 0.05f);
+    EXPECT_NEAR(rb->transform().Position().y, 10 - 0.5f * 9.81f, 0.15f);
+  }
+  EXPECT_NEAR(fastBody.Velocity().x, 20, 1e-3f);
+}
+
+TEST_F(BodyTest, FrozenConstraintsHoldTheBodyStillUntilCleared) {
+  GameObject& g = Make("enemy", {0, 5, 0});
+  Add<CapsuleCollider>(g);
+  Rigidbody& rb = Body(g, false, true);
+  rb.SetConstraints(RigidbodyConstraints::FreezeAll);
+  rb.SetVelocity({3, 3, 3});
+  rb.SetAngularVelocity({1, 2, 3});
+  const glm::quat rot = g.transform().Rotation();
+  world.Frames(25);
+  EXPECT_EQ(g.transform().Position(), glm::vec3(0, 5, 0));
+  EXPECT_EQ(g.transform().Rotation(), rot);
+  EXPECT_EQ(rb.Velocity(), glm::vec3(0));
+
+  // A hit while frozen does not move it either.
+  Bullet({0, 5, -3}, {0, 0, 50});
+  world.Frames(10);
+  EXPECT_EQ(g.transform().Position(), glm::vec3(0, 5, 0));
+
+  // Frozen on one axis only: it may fall but not slide.
+  rb.SetConstraints(RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation);
+  rb.SetVelocity({5, 0, 0});
+  world.Frames(25);
+  EXPECT_FLOAT_EQ(g.transform().Position().x, 0);
+  EXPECT_LT(g.transform().Position().y, 4);
+
+  rb.SetConstraints(RigidbodyConstraints::None);
+  rb.SetVelocity({5, 0, 0});
+  world.Frames(5);
+  EXPECT_GT(g.transform().Position().x, 0.3f);
+}
+
+TEST_F(BodyTest, KinematicFollowsItsTransformAndDynamicWritesBack) {
+  GameObject& k = Make("kinematic", {0, 0, 0});
+  Add<BoxCollider>(k);
+  Body(k, true, true);
+  world.Frames(10);
+  EXPECT_EQ(k.transform().Position(), glm::vec3(0));  // gravity does not move it
+  k.transform().SetPosition({1, 2, 3});
+  world.Frame();
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({1, 2, -5}, {0, 0, 1}, 10, &hit));
+  EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+
+  // A dynamic body on a moved parent is placed in world space and written back as such.
+  GameObject& parent = Make("parent", {10, 0, 0});
+  GameObject& child = Make("child", {0, 5, 0}, &parent.transform());
+  Add<SphereCollider>(child);
+  Body(child, false, true);
+  world.Frames(25);
+  EXPECT_NEAR(child.transform().Position().x, 10, 1e-4f);
+  EXPECT_LT(child.transform().Position().y, 4);
+}
+
+TEST_F(BodyTest, CollidersJoinTheNearestBodyAndLeaveIt) {
+  GameObject& root = Make("root", {0, 0, 0});
+  GameObject& child = Make("child", {0, 1, 0}, &root.transform());
+  GameObject& grandchild = Make("grandchild", {0, 1, 0}, &child.transform());
+  auto& a = Add<SphereCollider>(root);
+  auto& b = Add<SphereCollider>(grandchild);
+  EXPECT_EQ(a.AttachedRigidbody(), nullptr);
+  EXPECT_EQ(physics.ObjectCount(), 2u);  // two static colliders
+
+  Rigidbody& rootBody = Body(root, false);
+  EXPECT_EQ(a.AttachedRigidbody(), &rootBody);
+  EXPECT_EQ(b.AttachedRigidbody(), &rootBody);
+  EXPECT_EQ(physics.ObjectCount(), 1u);  // one compound
+
+  Rigidbody& childBody = Body(child, true);
+  EXPECT_EQ(b.AttachedRigidbody(), &childBody);
+  EXPECT_EQ(physics.ObjectCount(), 2u);
+
+  childBody.SetEnabled(false);
+  EXPECT_EQ(b.AttachedRigidbody(), &rootBody);
+  rootBody.SetEnabled(false);
+  EXPECT_EQ(a.AttachedRigidbody(), nullptr);
+  EXPECT_EQ(b.AttachedRigidbody(), nullptr);
+  EXPECT_EQ(physics.ObjectCount(), 2u);
+
+  world.Destroy(root);
+  world.Frame();
+  EXPECT_EQ(physics.ObjectCount(), 0u);
+}
+
+TEST_F(BodyTest, BoundsFollowShapeScaleAndPlacement) {
+  GameObject& head = Make("head", {1, 2, 3});
+  head.transform().SetLocalScale({2, 2, 2});
+  auto& s = Add<SphereCollider>(head);
+  s.SetRadius(0.3f);
+  s.SetCenter({0, 0.5f, 0});
+  const Bounds b = s.GetBounds();
+  EXPECT_NEAR(b.Size().y, 1.2f, 1e-5f);
+  EXPECT_NEAR(b.center.y, 3, 1e-5f);
+
+  GameObject& body = Make("body", {0, 0, 0});
+  body.transform().SetEulerAngles({0, 0, 90});  // lying along x
+  auto& c = Add<CapsuleCollider>(body);
+  c.SetRadius(0.5f);
+  c.SetHeight(3);
+  const Bounds cb = c.GetBounds();
+  EXPECT_NEAR(cb.Size().x, 3, 1e-5f);
+  EXPECT_NEAR(cb.Size().y, 1, 1e-5f);
+
+  GameObject& crate = Make("crate", {0, 0, 0});
+  crate.transform().SetEulerAngles({0, 45, 0});
+  auto& box = Add<BoxCollider>(crate);
+  EXPECT_NEAR(box.GetBounds().Size().x, std::sqrt(2.0f), 1e-5f);
+}
+
+TEST_F(BodyTest, ScaleSetAfterCreationResizesTheShape) {
+  // A bullet sets its size before its first frame, after its collider joined the world.
+  GameObject& g = Make("ball", {0, 0, 5});
+  Add<SphereCollider>(g);
+  world.Frame();
+  g.transform().SetLocalScale({4, 4, 4});
+  world.Frame();
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}, 10, &hit));
+  EXPECT_NEAR(hit.distance, 3, 1e-3f);
+}
+
+TEST_F(BodyTest, CopiesCarryTheirPhysicsComponents) {
+  RegisterPhysicsComponents();
+  GameObject& tmpl = world.CreateTemplate("bullet");
+  auto& s = tmpl.AddComponent<SphereCollider>();
+  s.SetRadius(0.25f);
+  s.SetIsTrigger(true);
+  auto& rb = tmpl.AddComponent<Rigidbody>();
+  rb.SetMass(2);
+  rb.SetConstraints(RigidbodyConstraints::FreezeRotation);
+  EXPECT_EQ(physics.ObjectCount(), 0u);  // templates never simulate
+
+  GameObject& copy = world.Instantiate(tmpl, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  auto* cs = copy.GetComponent<SphereCollider>();
+  auto* crb = copy.GetComponent<Rigidbody>();
+  ASSERT_TRUE(cs && crb);
+  EXPECT_FLOAT_EQ(cs->Radius(), 0.25f);
+  EXPECT_TRUE(cs->IsTrigger());
+  EXPECT_FLOAT_EQ(crb->Mass(), 2);
+  EXPECT_EQ(crb->Constraints(), RigidbodyConstraints::FreezeRotation);
+  EXPECT_TRUE(cs->IsInPhysicsWorld());
+  EXPECT_EQ(cs->AttachedRigidbody(), crb);
+}
+
+TEST_F(BodyTest, BadValuesAreRefused) {
+  GameObject& g = Make("g", {0, 0, 0});
+  auto& rb = Body(g, false);
+  EXPECT_THROW(rb.SetMass(0), std::invalid_argument);
+  EXPECT_THROW(rb.SetMass(-1), std::invalid_argument);
+  EXPECT_THROW(rb.SetDrag(1), std::invalid_argument);
+  auto& c = Add<CapsuleCollider>(g);
+  EXPECT_THROW(c.SetDirection(3), std::out_of_range);
+  EXPECT_THROW(c.SetRadius(-1), std::invalid_argument);
+  EXPECT_THROW(Add<BoxCollider>(g).SetSize({1, -1, 1}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace physics_test
