@@ -56,15 +56,11 @@ int RunHeadless(engine::World& world, const app::RunOptions& opt) {
   return 0;
 }
 
-// Runs the windowed frame loop. Returns the exit code, or nullopt when no window or no GL
-// could be had (the caller falls back to headless).
-std::optional<int> RunWindowed(engine::World& world, const app::RunOptions& opt) {
+// Runs the windowed frame loop. Returns the exit code, or nullopt when the renderer could not
+// start (the caller falls back to headless).
+std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const app::RunOptions& opt) {
   std::string error;
-  std::unique_ptr<engine::IWindow> window = engine::CreateSdlWindow(engine::WindowOptions{}, error);
-  if (!window) {
-    engine::Log::Warning("could not open a window ({}): running headless", error);
-    return std::nullopt;
-  }
+  engine::IWindow* window = &win;
   engine::Log::Info("window open: {}", window->GlDescription());
   engine::UiSystem& ui = engine::InstallUi(world);
   engine::RegisterRenderComponents();
@@ -75,11 +71,11 @@ std::optional<int> RunWindowed(engine::World& world, const app::RunOptions& opt)
     engine::Log::Warning("the GL renderer could not start ({}): running headless", e.what());
     return std::nullopt;
   }
-  engine::Application::AttachWindow(window.get());
+  engine::Application::AttachWindow(window);
   struct Detach {
     engine::IWindow* w;
     ~Detach() { engine::Application::DetachWindow(w); }
-  } detach{window.get()};
+  } detach{window};
 
   auto resize = [&] {
     const glm::ivec2 size = window->DrawableSize();
@@ -123,12 +119,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The window comes first so that the world, whose renderer holds GL objects, is destroyed
+  // while the GL context still exists.
+  std::unique_ptr<engine::IWindow> window;
+  if (!opt.headless) {
+    std::string error;
+    if (!HasDisplay())
+      engine::Log::Warning("no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): running headless");
+    else if (!(window = engine::CreateSdlWindow(engine::WindowOptions{}, error)))
+      engine::Log::Warning("could not open a window ({}): running headless", error);
+  }
   engine::World world;
   if (!opt.headless) {
-    if (!HasDisplay()) {
-      engine::Log::Warning("no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): running headless");
-    } else if (auto code = RunWindowed(world, opt)) {
-      return *code;
+    if (window) {
+      if (auto code = RunWindowed(world, *window, opt)) return *code;
+      window.reset();
     }
     // Asked for a picture and could not draw one: that is a failure, not a headless success.
     if (!opt.screenshot.empty()) {

@@ -110,7 +110,7 @@ class SdlWindow final : public IWindow {
   }
   void SetSwapInterval(std::int32_t interval) override {
     if (SDL_GL_SetSwapInterval(interval) != 0 && interval != 0)
-      Log::Warning("vertical sync {} is not available here: {}", interval, SDL_GetError());
+      Log::Info("vertical sync {} is not available here: {}", interval, SDL_GetError());
   }
   std::string Clipboard() const override {
     char* t = SDL_GetClipboardText();
