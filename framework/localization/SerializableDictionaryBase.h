@@ -2,6 +2,8 @@
 // The base of the dictionaries that the asset format can store. The live map is what the
 // game uses; the two parallel arrays exist only around writing and reading an asset.
 
+#include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -104,14 +106,21 @@ class SerializableDictionaryBase : public SerializableDictionaryBase<> {
   }
 
   // --- around writing and reading an asset -------------------------------------------
+  // Ordered keys are written in ascending order, so that a saved asset does not reshuffle
+  // when the hash map grows (the order means nothing when loading).
   void OnBeforeSerialize() {
+    std::vector<const value_type*> pairs;
+    pairs.reserve(m_dict.size());
+    for (auto& p : m_dict) pairs.push_back(&p);
+    if constexpr (std::totally_ordered<TKey>)
+      std::sort(pairs.begin(), pairs.end(), [](const value_type* a, const value_type* b) { return a->first < b->first; });
     std::vector<TKey> keys;
     std::vector<TValueStorage> values;
-    keys.reserve(m_dict.size());
-    values.reserve(m_dict.size());
-    for (auto& [k, v] : m_dict) {
-      keys.push_back(k);
-      values.push_back(Box(v));
+    keys.reserve(pairs.size());
+    values.reserve(pairs.size());
+    for (const value_type* p : pairs) {
+      keys.push_back(p->first);
+      values.push_back(Box(p->second));
     }
     m_keys = std::move(keys);
     m_values = std::move(values);

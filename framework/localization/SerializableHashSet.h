@@ -3,6 +3,7 @@
 // and reading an asset.
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -98,7 +99,12 @@ class SerializableHashSet : public SerializableHashSetBase {
     return o.size() == m_hashSet.size() && IsSupersetOf(o);
   }
 
-  void OnBeforeSerialize() { m_keys = std::vector<T>(m_hashSet.begin(), m_hashSet.end()); }
+  // Ordered elements are written in ascending order, for stable asset files.
+  void OnBeforeSerialize() {
+    std::vector<T> keys(m_hashSet.begin(), m_hashSet.end());
+    if constexpr (std::totally_ordered<T>) std::sort(keys.begin(), keys.end());
+    m_keys = std::move(keys);
+  }
   // Duplicates in the stored array collapse.
   void OnAfterDeserialize() {
     if (!m_keys) return;

@@ -42,6 +42,8 @@ TEST(SerializableDictionary, SavesAndLoadsThroughAssetData) {
   d.Add(3, "c");
   const Value saved = Save(d);
   EXPECT_FALSE(d.m_keys.has_value()) << "writing leaves the live dictionary alone";
+  EXPECT_EQ(*saved.Find("m_keys"), Value(Value::Array{Value(1), Value(2), Value(3)}));
+  EXPECT_EQ(*saved.Find("m_values"), Value(Value::Array{Value("a"), Value("b"), Value("c")}));
 
   sc::SerializableDictionary<int, std::string> back;
   back.Add(99, "old");
