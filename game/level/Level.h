@@ -11,6 +11,7 @@
 #include "engine/di/SignalBus.h"
 
 class Player;
+class Track;
 
 class Level : public engine::Component, public engine::di::Injectable {
  public:
@@ -22,6 +23,10 @@ class Level : public engine::Component, public engine::di::Injectable {
   void Init(Player* player);
   // Back to the start of the level for a new run.
   void Restart();
+
+  // The track whose start point is nearest to the end of `currentTrack` (the first in
+  // hierarchy order on a tie), or null when the level has no other track.
+  Track* FindNextTrack(const Track& currentTrack) const;
 
   // The bus of this level, for its children.
   engine::di::SignalBus* Bus() const { return _bus; }

@@ -1,6 +1,7 @@
 #include "game/movement/MovementRegistration.h"
 
 #include "engine/core/Reflection.h"
+#include "game/movement/Jumpsuite.h"
 #include "game/movement/Player.h"
 #include "game/movement/PlayerConfig.h"
 #include "game/movement/SplineTrack.h"
@@ -14,4 +15,5 @@ void RegisterMovementTypes() {
   r.Register<SplineTrack>("SplineTrack");
   r.Register<TweenTrack>("TweenTrack");
   r.Register<TappingButton>("TappingButton");
+  r.Register<Jumpsuite>("Jumpsuite");
 }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the camera components for copying and loading.
+void RegisterCameraTypes();

@@ -1,0 +1,11 @@
+#include "game/enemies/EnemiesRegistration.h"
+
+#include "engine/core/Reflection.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyAppearingZone.h"
+
+void RegisterEnemiesTypes() {
+  auto& r = engine::TypeRegistry::Instance();
+  r.Register<Enemy>("Enemy");
+  r.Register<EnemyAppearingZone>("EnemyAppearingZone");
+}

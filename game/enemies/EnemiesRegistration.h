@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the enemy components for copying and loading.
+void RegisterEnemiesTypes();

@@ -1,0 +1,34 @@
+#pragma once
+// The suit that carries a character through the air. It opens and folds by two clips on the
+// clip-playback component of its own object, and starts hidden and closed.
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+
+class Jumpsuite : public engine::Component {
+ public:
+  static constexpr const char* kUnpackClip = "JumpsuiteUnpack";
+  static constexpr const char* kPackClip = "JumpsuitePack";
+
+  bool Opened() const { return _opened; }
+
+  void Unpack();
+  // Plays the pack clip even on a closed suit (an enemy's death packs unconditionally).
+  void Pack();
+  // Closed and scaled to nothing, which also cuts off any half-played clip.
+  void ResetOnLevelStart();
+
+  static void Describe(engine::TypeBuilder<Jumpsuite>&) {}
+
+ protected:
+  void OnFirstFrame() override { ResetOnLevelStart(); }
+
+ private:
+  void Play(const std::string& clip);
+
+  const std::string _unpackAnimString = kUnpackClip;
+  const std::string _packAnimString = kPackClip;
+  bool _opened = false;
+};
