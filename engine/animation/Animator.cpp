@@ -215,7 +215,8 @@ void Animator::EnterState(std::int32_t layer, std::int32_t state, float fadeDura
   }
   ls.state = state;
   ls.time = 0;
-  const std::string& name = _running->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].name;
+  // A copy: a handler may swap the controller that holds the name.
+  const std::string name = _running->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].name;
   StateEntered.Invoke(layer, name);
 }
 
@@ -326,6 +327,8 @@ void Animator::ApplyPose(const Pose& pose) {
 void Animator::Update(float dt) {
   EnsureBound();
   if (!_running) return;
+  // Held for the update: a state-entered handler may swap the controller.
+  const std::shared_ptr<AnimatorController> keep = _running;
   for (std::size_t l = 0; l < _layers.size(); ++l) {
     LayerState& ls = _layers[l];
     if (ls.state < 0) continue;

@@ -174,7 +174,9 @@ double Spline::PercentAtDistance(double distance) const {
 
 double Spline::Travel(double percent, double distance) const {
   const double len = Length();
-  if (len <= 0) return std::clamp(percent, 0.0, 1.0);
+  // A path without length (a bridge between two points that meet) is crossed by any motion;
+  // holding a follower on it would never let it arrive.
+  if (len <= 0) return distance > 0 ? 1.0 : distance < 0 ? 0.0 : std::clamp(percent, 0.0, 1.0);
   return std::clamp((std::clamp(percent, 0.0, 1.0) * len + distance) / len, 0.0, 1.0);
 }
 

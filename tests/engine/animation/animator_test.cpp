@@ -389,3 +389,23 @@ TEST(ProceduralPoses, EachMovesTheBodyItsOwnWay) {
   engine::Pose none;
   EXPECT_FALSE(engine::SampleProceduralPose("Moonwalk", 0, none));
 }
+
+TEST(Animator, AStateHandlerMaySwapOrDropTheController) {
+  Character c;
+  auto other = CharacterController();
+  int calls = 0;
+  c.animator.StateEntered.Subscribe([&](std::int32_t, const std::string& state) {
+    ++calls;
+    if (state == "Run") c.animator.SetController(other);
+    if (state == "Climb") c.animator.SetController(std::shared_ptr<AnimatorController>());
+  });
+  c.animator.SetBool("Running", true);
+  c.world.Frame();
+  EXPECT_EQ(c.animator.Controller(), other);
+  EXPECT_TRUE(c.animator.IsInState(0, "Idle"));
+  c.animator.SetBool("Ladder", true);
+  c.world.Frames(3);
+  EXPECT_EQ(c.animator.Controller(), nullptr);
+  EXPECT_EQ(c.animator.LayerCount(), 0);
+  EXPECT_GT(calls, 3);
+}

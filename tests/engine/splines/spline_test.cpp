@@ -324,3 +324,25 @@ TEST(SplineFollower, CopiesKeepTheirReferencesInsideTheCopy) {
   EXPECT_NE(cs->Points()[1].follow.Get(), &anchor);
   EXPECT_NEAR(glm::length(cs->WorldPoint(1) - glm::vec3(10, 0, 3)), 0.0f, 1e-5f);
 }
+
+TEST(SplineFollower, APathWithoutLengthIsCrossedAtTheFirstMovingStep) {
+  // Two tracks that meet exactly leave a bridge whose ends coincide.
+  Rig r;
+  auto& a = r.world.CreateObject("A");
+  auto& b = r.world.CreateObject("B");
+  a.transform().SetPosition({1, 2, 3});
+  b.transform().SetPosition({1, 2, 3});
+  r.spline.AddPoint({}, &a);
+  r.spline.AddPoint({}, &b);
+  int ends = 0;
+  r.follower.EndReached.Subscribe([&] { ++ends; });
+  r.follower.SetSpline(&r.spline);
+  r.follower.SetPercent(0);
+  EXPECT_NEAR(glm::length(r.mover.transform().Position() - glm::vec3(1, 2, 3)), 0.0f, 1e-6f);
+  r.world.Frames(3);
+  EXPECT_EQ(ends, 0) << "standing still it has not crossed";
+  r.follower.SetFollowSpeed(15);
+  r.world.Frame();
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(r.follower.Percent(), 1.0);
+}
