@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libgles-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth fonts-dejavu-core
   libbullet-dev libbox2d-dev nlohmann-json3-dev libcli11-dev libcurl4-openssl-dev
-  libcpp-httplib-dev libsqlite3-dev sqlite3 libstb-dev libglm-dev libspdlog-dev libtweeny-dev
+  libcpp-httplib-dev libssl-dev libsqlite3-dev sqlite3 libstb-dev libglm-dev libspdlog-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsigc++-3.0-dev
   libnotify-dev libnotify-bin dunst dbus-daemon dbus-x11
   python3
