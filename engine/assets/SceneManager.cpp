@@ -15,6 +15,13 @@ SceneManager::SceneManager(World& world, AssetDatabase& assets) : _world(world),
 
 SceneManager::~SceneManager() { *_alive = false; }
 
+SceneManager& SceneManager::Install(World& world, const std::filesystem::path& root) {
+  AssetDatabase* db = world.GetSystem<AssetDatabase>();
+  if (!db) db = &world.AddSystem<AssetDatabase>(world, root);
+  if (SceneManager* existing = world.GetSystem<SceneManager>()) return *existing;
+  return world.AddSystem<SceneManager>(world, *db);
+}
+
 std::string SceneManager::ScenePath(const std::string& name) { return "scenes/" + name + ".json"; }
 
 SceneHandle SceneManager::LoadScene(const std::string& name) {

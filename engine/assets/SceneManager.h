@@ -48,6 +48,10 @@ class SceneManager : public System {
   SceneManager(World& world, AssetDatabase& assets);
   ~SceneManager() override;
 
+  // Adds an AssetDatabase over `root` and a SceneManager to the world as systems, so that
+  // world.GetSystem<AssetDatabase>() and world.GetSystem<SceneManager>() find them.
+  static SceneManager& Install(World& world, const std::filesystem::path& root);
+
   // "game" -> "scenes/game.json".
   static std::string ScenePath(const std::string& name);
 

@@ -150,6 +150,17 @@ TEST_F(SceneManagerTest, EnteringAgainUnloadsTheOldSceneAndFindsTheNewOne) {
   EXPECT_EQ(Names(got.Id()).size(), 3u);
 }
 
+TEST(SceneManagerInstall, PutsTheAssetsAndScenesIntoTheWorld) {
+  RegisterTestTypes();
+  testing_support::TestWorld world;
+  SceneManager& scenes = SceneManager::Install(world, FixturesRoot());
+  EXPECT_EQ(world.GetSystem<SceneManager>(), &scenes);
+  EXPECT_EQ(&SceneManager::Install(world, FixturesRoot()), &scenes);
+  ASSERT_NE(world.GetSystem<engine::AssetDatabase>(), nullptr);
+  EXPECT_EQ(world.GetSystem<engine::AssetDatabase>()->Root(), FixturesRoot());
+  EXPECT_TRUE(scenes.LoadScene("first").IsValid());
+}
+
 TEST_F(SceneManagerTest, BrokenSceneReportsFailureAndAddsNothing) {
   tmp.Write("scenes/broken.json", R"({"objects": [{"name": "Ok", "components": [{"type": "Probe"}]},
                                                   {"name": "Bad", "components": [{"type": "Probe", "fields": {"tag": {"ref": 1}}}]}]})");
