@@ -1,17 +1,14 @@
 #include "tools/ToolTypes.h"
 
-// The app's list of every module's registration function, once the app has one.
-#if __has_include("app/RegisterTypes.h")
-#include "app/RegisterTypes.h"
-#define SWAYSHOT_APP_TYPES 1
-#endif
+#include "app/Bootstrap.h"
+#include "framework/localization/LocalizationManagerSO.h"
 
 namespace tools {
 
 void RegisterAllTypes() {
-#ifdef SWAYSHOT_APP_TYPES
-  app::RegisterTypes();
-#endif
+  app::RegisterGameTypes();
+  // Assets the game's registration may not cover yet; registering twice is harmless.
+  Tavrin::Services::Localization::RegisterLocalizationTypes();
 }
 
 }  // namespace tools
