@@ -26,9 +26,9 @@ std::string SceneManager::ScenePath(const std::string& name) { return "scenes/" 
 
 SceneHandle SceneManager::LoadScene(const std::string& name) {
   if (name.empty()) throw AssetError("", "", "expected a scene name, got an empty string");
-  const std::int32_t id = _nextId;
-  _assets.LoadSceneObjects(ScenePath(name), id);  // throws before anything is kept
-  ++_nextId;
+  // Never reused: a scene whose start-up code threw must not share its id with the next one.
+  const std::int32_t id = _nextId++;
+  _assets.LoadSceneObjects(ScenePath(name), id);  // a broken file throws before anything is kept
   auto r = std::make_shared<Record>();
   r->id = id;
   r->name = name;
