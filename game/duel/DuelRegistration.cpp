@@ -1,5 +1,6 @@
 #include "game/duel/DuelRegistration.h"
 
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Reflection.h"
 #include "game/duel/ShootingZone.h"
 #include "game/duel/SlowMotionConfig.h"
@@ -7,7 +8,7 @@
 
 void RegisterDuelTypes() {
   auto& r = engine::TypeRegistry::Instance();
-  r.Register<SlowMotionConfig>("SlowMotionConfig");
+  engine::RegisterConfigAsset<SlowMotionConfig>("SlowMotionConfig", SlowMotionConfig::kMenuPath, SlowMotionConfig::kDefaultName);
   r.Register<SlowMotionManager>("SlowMotionManager");
   r.Register<ShootingZone>("ShootingZone");
 }

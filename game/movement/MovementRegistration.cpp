@@ -1,5 +1,6 @@
 #include "game/movement/MovementRegistration.h"
 
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Reflection.h"
 #include "game/movement/Jumpsuite.h"
 #include "game/movement/Player.h"
@@ -10,7 +11,7 @@
 
 void RegisterMovementTypes() {
   auto& r = engine::TypeRegistry::Instance();
-  r.Register<PlayerConfig>("PlayerConfig");
+  engine::RegisterConfigAsset<PlayerConfig>("PlayerConfig", PlayerConfig::kMenuPath, PlayerConfig::kDefaultName);
   r.Register<Player>("Player");
   r.Register<SplineTrack>("SplineTrack");
   r.Register<TweenTrack>("TweenTrack");

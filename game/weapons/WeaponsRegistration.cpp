@@ -1,5 +1,6 @@
 #include "game/weapons/WeaponsRegistration.h"
 
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Reflection.h"
 #include "game/weapons/Bullet.h"
 #include "game/weapons/BulletConfig.h"
@@ -13,9 +14,9 @@
 
 void RegisterWeaponsTypes() {
   auto& r = engine::TypeRegistry::Instance();
-  r.Register<GunConfig>("GunConfig");
-  r.Register<BulletConfig>("BulletConfig");
-  r.Register<SwingingConfig>("SwingingConfig");
+  engine::RegisterConfigAsset<GunConfig>("GunConfig", GunConfig::kMenuPath, GunConfig::kDefaultName);
+  engine::RegisterConfigAsset<BulletConfig>("BulletConfig", BulletConfig::kMenuPath, BulletConfig::kDefaultName);
+  engine::RegisterConfigAsset<SwingingConfig>("SwingingConfig", SwingingConfig::kMenuPath, SwingingConfig::kDefaultName);
   r.Register<Gun>("Gun");
   r.Register<PlayerGun>("PlayerGun");
   r.Register<Bullet>("Bullet");

@@ -21,10 +21,15 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/splines/Spline.h"
 #include "engine/splines/SplineFollower.h"
+#include "game/camera/CameraRegistration.h"
+#include "game/duel/DuelRegistration.h"
 #include "game/duel/SlowMotionManager.h"
+#include "game/enemies/EnemiesRegistration.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
+#include "game/level/LevelRegistration.h"
 #include "game/movement/Jumpsuite.h"
+#include "game/movement/MovementRegistration.h"
 #include "game/movement/Player.h"
 #include "game/movement/SplineTrack.h"
 #include "game/movement/TappingButton.h"
@@ -35,6 +40,7 @@
 #include "game/weapons/GunSwinger.h"
 #include "game/weapons/OneSidedRigger.h"
 #include "game/weapons/WeaponSwitcher.h"
+#include "game/weapons/WeaponsRegistration.h"
 #include "tests/game/support/GameTestUtil.h"
 #include "tests/support/TestWorld.h"
 
@@ -86,6 +92,15 @@ struct GunSpec {
 class GameWorld : public TestWorld {
  public:
   GameWorld() {
+    engine::RegisterSplineComponents();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterAnimationComponents();
+    RegisterWeaponsTypes();
+    RegisterMovementTypes();
+    RegisterDuelTypes();
+    RegisterEnemiesTypes();
+    RegisterCameraTypes();
+    RegisterLevelTypes();
     AddSystem<engine::PhysicsWorld>();
     bus.DeclareSignalWithInterfaces<TavrinDemo::Signals::Common::EnterGameSignal>();
     bus.DeclareSignalWithInterfaces<TavrinDemo::Signals::Common::WinSignal>();
