@@ -28,7 +28,10 @@ void Container::FinishInstall() {
   }
   auto queued = std::move(_queued);
   _queued.clear();
-  for (auto& asset : queued) Inject(*asset, "queued asset " + TypeName(typeid(*asset)));
+  for (auto& asset : queued) {
+    Injectable& a = *asset;
+    Inject(a, "queued asset " + TypeName(typeid(a)));
+  }
 }
 
 Container::BindingBuilder Container::Add(Binding b) {
