@@ -119,6 +119,26 @@ void WriteNumber(std::string& out, double d) {
   out += s;
 }
 
+// Plain values, small maps of them ({"ref": 3}) and short lists of either go on one line.
+bool IsScalar(const Value& v) { return !v.IsArray() && !v.IsMap(); }
+bool IsSmallMap(const Value& v) {
+  if (!v.IsMap() || v.AsMap().size() > 3) return false;
+  for (auto& [k, e] : v.AsMap())
+    if (!IsScalar(e)) return false;
+  return true;
+}
+bool IsOneLine(const Value& v) {
+  if (IsScalar(v) || IsSmallMap(v)) return true;
+  if (!v.IsArray() || v.AsArray().size() > 16) return false;
+  bool maps = false;
+  for (auto& e : v.AsArray()) {
+    if (IsScalar(e)) continue;
+    if (!IsSmallMap(e)) return false;
+    maps = true;
+  }
+  return !maps || v.AsArray().size() <= 4;
+}
+
 void Write(std::string& out, const Value& v, int depth) {
   if (v.IsNull()) {
     out += "null";
@@ -133,8 +153,7 @@ void Write(std::string& out, const Value& v, int depth) {
     WriteString(out, v.AsString());
   } else if (v.IsArray()) {
     const auto& a = v.AsArray();
-    bool flat = true;
-    for (auto& e : a) flat = flat && !e.IsArray() && !e.IsMap();
+    const bool flat = IsOneLine(v);
     out += '[';
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (i) out += flat ? ", " : ",";
@@ -145,9 +164,7 @@ void Write(std::string& out, const Value& v, int depth) {
     out += ']';
   } else {
     const auto& m = v.AsMap();
-    // Small maps of plain values ({"ref": 3}, {"asset": "..."}) stay on one line.
-    bool flat = m.size() <= 3;
-    for (auto& [k, e] : m) flat = flat && !e.IsArray() && !e.IsMap();
+    const bool flat = IsSmallMap(v);
     out += '{';
     for (std::size_t i = 0; i < m.size(); ++i) {
       if (i) out += flat ? ", " : ",";
