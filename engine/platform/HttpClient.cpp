@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -32,6 +33,11 @@ bool HasScheme(const std::string& url) {
 HttpResponse ReadLocalFile(const std::string& path, const HttpOptions& options) {
   HttpResponse r;
   r.url = path;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    r.error = path + " is a folder, not a file";
+    return r;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     r.error = "cannot open " + path;

@@ -110,6 +110,7 @@ TEST(HttpClientLocal, ReadsFileUrlsAndPlainPaths) {
   std::remove(path.c_str());
   EXPECT_EQ(HttpClient::Fetch(path).result, HttpResponse::Result::ConnectionError);
   EXPECT_FALSE(HttpClient::Fetch("file://" + path).Succeeded());
+  EXPECT_FALSE(HttpClient::Fetch(std::filesystem::temp_directory_path().string()).Succeeded()) << "a folder is no file";
 }
 
 TEST_F(HttpClientTest, CompletesOnTheMainLoop) {
