@@ -8,6 +8,7 @@
 #include "app/SaveManagerInstaller.h"
 #include "app/SignalsInstaller.h"
 #include "app/Startup.h"
+#include "app/TappingButtonInstaller.h"
 #include "app/TargetFramerate.h"
 #include "engine/core/Reflection.h"
 
@@ -20,6 +21,7 @@ void RegisterAppTypes() {
   r.Register<TavrinDemo::GameSignalsInstaller>("TavrinDemo.GameSignalsInstaller");
   r.Register<SaveManagerInstaller>("SaveManagerInstaller");
   r.Register<LevelManagerInstaller>("LevelManagerInstaller");
+  r.Register<TappingButtonInstaller>("TappingButtonInstaller");
   r.Register<TavrinDemo::Startup>("Startup");
   r.Register<TavrinDemo::GameSceneController>("GameSceneController");
   r.Register<TargetFramerate>("TargetFramerate");

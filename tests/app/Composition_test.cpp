@@ -16,6 +16,7 @@
 #include "app/SaveManagerInstaller.h"
 #include "app/SignalsInstaller.h"
 #include "app/Startup.h"
+#include "app/TappingButtonInstaller.h"
 #include "app/TargetFramerate.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
@@ -149,17 +150,22 @@ TEST_F(CompositionTest, TheWholeLevelFlowComesUpFromTheScenesInstallers) {
   auto& playerTemplate = world.CreateTemplate("Runner");
   playerTemplate.AddComponent<Player>();
   LevelManager* manager = nullptr;
+  TappingButton* tap = nullptr;
   Scene([&](engine::GameObject& root) {
     root.AddComponent<SaveManagerInstaller>();
     auto& go = world.CreateObject("Level Manager", &root.transform());
     manager = &go.AddComponent<LevelManager>();
     root.AddComponent<LevelManagerInstaller>().SetLevelManager(manager);
+    auto& button = world.CreateObject("Tap area", &root.transform()).AddComponent<TappingButton>();
+    root.AddComponent<TappingButtonInstaller>().SetTappingButton(&button);
+    tap = &button;
   });
   // No levels configured in this scene: the manager reports it and the rest still runs.
   testing_support::LogCapture log;
   bus->Subscribe<ILoggableSignal>(&seen, &Seen::OnAny);
   world.Frames(2);
   EXPECT_EQ(&ctx.container().Resolve<LevelManager>(), manager);
+  EXPECT_EQ(&ctx.container().Resolve<TappingButton>(), tap);
   EXPECT_EQ(seen.names, (std::vector<std::string>{"OpenPrivacyScreenSignal", "EnterGameSignal"}));
   EXPECT_TRUE(log.Contains("empty level list"));
   bus->Broadcast<WinSignal>();
