@@ -133,5 +133,39 @@ TEST_F(TriggerTest, TriggerOnChildOfBodyReportsToTheBodyObject) {
   EXPECT_TRUE(playerLog.collisions.empty());
 }
 
+// A bullet crosses a zone in a few steps: it flies free of the library's world then, and the
+// zone must see it all the same.
+TEST_F(TriggerTest, FastSphereThroughTriggerGetsEnterStaysExit) {
+  GameObject& zone = Make("zone", {0, 0, 0});
+  Add<BoxCollider>(zone, true).SetSize({4, 4, 4});
+  Recorder& zoneLog = Record(zone);
+  GameObject& b = Bullet({0, 0, -6.5f}, {0, 0, 50});
+  Recorder& bulletLog = Record(b);
+  world.Frames(15);
+  // Centre positions -5.5, -4.5, ..., the sphere overlaps while |z| < 2.1: z = -1.5 .. 1.5.
+  EXPECT_EQ(zoneLog.enters, 1);
+  EXPECT_EQ(zoneLog.stays, 4);
+  EXPECT_EQ(zoneLog.exits, 1);
+  EXPECT_EQ(bulletLog.stays, 4);
+  EXPECT_TRUE(bulletLog.collisions.empty());
+  EXPECT_GT(b.transform().Position().z, 7);
+}
+
+TEST(TriggerLateSystemTest, CollidersEnabledBeforeThePhysicsWorldJoinAtItsFirstStep) {
+  testing_support::TestWorld world;
+  GameObject& zone = world.CreateObject("zone");
+  zone.AddComponent<BoxCollider>().SetIsTrigger(true);
+  auto& log = zone.AddComponent<Recorder>();
+  GameObject& mover = world.CreateObject("mover");
+  mover.AddComponent<SphereCollider>();
+  mover.AddComponent<Rigidbody>().SetIsKinematic(true);
+  PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
+  world.Frame();
+  EXPECT_EQ(physics.ObjectCount(), 2u);
+  EXPECT_EQ(log.enters, 1);
+  mover.SetActive(false);
+  EXPECT_EQ(physics.ObjectCount(), 1u);
+}
+
 }  // namespace
 }  // namespace physics_test
