@@ -9,6 +9,8 @@
 #include "engine/di/Installer.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/localization/Localizable.h"
 #include "framework/localization/LocalizationManagerSO.h"
 #include "tests/engine/platform/HttpTestServer.h"
@@ -236,6 +238,20 @@ TEST_F(LocalizationTest, LocalizableShowsAndRefreshesItsText) {
 
   la.UpdateKey("score");
   EXPECT_EQ(ta->Text(), "Punkte {0}");
+
+  // A label that sizes itself to its text is resized with each new text.
+  auto& fitted = world.CreateObject("fitted", &root.transform());
+  auto& rect = fitted.AddComponent<engine::RectTransform>();
+  auto& fitter = fitted.AddComponent<engine::ContentSizeFitter>();
+  fitter.horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+  auto& lf = fitted.AddComponent<Localizable>();
+  lf.key = "hello";
+  lf.UpdateText();
+  const float shortWidth = rect.Size().x;
+  EXPECT_FLOAT_EQ(shortWidth, fitted.GetComponent<engine::TextLabel>()->PreferredSize(0).x);
+  lf.UpdateKey("score");
+  lf.UpdateParams(FormatArgs{engine::Value(123456789)});
+  EXPECT_GT(rect.Size().x, shortWidth);
   world.DestroyImmediate(root);
   so.SetLanguage(LanguageId::English);  // nothing left listening
 }
