@@ -2,14 +2,19 @@
 // small spheres at 50 units/s, fixed 0.02 s steps. Prints the step rate, the contacts by kind and
 // the bullets that crossed a body during a step without a contact (which must be none).
 //
-// Only the world's steps are timed; the tunnelling check runs between them.
+// Only the world's steps are timed; the tunnelling check runs between them. The same scene in a
+// plain library setup with continuous detection on every bullet is measured as the reference.
 
 #include <sys/resource.h>
+
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -131,6 +136,91 @@ bool Crossed(const glm::vec3& a, const glm::vec3& b) {
   return false;
 }
 
+
+// The same scene straight on the library: continuous detection on every bullet, contacts read
+// from the manifolds, bullets reset on contact or after 5 s. Continuous detection stops a bullet
+// at the surface, so a touch (not only an overlap) counts; predictive points further ahead do not.
+double ReferenceStepsPerSecond() {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity(btVector3(0, 0, 0));
+  btCapsuleShape capsule(kBodyRadius, 2 * kBodyHalfSegment);
+  btSphereShape head(kHeadRadius), bullet(kRadius);
+  std::vector<std::unique_ptr<btCompoundShape>> compounds;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    auto c = std::make_unique<btCompoundShape>();
+    c->addChildShape(btTransform::getIdentity(), &capsule);
+    c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, kHeadY, 0)), &head);
+    btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, c.get());
+    auto b = std::make_unique<btRigidBody>(ci);
+    const glm::vec3 p = BodyCentre(i);
+    b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    b->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    b->setActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(b.get(), 2, 1);
+    compounds.push_back(std::move(c));
+    bodies.push_back(std::move(b));
+  }
+  struct Flying {
+    btRigidBody* body;
+    int age;
+    bool touched;
+  };
+  std::vector<Flying> shots;
+  btVector3 inertia;
+  bullet.calculateLocalInertia(1, inertia);
+  auto launch = [](Flying& f) {
+    const glm::vec3 from(Uniform(-1.5f, kSpacing * kColumns - 1.5f), Uniform(-1.5f, kSpacing * kRows - 1.5f), -20);
+    const glm::vec3 to = BodyCentre(static_cast<int>(Uniform(0, kColumns * kRows - 0.001f)));
+    const glm::vec3 v = glm::normalize(to - from) * kSpeed;
+    f.body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(from.x, from.y, from.z)));
+    f.body->setLinearVelocity(btVector3(v.x, v.y, v.z));
+    f.age = 0;
+  };
+  for (int i = 0; i < kBullets; ++i) {
+    btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, &bullet, inertia);
+    auto b = std::make_unique<btRigidBody>(ci);
+    b->setActivationState(DISABLE_DEACTIVATION);
+    b->setCcdMotionThreshold(kRadius * 0.5f);
+    b->setCcdSweptSphereRadius(kRadius);
+    world.addRigidBody(b.get(), 1, 2);
+    b->setGravity(btVector3(0, 0, 0));
+    shots.push_back({b.get(), 0, false});
+    launch(shots.back());
+    bodies.push_back(std::move(b));
+  }
+  long contacts = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int step = 0; step < kSteps; ++step) {
+    for (Flying& f : shots) {
+      f.touched = false;
+      if (++f.age * kStep > kLife) launch(f);
+    }
+    world.stepSimulation(kStep, 0, kStep);
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+      btPersistentManifold* mf = dispatcher.getManifoldByIndexInternal(m);
+      for (int k = 0; k < mf->getNumContacts(); ++k) {
+        if (mf->getContactPoint(k).getDistance() >= 0.01f) continue;
+        for (Flying& f : shots)
+          if (!f.touched && (f.body == mf->getBody0() || f.body == mf->getBody1())) {
+            f.touched = true;
+            ++contacts;
+            launch(f);
+          }
+        break;
+      }
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  for (auto& b : bodies) world.removeRigidBody(b.get());
+  if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "reference contacts=%ld\n", contacts);
+  return kSteps / seconds;
+}
+
 }  // namespace
 
 int main() {
@@ -183,9 +273,12 @@ int main() {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("BENCH physics-bullets steps_per_s=%.0f contacts=%ld head_hits=%ld body_hits=%ld tunnelled=%ld peak_rss_mb=%.1f\n",
-              kSteps / seconds, stats.contacts, stats.headHits, stats.bodyHits, stats.tunnelled,
-              static_cast<double>(usage.ru_maxrss) / 1024.0);
+  const double reference = ReferenceStepsPerSecond();
+  std::printf(
+      "BENCH physics-bullets steps_per_s=%.0f contacts=%ld head_hits=%ld body_hits=%ld tunnelled=%ld peak_rss_mb=%.1f "
+      "ref_plain_ccd_steps_per_s=%.0f\n",
+      kSteps / seconds, stats.contacts, stats.headHits, stats.bodyHits, stats.tunnelled,
+      static_cast<double>(usage.ru_maxrss) / 1024.0, reference);
   if (stats.targetSide != stats.contacts) {
     std::fprintf(stderr, "bench_physics: %ld contacts on the bullets' side but %ld on the bodies' side\n", stats.contacts,
                  stats.targetSide);

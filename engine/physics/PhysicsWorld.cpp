@@ -60,6 +60,7 @@ struct BodyRecord {
   float sweepRadius = 0;
   long lastContactStep = -1;
   btVector3 stepStart{0, 0, 0};
+  glm::vec3 velocityBefore{0};  // at the start of the step, for contacts' relative velocity
   std::size_t index = 0;  // in Impl::bodies
 };
 
@@ -1025,6 +1026,7 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
   m.Flush(dirty);
   for (auto& bp : m.bodies) {
     BodyRecord& b = *bp;
+    if (b.rigid && b.kind != BodyKind::Static) b.velocityBefore = ToGlm(b.rigid->getLinearVelocity());
     if (!b.sweep || (!b.inWorld && !b.detached)) continue;
     b.stepStart = b.rigid->getWorldTransform().getOrigin();
     const bool fast = Impl::Fast(b, dt);
@@ -1061,8 +1063,8 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
     nowTouching.push_back(key);
     if (std::binary_search(m.touching.begin(), m.touching.end(), key)) continue;
     Event e{0, c.points[0].ca->collider, c.points[0].cb->collider, {}, {}};
-    const glm::vec3 va = c.a->rigid && c.a->kind == BodyKind::Dynamic ? ToGlm(c.a->rigid->getLinearVelocity()) : glm::vec3(0);
-    const glm::vec3 vb = c.b->rigid && c.b->kind == BodyKind::Dynamic ? ToGlm(c.b->rigid->getLinearVelocity()) : glm::vec3(0);
+    const glm::vec3 va = c.a->rigid ? c.a->velocityBefore : glm::vec3(0);
+    const glm::vec3 vb = c.b->rigid ? c.b->velocityBefore : glm::vec3(0);
     auto fill = [](Collision& col, BodyRecord* other, Collider* otherFirst, const glm::vec3& rel) {
       col.collider = otherFirst;
       col.rigidbody = other->rb && !other->trigger ? other->rb : nullptr;

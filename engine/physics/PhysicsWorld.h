@@ -9,7 +9,8 @@
 // and OnTriggerExit. Both sides of a contact get their calls, on every live component of the
 // collider's object and of its body's object. A collider that is switched off or removed gets
 // no further calls (and no exit); objects destroyed in a step still get the rest of that step's
-// calls, none after it.
+// calls, none after it. A collision's relativeVelocity is the receiver's velocity minus the
+// other's, as they were at the start of the step.
 
 #include <cstdint>
 #include <memory>

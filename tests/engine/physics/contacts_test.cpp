@@ -67,6 +67,8 @@ TEST_F(ContactTest, CompoundReportsWhichColliderWasHitOnBothSides) {
     // Normals point from the other side toward the receiver: the bullet came from -z.
     EXPECT_LT(onBullet.contacts[0].normal.z, 0);
     EXPECT_GT(onEnemy.contacts[0].normal.z, 0);
+    EXPECT_NEAR(onBullet.relativeVelocity.z, 50, 1e-3f);
+    EXPECT_NEAR(onEnemy.relativeVelocity.z, -50, 1e-3f);
   }
 }
 
