@@ -10,6 +10,16 @@ void ThrowExpected(const char* what, const Value& got) {
   throw FieldError("", std::string("expected ") + what + ", got " + got.KindName());
 }
 
+void ThrowOutOfRange(std::int64_t min, std::uint64_t max, const Value& got) {
+  std::string m = "expected an integer from ";
+  m += std::to_string(min);
+  m += " to ";
+  m += std::to_string(max);
+  m += ", got ";
+  m += got.IsInt() ? std::to_string(got.AsInt()) : std::string(got.KindName());
+  throw FieldError("", m);
+}
+
 Value FieldTraits<glm::quat>::Write(const glm::quat& q, FieldContext&) {
   const glm::vec3 e = EulerFromQuat(q);
   // Exact Euler angles read back as the same rotation; otherwise keep the quaternion.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,7 @@ template <class T, class = void>
 struct FieldTraits;  // Write, Read, Copy
 
 [[noreturn]] void ThrowExpected(const char* what, const Value& got);
+[[noreturn]] void ThrowOutOfRange(std::int64_t min, std::uint64_t max, const Value& got);
 
 template <>
 struct FieldTraits<bool> {
@@ -117,6 +119,15 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
   static Value Write(const T& v, FieldContext&) { return static_cast<std::int64_t>(v); }
   static void Read(const Value& v, T& out, FieldContext&) {
     if (!v.IsInt()) ThrowExpected("an integer", v);
+    // Data must not wrap silently into a narrower field.
+    const std::int64_t i = v.AsInt();
+    bool fits;
+    if constexpr (std::is_signed_v<T>)
+      fits = i >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) && i <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+    else
+      fits = i >= 0 && static_cast<std::uint64_t>(i) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    if (!fits)
+      ThrowOutOfRange(static_cast<std::int64_t>(std::numeric_limits<T>::min()), static_cast<std::uint64_t>(std::numeric_limits<T>::max()), v);
     out = static_cast<T>(v.AsInt());
   }
   static void Copy(T& d, const T& s, const Remap&) { d = s; }

@@ -239,6 +239,8 @@ const BadCase kBadCases[] = {
      "scenes/x.json", "objects/0/set/Mover/speed", "expected a number, got an array"},
     {"ConfigWrongType", {{"configs/x.json", R"({"type": "TestConfig", "fields": {"count": 1.5}})"}}, "configs/x.json",
      "configs/x.json", "fields/count", "expected an integer, got a number"},
+    {"ConfigIntegerOutOfRange", {{"configs/x.json", R"({"type": "TestConfig", "fields": {"count": 4294967297}})"}}, "configs/x.json",
+     "configs/x.json", "fields/count", "expected an integer from -2147483648 to 2147483647, got 4294967297"},
     {"ConfigUnknownType", {{"configs/x.json", R"({"type": "NoSuchConfig"})"}}, "configs/x.json", "configs/x.json", "type",
      "unknown configuration asset type 'NoSuchConfig'"},
     {"ConfigNamesAComponent", {{"configs/x.json", R"({"type": "Mover"})"}}, "configs/x.json", "configs/x.json", "type",
