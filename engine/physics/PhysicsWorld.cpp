@@ -506,6 +506,8 @@ struct PhysicsWorld::Impl {
 
   // --- Poses ----------------------------------------------------------------------
 
+  static constexpr float kTeleport = 2.0f;
+
   // Takes placements from transforms; returns false when the body left the simulation.
   void SyncIn(BodyRecord& b, float dt, std::vector<BodyRecord*>& dirty) {
     const Transform& t = b.owner->transform();
@@ -513,7 +515,11 @@ struct PhysicsWorld::Impl {
     const glm::quat rot = t.Rotation();
     bool moved = false;
     if (pos != b.pos || rot != b.rot) {
-      if (b.kind == BodyKind::Kinematic && b.rigid && dt > 0) b.rigid->setLinearVelocity(ToBt((pos - b.pos) / dt));
+      // A kinematic body pushes others with the speed it was moved at; a jump of more than
+      // kTeleport in one step is a teleport and pushes nothing.
+      const glm::vec3 d = pos - b.pos;
+      if (b.kind == BodyKind::Kinematic && b.rigid && dt > 0)
+        b.rigid->setLinearVelocity(glm::dot(d, d) < kTeleport * kTeleport ? ToBt(d / dt) : btVector3(0, 0, 0));
       b.pos = pos;
       b.rot = rot;
       const btTransform wt = ToBt(pos, rot) * b.offset;
@@ -950,15 +956,17 @@ namespace {
 // Calls fn on every live component of the collider's object and of its body's object.
 template <class F>
 void Deliver(Collider& c, F&& fn) {
-  GameObject* objects[2] = {&c.gameObject(), nullptr};
-  if (Rigidbody* rb = c.AttachedRigidbody(); rb && &rb->gameObject() != objects[0]) objects[1] = &rb->gameObject();
-  for (GameObject* g : objects) {
+  // Handles: a call may destroy either object at once.
+  Handle<GameObject> objects[2] = {&c.gameObject(), nullptr};
+  if (Rigidbody* rb = c.AttachedRigidbody(); rb && &rb->gameObject() != &c.gameObject()) objects[1] = &rb->gameObject();
+  for (const Handle<GameObject>& h : objects) {
+    GameObject* g = h.Get();
     if (!g) continue;
     std::vector<Handle<Component>> targets;
     targets.reserve(g->Components().size());
     for (auto& comp : g->Components()) targets.emplace_back(comp.get());
-    for (auto& h : targets) {
-      Component* comp = h.Get();
+    for (auto& t : targets) {
+      Component* comp = t.Get();
       if (comp && comp->IsActiveAndEnabled()) fn(*comp);
     }
   }

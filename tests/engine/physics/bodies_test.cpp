@@ -83,6 +83,27 @@ TEST_F(BodyTest, KinematicFollowsItsTransformAndDynamicWritesBack) {
   EXPECT_LT(child.transform().Position().y, 4);
 }
 
+TEST_F(BodyTest, KinematicBodyMovedByItsTransformPushesADynamicOne) {
+  GameObject& crate = Make("crate", {0, 0, 0});
+  Add<BoxCollider>(crate);
+  Body(crate, false);
+  Recorder& crateLog = Record(crate);
+  GameObject& pusher = Make("pusher", {-1.2f, 0, 0});
+  Add<BoxCollider>(pusher);
+  Body(pusher, true);
+  Recorder& pusherLog = Record(pusher);
+  for (int i = 0; i < 25; ++i) {
+    pusher.transform().Translate({0.08f, 0, 0});  // 4 units per second
+    world.Frame();
+  }
+  EXPECT_GT(crate.transform().Position().x, 0.9f);
+  EXPECT_NEAR(crate.transform().Position().y, 0, 0.05f);
+  ASSERT_EQ(crateLog.collisions.size(), 1u);
+  ASSERT_EQ(pusherLog.collisions.size(), 1u);
+  EXPECT_EQ(crateLog.collisions[0].gameObject, &pusher);
+  EXPECT_EQ(pusherLog.collisions[0].gameObject, &crate);
+}
+
 TEST_F(BodyTest, CollidersJoinTheNearestBodyAndLeaveIt) {
   GameObject& root = Make("root", {0, 0, 0});
   GameObject& child = Make("child", {0, 1, 0}, &root.transform());
