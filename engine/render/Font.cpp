@@ -4,6 +4,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -14,9 +15,24 @@ namespace engine {
 // Latin-1: ASCII and the accented letters of the western European languages.
 static constexpr int kFirst = 32, kCount = 224;
 
+namespace {
+int GlyphIndex(char32_t c) {
+  if (c >= static_cast<char32_t>(kFirst) && c < static_cast<char32_t>(kFirst + kCount)) return static_cast<int>(c) - kFirst;
+  return '?' - kFirst;  // outside the baked range
+}
+}  // namespace
+
 struct Font::Impl {
   std::vector<unsigned char> file;
-  stbtt_packedchar chars[kCount];
+  stbtt_fontinfo info;
+  float unitScale = 0;        // font units per pixel of size
+  float advances[kCount]{};  // per pixel of size
+  struct Baked {
+    FontAtlas atlas;
+    std::vector<stbtt_packedchar> chars;
+  };
+  mutable std::map<int, Baked> baked;
+  const Baked& Bake(int size) const;
 };
 
 Font::~Font() = default;
@@ -62,33 +78,47 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
   f->_impl->file.assign(std::istreambuf_iterator<char>(in), {});
   // stb_truetype trusts its input: only shipped fonts come here, and anything that does not
   // even start like a font is turned away before it is parsed.
-  stbtt_fontinfo info;
-  const auto& bytes = f->_impl->file;
-  const int offset = bytes.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&info, bytes.data(), offset)) {
+  Impl& im = *f->_impl;
+  const int offset = im.file.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(im.file.data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&im.info, im.file.data(), offset)) {
     error = path + " is not a TrueType font";
     return nullptr;
   }
   int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
-  f->_ascent = static_cast<float>(ascent) * scale;
-  f->_lineHeight = static_cast<float>(ascent - descent + gap) * scale;
-
-  f->_atlas.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
-  stbtt_pack_context pc;
-  if (!stbtt_PackBegin(&pc, f->_atlas.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr)) {
-    error = "cannot bake " + path;
-    return nullptr;
-  }
-  stbtt_PackSetOversampling(&pc, 1, 1);
-  const int packed = stbtt_PackFontRange(&pc, f->_impl->file.data(), 0, kBakeSize, kFirst, kCount, f->_impl->chars);
-  stbtt_PackEnd(&pc);
-  if (!packed) {
-    error = "the glyphs of " + path + " do not fit the atlas";
-    return nullptr;
+  stbtt_GetFontVMetrics(&im.info, &ascent, &descent, &gap);
+  im.unitScale = stbtt_ScaleForPixelHeight(&im.info, 1.0f);
+  f->_ascent = static_cast<float>(ascent) * im.unitScale;
+  f->_lineHeight = static_cast<float>(ascent - descent + gap) * im.unitScale;
+  for (int i = 0; i < kCount; ++i) {
+    int adv = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&im.info, kFirst + i, &adv, &lsb);
+    im.advances[i] = static_cast<float>(adv) * im.unitScale;
   }
   return f;
+}
+
+const Font::Impl::Baked& Font::Impl::Bake(int size) const {
+  auto it = baked.find(size);
+  if (it != baked.end()) return it->second;
+  Baked b;
+  b.atlas.pixelSize = size;
+  b.chars.resize(kCount);
+  // The smallest power-of-two atlas the glyphs fit in.
+  for (int w = 128, h = 128; w <= 4096; (w <= h ? w : h) *= 2) {
+    b.atlas.width = w;
+    b.atlas.height = h;
+    b.atlas.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, b.atlas.pixels.data(), w, h, 0, 1, nullptr)) break;
+    const int ok = stbtt_PackFontRange(&pc, file.data(), 0, static_cast<float>(size), kFirst, kCount, b.chars.data());
+    stbtt_PackEnd(&pc);
+    if (ok) break;
+  }
+  return baked.emplace(size, std::move(b)).first->second;
+}
+
+const FontAtlas& Font::AtlasFor(int pixelSize) const {
+  return _impl->Bake(std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize)).atlas;
 }
 
 std::unique_ptr<Font> Font::LoadDefault(const std::string& assetsDir, std::string& error) {
@@ -103,17 +133,11 @@ std::unique_ptr<Font> Font::LoadDefault(const std::string& assetsDir, std::strin
   return nullptr;
 }
 
-int Font::GlyphIndex(char32_t c) const {
-  if (c >= static_cast<char32_t>(kFirst) && c < static_cast<char32_t>(kFirst + kCount)) return static_cast<int>(c) - kFirst;
-  return '?' - kFirst;  // outside the baked range
-}
+float Font::Advance(char32_t c, float pixelSize) const { return _impl->advances[GlyphIndex(c)] * pixelSize; }
 
-float Font::Advance(char32_t c) const { return _impl->chars[GlyphIndex(c)].xadvance; }
-
-std::vector<Font::Line> Font::BreakLines(const std::string& text, float scale, float wrapWidth) const {
+std::vector<Font::Line> Font::BreakLines(const std::u32string& s, float pixelSize, float wrapWidth) const {
   std::vector<Line> lines(1, Line{{}, 0});
-  const std::u32string s = DecodeUtf8(text);
-  const float space = Advance(U' ') * scale;
+  const float space = Advance(U' ', pixelSize);
   std::size_t i = 0;
   while (i < s.size()) {
     if (s[i] == U'\n') {
@@ -123,7 +147,7 @@ std::vector<Font::Line> Font::BreakLines(const std::string& text, float scale, f
     }
     std::size_t j = i;
     float word = 0;
-    while (j < s.size() && s[j] != U' ' && s[j] != U'\n') word += Advance(s[j++]) * scale;
+    while (j < s.size() && s[j] != U' ' && s[j] != U'\n') word += Advance(s[j++], pixelSize);
     Line* line = &lines.back();
     if (wrapWidth > 0 && !line->text.empty() && line->width + space + word > wrapWidth) {
       lines.push_back({{}, 0});
@@ -142,43 +166,50 @@ std::vector<Font::Line> Font::BreakLines(const std::string& text, float scale, f
 }
 
 glm::vec2 Font::Measure(const std::string& text, float pixelSize, float wrapWidth) const {
-  const float scale = pixelSize / kBakeSize;
   float w = 0;
-  const auto lines = BreakLines(text, scale, wrapWidth);
+  const auto lines = BreakLines(DecodeUtf8(text), pixelSize, wrapWidth);
   for (const auto& l : lines) w = std::max(w, l.width);
   return {w, LineHeight(pixelSize) * static_cast<float>(lines.size())};
 }
 
-void Font::Layout(const std::string& text, float pixelSize, const UiRect& rect, TextAnchor align, bool wrap,
-                  std::vector<GlyphQuad>& out) const {
-  const float scale = pixelSize / kBakeSize;
-  const auto lines = BreakLines(text, scale, wrap ? rect.size.x : 0);
-  const float lineH = LineHeight(pixelSize);
+const FontAtlas& Font::Layout(const std::string& text, float pixelSize, const UiRect& rect, TextAnchor align, bool wrap,
+                              std::vector<GlyphQuad>& out) const {
+  const int baked = std::clamp(static_cast<int>(std::lround(pixelSize)), kMinPixelSize, kMaxPixelSize);
+  const Impl::Baked& b = _impl->Bake(baked);
+  // Glyphs draw at their baked size; only text larger than the largest atlas is scaled.
+  const float glyphScale = pixelSize > static_cast<float>(kMaxPixelSize) ? pixelSize / static_cast<float>(kMaxPixelSize) : 1.0f;
+  const float size = static_cast<float>(baked) * glyphScale;
+  const auto lines = BreakLines(DecodeUtf8(text), size, wrap ? rect.size.x : 0);
+  const float lineH = LineHeight(size);
   const float total = lineH * static_cast<float>(lines.size());
   const int a = static_cast<int>(align);
   const int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
   float top = rect.Max().y;
   if (row == 1) top = rect.min.y + (rect.size.y + total) * 0.5f;
   if (row == 2) top = rect.min.y + total;
+  const float iw = 1.0f / static_cast<float>(b.atlas.width), ih = 1.0f / static_cast<float>(b.atlas.height);
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const Line& l = lines[li];
     float x = rect.min.x;
     if (col == 1) x = rect.min.x + (rect.size.x - l.width) * 0.5f;
     if (col == 2) x = rect.min.x + rect.size.x - l.width;
-    const float baseline = top - static_cast<float>(li) * lineH - _ascent * scale;
+    // Whole pixels keep unscaled glyphs sharp.
+    const float baseline = std::round(top - static_cast<float>(li) * lineH - _ascent * size);
     for (char32_t c : l.text) {
-      const stbtt_packedchar& g = _impl->chars[GlyphIndex(c)];
+      const stbtt_packedchar& g = b.chars[static_cast<std::size_t>(GlyphIndex(c))];
       if (c != U' ') {
         GlyphQuad q;
-        q.min = {x + g.xoff * scale, baseline - g.yoff2 * scale};
-        q.max = {x + g.xoff2 * scale, baseline - g.yoff * scale};
-        q.uvMin = {static_cast<float>(g.x0) / kAtlasSize, static_cast<float>(g.y0) / kAtlasSize};
-        q.uvMax = {static_cast<float>(g.x1) / kAtlasSize, static_cast<float>(g.y1) / kAtlasSize};
+        const float gx = glyphScale == 1.0f ? std::round(x + g.xoff) : x + g.xoff * glyphScale;
+        q.min = {gx, baseline - g.yoff2 * glyphScale};
+        q.max = {gx + (g.xoff2 - g.xoff) * glyphScale, baseline - g.yoff * glyphScale};
+        q.uvMin = {static_cast<float>(g.x0) * iw, static_cast<float>(g.y0) * ih};
+        q.uvMax = {static_cast<float>(g.x1) * iw, static_cast<float>(g.y1) * ih};
         out.push_back(q);
       }
-      x += g.xadvance * scale;
+      x += Advance(c, size);
     }
   }
+  return b.atlas;
 }
 
 }  // namespace engine

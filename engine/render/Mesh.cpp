@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -141,10 +142,36 @@ std::shared_ptr<Mesh> Mesh::Beam() {
   return m;
 }
 
-std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
-  static const std::shared_ptr<Mesh> meshes[] = {nullptr, Box(), Sphere(), Capsule(), Cylinder(), Plane(), Beam()};
+std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type, int lod) {
+  struct Set {
+    std::shared_ptr<Mesh> m[7][kLodLevels];
+    Set() {
+      const auto box = Box(), plane = Plane(), beam = Beam();
+      const int seg[kLodLevels] = {16, 10, 6}, rings[kLodLevels] = {10, 6, 4}, caps[kLodLevels] = {4, 2, 1};
+      for (int l = 0; l < kLodLevels; ++l) {
+        m[1][l] = box;
+        m[2][l] = Sphere(seg[l], rings[l]);
+        m[3][l] = Capsule(seg[l], caps[l]);
+        m[4][l] = Cylinder(seg[l]);
+        m[5][l] = plane;
+        m[6][l] = beam;
+      }
+    }
+  };
+  static const Set set;
   const auto i = static_cast<std::size_t>(type);
-  return i < std::size(meshes) ? meshes[i] : nullptr;
+  if (i >= 7) return nullptr;
+  return set.m[i][std::clamp(lod, 0, kLodLevels - 1)];
+}
+
+float Mesh::BoundingRadius() const {
+  if (_radiusVersion != _version) {
+    float r2 = 0;
+    for (const auto& v : vertices) r2 = std::max(r2, glm::dot(v.position, v.position));
+    _radius = std::sqrt(r2);
+    _radiusVersion = _version;
+  }
+  return _radius;
 }
 
 }  // namespace engine

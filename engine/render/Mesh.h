@@ -35,16 +35,23 @@ class Mesh {
   // Unit-sized primitives centred on the origin (the plane is 10 x 10 in x-z, facing up;
   // the beam runs from z = 0 to z = 1 and is 0.02 thick, to be stretched along z).
   static std::shared_ptr<Mesh> Box();
-  static std::shared_ptr<Mesh> Sphere(int segments = 24, int rings = 16);
-  static std::shared_ptr<Mesh> Capsule(int segments = 24, int rings = 8);  // height 2, radius 0.5
-  static std::shared_ptr<Mesh> Cylinder(int segments = 24);                // height 2, radius 0.5
+  static std::shared_ptr<Mesh> Sphere(int segments = 16, int rings = 10);
+  static std::shared_ptr<Mesh> Capsule(int segments = 16, int rings = 4);  // height 2, radius 0.5
+  static std::shared_ptr<Mesh> Cylinder(int segments = 16);                // height 2, radius 0.5
   static std::shared_ptr<Mesh> Plane();
   static std::shared_ptr<Mesh> Beam();
-  // One shared instance per primitive type (null for None).
-  static std::shared_ptr<Mesh> Primitive(PrimitiveType type);
+  // One shared instance per primitive type (null for None). Rounded primitives come in
+  // kLodLevels levels of detail, 0 the finest; the renderer picks one by size on screen.
+  static constexpr int kLodLevels = 3;
+  static std::shared_ptr<Mesh> Primitive(PrimitiveType type, int lod = 0);
+
+  // Radius of the sphere around the origin that holds every vertex.
+  float BoundingRadius() const;
 
  private:
   std::uint64_t _version = 1;
+  mutable std::uint64_t _radiusVersion = 0;
+  mutable float _radius = 0;
 };
 
 }  // namespace engine

@@ -191,7 +191,8 @@ struct RenderSystem::Gl {
   std::size_t instanceCapacity = 0;
   GLuint uiVao = 0, uiVbo = 0;
   std::size_t uiCapacity = 0;
-  GLuint white = 0, fontTexture = 0;
+  GLuint white = 0;
+  std::unordered_map<int, GLuint> fontTextures;  // by pixel size
   std::unordered_map<std::string, GLuint> sprites;  // 0: could not load
   std::vector<Instance> instances;
   std::vector<UiVertex> uiVertices;
@@ -240,6 +241,18 @@ struct RenderSystem::Gl {
     glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, n2)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, unlit)));
+  }
+
+  GLuint FontTexture(const FontAtlas& a) {
+    auto it = fontTextures.find(a.pixelSize);
+    if (it != fontTextures.end()) return it->second;
+    const GLuint t = MakeTexture(a.width, a.height, GL_R8, GL_RED, a.pixels.data(), false);
+    // Glyphs sit on whole pixels at their baked size: nearest sampling is exact, and cheaper.
+    if (a.pixelSize < Font::kMaxPixelSize) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return fontTextures[a.pixelSize] = t;
   }
 
   GLuint Sprite(const std::string& assetsDir, const std::string& path) {
@@ -296,7 +309,6 @@ RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()),
   std::string error;
   _font = Font::LoadDefault(_assetsDir, error);
   if (_font) {
-    g.fontTexture = MakeTexture(Font::kAtlasSize, Font::kAtlasSize, GL_R8, GL_RED, _font->Atlas().data(), true);
     // Layout measures text with the same metrics the renderer draws with.
     const Font* f = _font.get();
     TextLabel::SetMeasure([f](const std::string& text, float size, float wrap) { return f->Measure(text, size, wrap); });
@@ -316,8 +328,9 @@ RenderSystem::~RenderSystem() {
   for (auto& [k, t] : g.sprites)
     if (t) glDeleteTextures(1, &t);
   glDeleteTextures(1, &g.white);
-  if (g.fontTexture) glDeleteTextures(1, &g.fontTexture);
+  for (auto& [k, t] : g.fontTextures) glDeleteTextures(1, &t);
   glDeleteBuffers(1, &g.instanceVbo);
+
   glDeleteBuffers(1, &g.uiVbo);
   glDeleteVertexArrays(1, &g.uiVao);
   glDeleteProgram(g.meshProgram);
@@ -338,6 +351,20 @@ void RenderSystem::OnRender(World& world) {
 
   // --- the scene -------------------------------------------------------------------------
   if (cam) {
+    const float aspect = static_cast<float>(_viewport.x) / static_cast<float>(std::max(_viewport.y, 1));
+    const glm::mat4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
+    const glm::vec3 eye = cam->transform().Position();
+    // Frustum planes (inside: dot(n, p) + d >= 0) and pixels per unit of size at distance 1.
+    glm::vec4 planes[6];
+    for (int i = 0; i < 3; ++i) {
+      const glm::vec4 r(viewProj[0][i], viewProj[1][i], viewProj[2][i], viewProj[3][i]);
+      const glm::vec4 w(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+      planes[2 * i] = w + r;
+      planes[2 * i + 1] = w - r;
+    }
+    for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    const float pixelsPerUnit = static_cast<float>(_viewport.y) * 0.5f / std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+
     std::vector<MeshRenderer*> renderers;
     for (GameObject* root : world.RootObjects()) CollectRenderers(*root, renderers);
     // Groups by queue, then mesh: one instanced draw each.
@@ -353,6 +380,22 @@ void RenderSystem::OnRender(World& world) {
       const glm::mat3 m3(model);
       // Scaled to nothing (a packed suit): invisible, and its normals would not invert.
       if (std::abs(glm::determinant(m3)) < 1e-12f) continue;
+      const glm::vec3 centre(model[3]);
+      const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+      const float radius = mesh->BoundingRadius() * scale;
+      bool outside = false;
+      for (const auto& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) outside = true;
+      if (outside) {
+        ++_stats.culled;
+        continue;
+      }
+      if (r->Primitive() != PrimitiveType::None && !r->CustomMesh()) {
+        // Small on screen: fewer triangles (software renderers pay per triangle).
+        const float px = 2 * radius * pixelsPerUnit / std::max(glm::length(centre - eye), cam->nearClip);
+        const int lod = px >= 90 ? 0 : px >= 35 ? 1 : 2;
+        mesh = Mesh::Primitive(r->Primitive(), lod);
+      }
       const glm::mat3 nm = glm::transpose(glm::inverse(m3));
       groups[{mat->renderQueue, mesh.get()}].push_back({model, nm[0], nm[1], nm[2], mat->color, mat->unlit ? 1.0f : 0.0f});
       keep.emplace(mesh.get(), mesh);
@@ -372,8 +415,6 @@ void RenderSystem::OnRender(World& world) {
     }
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.instances.data());
 
-    const float aspect = static_cast<float>(_viewport.x) / static_cast<float>(std::max(_viewport.y, 1));
-    const glm::mat4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
     Light* light = Light::Main(world);
     const glm::vec3 toLight = light ? -light->transform().Forward() : glm::normalize(glm::vec3(-0.4f, 0.8f, -0.45f));
     const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.9f);
@@ -405,6 +446,7 @@ void RenderSystem::OnRender(World& world) {
       glBindVertexArray(gm.vao);
       g.PointInstances(ranges[gi].first);
       glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(ranges[gi].second));
+      _stats.triangles += static_cast<std::size_t>(gm.count / 3) * list.size();
       ++_stats.drawCalls;
       ++gi;
     }
@@ -451,8 +493,10 @@ void RenderSystem::OnRender(World& world) {
       quad(tex, 0, it.clip, it.rect.min, it.rect.Max(), {uv.x, uv.y}, {uv.z, uv.w}, img->Color());
     } else if (auto* text = dynamic_cast<TextLabel*>(it.graphic); text && _font && !text->Text().empty()) {
       g.glyphs.clear();
-      _font->Layout(text->Text(), static_cast<float>(text->FontSize()) * it.scale, it.rect, text->Alignment(), text->Wrap(), g.glyphs);
-      for (const GlyphQuad& q : g.glyphs) quad(g.fontTexture, 1, it.clip, q.min, q.max, q.uvMin, q.uvMax, text->Color());
+      const FontAtlas& atlas =
+          _font->Layout(text->Text(), static_cast<float>(text->FontSize()) * it.scale, it.rect, text->Alignment(), text->Wrap(), g.glyphs);
+      const GLuint tex = g.FontTexture(atlas);
+      for (const GlyphQuad& q : g.glyphs) quad(tex, 1, it.clip, q.min, q.max, q.uvMin, q.uvMax, text->Color());
     }
   }
   if (batches.empty()) return;
@@ -487,6 +531,8 @@ void RenderSystem::OnRender(World& world) {
   glBindVertexArray(0);
 }
 
+
+void RenderSystem::Finish() const { glFinish(); }
 
 PixelImage RenderSystem::ReadPixels() const {
   PixelImage img;

@@ -17,7 +17,7 @@ namespace engine {
 class Font;
 
 struct RenderStats {
-  std::size_t objects = 0, drawCalls = 0, uiQuads = 0;
+  std::size_t objects = 0, culled = 0, triangles = 0, drawCalls = 0, uiQuads = 0;
 };
 
 class RenderSystem : public System {
@@ -35,6 +35,8 @@ class RenderSystem : public System {
   void OnRender(World& world) override;
   // The pixels of the frame just drawn (call before the swap).
   PixelImage ReadPixels() const;
+  // Waits until GL has finished drawing (benchmarks time whole frames with it).
+  void Finish() const;
   const RenderStats& Stats() const { return _stats; }
   const Font* GetFont() const { return _font.get(); }
 
