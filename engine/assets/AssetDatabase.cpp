@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/assets/JsonFormat.h"
@@ -22,6 +23,37 @@ class FileHasErrors : public FieldError {
   explicit FileHasErrors(const std::string& file)
       : FieldError("", "asset '" + file + "' has errors (reported for that file)") {}
 };
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diag = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// " (did you mean 'Mover'?)" for a near miss among the registered names of that kind.
+std::string Suggest(const std::string& name, bool components) {
+  std::string best;
+  std::size_t bestDistance = 3;
+  for (const std::string& n : TypeRegistry::Instance().Names()) {
+    const TypeInfo* info = TypeRegistry::Instance().Find(n);
+    if (components ? !info->createComponent : (!info->createAsset || info->createComponent)) continue;
+    const std::size_t d = EditDistance(name, n);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = n;
+    }
+  }
+  return best.empty() ? std::string() : " (did you mean '" + best + "'?)";
+}
 
 const char* const kObjectKeys = "id, name, template, set, active, layer, position, rotation, scale, components, children";
 const char* const kComponentKeys = "type, id, enabled, fields";
@@ -344,7 +376,7 @@ const AssetDatabase::ConfigEntry& AssetDatabase::LoadConfigEntry(const std::stri
   if (!typeValue->IsString()) fail("type", std::string("expected a type name, got ") + typeValue->KindName());
   const std::string& typeName = typeValue->AsString();
   const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
-  if (!info) fail("type", "unknown configuration asset type '" + typeName + "'");
+  if (!info) fail("type", "unknown configuration asset type '" + typeName + "'" + Suggest(typeName, false));
   if (info->createComponent || !info->createAsset) fail("type", "'" + typeName + "' is not a configuration asset type");
 
   const std::size_t before = s.CountFor(path);
@@ -520,7 +552,7 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
     if (!type) return problem(path, "expected a component {\"type\": ..., \"fields\": {...}}: \"type\" is missing");
     if (!type->IsString()) return problem(JoinPath(path, "type"), std::string("expected a component type name, got ") + type->KindName());
     const TypeInfo* info = TypeRegistry::Instance().Find(type->AsString());
-    if (!info) return problem(JoinPath(path, "type"), "unknown component type '" + type->AsString() + "'");
+    if (!info) return problem(JoinPath(path, "type"), "unknown component type '" + type->AsString() + "'" + Suggest(type->AsString(), true));
     if (!info->createComponent) return problem(JoinPath(path, "type"), "'" + type->AsString() + "' is not a component type");
     std::unique_ptr<Component> made = info->createComponent();
     const Value* fields = nullptr;

@@ -179,6 +179,8 @@ std::string HolderWith(const std::string& fields) {
 const BadCase kBadCases[] = {
     {"UnknownComponent", {{"prefabs/x.json", R"({"objects": [{"components": [{"type": "Gnu"}]}]})"}}, "prefabs/x.json",
      "prefabs/x.json", "objects/0/components/0/type", "unknown component type 'Gnu'"},
+    {"MisspelledComponent", {{"prefabs/x.json", R"({"objects": [{"components": [{"type": "Mvoer"}]}]})"}}, "prefabs/x.json",
+     "prefabs/x.json", "objects/0/components/0/type", "unknown component type 'Mvoer' (did you mean 'Mover'?)"},
     {"UnknownField", {{"prefabs/x.json", R"({"objects": [{"components": [{"type": "Mover", "fields": {"sped": 1}}]}]})"}},
      "prefabs/x.json", "prefabs/x.json", "objects/0/components/0/fields/sped", "unknown field of Mover (fields: speed, direction"},
     {"WrongType", {{"prefabs/x.json", R"({"objects": [{"components": [{"type": "Mover", "fields": {"speed": "fast"}}]}]})"}},
