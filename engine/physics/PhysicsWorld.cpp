@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Sweep.h"
@@ -268,9 +266,13 @@ struct PhysicsWorld::Impl {
     }
     RemoveFromWorld(b);
     b.detached = false;
-    if (b.parked) return;
+    if (b.parked) {
+      b.shapeRecs.clear();
+      return;
+    }
 
     // Shape. Shapes are replaced only now, once no pair of the library refers to them.
+    // The old compound lives to the end of this call, after the object lets go of it.
     std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
     const bool isBody = b.rb && !b.trigger;
     b.shapeRecs.clear();

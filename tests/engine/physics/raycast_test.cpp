@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace physics_test {
