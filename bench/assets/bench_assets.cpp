@@ -112,6 +112,14 @@ int main() {
     fileBytes = std::filesystem::file_size(root / "prefabs/level.json");
   }
 
+  // Reference: reading and parsing the same file alone.
+  std::vector<double> parses;
+  for (int run = 0; run < 30; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const engine::Value v = engine::ReadJsonFile(root / "prefabs/level.json");
+    parses.push_back(Ms(std::chrono::steady_clock::now() - t0));
+  }
+
   std::vector<double> loads, copies;
   std::size_t components = 0;
   for (int run = 0; run < 30; ++run) {
@@ -133,7 +141,7 @@ int main() {
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 
-  std::printf("BENCH assets-level load_ms=%.3f copy_ms=%.3f objects=%d components=%zu file_kb=%.0f\n", Median(loads), Median(copies),
-              kObjects, components, double(fileBytes) / 1024.0);
+  std::printf("BENCH assets-level load_ms=%.3f copy_ms=%.3f parse_only_ms=%.3f objects=%d components=%zu file_kb=%.0f\n",
+              Median(loads), Median(copies), Median(parses), kObjects, components, double(fileBytes) / 1024.0);
   return 0;
 }
