@@ -147,6 +147,29 @@ TEST_F(ScreenshotTest, TransparentQueuesDrawAfterOpaqueAndHiddenCanvasesDrawNoth
   EXPECT_EQ(Brightness(Shot().At(10, 10)), 0);
 }
 
+TEST_F(ScreenshotTest, SmallOrHiddenObjectsCostLess) {
+  auto& cam = world.CreateObject("cam");
+  cam.AddComponent<Camera>();
+  auto sphere = [&](glm::vec3 at) {
+    auto& g = world.CreateObject("sphere");
+    g.transform().SetPosition(at);
+    g.AddComponent<MeshRenderer>().SetPrimitive(PrimitiveType::Sphere);
+    return &g;
+  };
+  const auto trianglesOf = [](int lod) { return Mesh::Primitive(PrimitiveType::Sphere, lod)->indices.size() / 3; };
+  GameObject* near = sphere({0, 0, 3});
+  Shot();
+  EXPECT_EQ(renderer->Stats().triangles, trianglesOf(0));
+  near->transform().SetPosition({0, 0, 60});  // a few pixels across
+  Shot();
+  EXPECT_EQ(renderer->Stats().triangles, trianglesOf(2));
+  EXPECT_LT(trianglesOf(2), trianglesOf(0) / 4);
+  near->transform().SetPosition({0, 0, -3});  // behind the camera
+  Shot();
+  EXPECT_EQ(renderer->Stats().objects, 0u);
+  EXPECT_EQ(renderer->Stats().culled, 1u);
+}
+
 TEST_F(ScreenshotTest, TappingTheDemoButtonCountsAndScreenSizeFollowsTheWindow) {
   DemoScene scene = BuildDemoScene(world);
   RectTransform* r = scene.button->GetComponent<RectTransform>();

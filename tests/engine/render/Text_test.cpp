@@ -46,6 +46,24 @@ TEST(FontTest, MeasuresWrapsAndAligns) {
   EXPECT_LE(q.back().max.y, 200.5f);
 }
 
+TEST(FontTest, LabelsMeasuredWithTheFontWrapInLayouts) {
+  auto font = LoadFont();
+  ASSERT_TRUE(font);
+  const Font* f = font.get();
+  TextLabel::SetMeasure([f](const std::string& t, float size, float wrap) { return f->Measure(t, size, wrap); });
+  testing_support::TestWorld w;
+  auto& g = w.CreateObject("label");
+  auto& label = g.AddComponent<TextLabel>();
+  label.SetFontSize(20);
+  label.SetText("Required Score: 250");
+  const glm::vec2 one = label.PreferredSize(0);
+  EXPECT_FLOAT_EQ(one.y, font->LineHeight(20));
+  EXPECT_FLOAT_EQ(label.PreferredSize(one.x * 0.7f).y, font->LineHeight(20) * 2);
+  label.SetWrap(false);
+  EXPECT_FLOAT_EQ(label.PreferredSize(one.x * 0.7f).y, font->LineHeight(20));
+  TextLabel::SetMeasure({});
+}
+
 TEST(FontTest, Utf8DecodingAndMissingFonts) {
   EXPECT_EQ(DecodeUtf8("A\xC3\xA9z"), std::u32string(U"A\u00E9z"));
   EXPECT_EQ(DecodeUtf8("\xE2\x82\xAC"), std::u32string(U"\u20AC"));

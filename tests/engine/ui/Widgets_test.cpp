@@ -115,6 +115,31 @@ TEST(PointerRoutingTest, ClickNeedsReleaseOverTheSameButtonAndNoDrag) {
   EXPECT_EQ(aClicks, 2);
 }
 
+TEST(PointerRoutingTest, PressesOnTheGameAreaReachItsTriggerAtOnce) {
+  UiWorld w;
+  // The game area: a full-screen, see-through graphic at the back that fires on press.
+  auto& area = w.ImageElement("tap area", {0, 0}, {540, 960});
+  area.GetComponent<Image>()->SetColor({0, 0, 0, 0});
+  int taps = 0, clicks = 0;
+  area.AddComponent<PointerDownTrigger>().onPointerDown.AddListener([&] { ++taps; });
+  auto& pause = w.ImageElement("pause", {440, 860}, {100, 100});
+  pause.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+
+  w.input().PointerDown({270, 480});
+  w.Frame();
+  EXPECT_EQ(taps, 1);  // on the press, not on the release
+  w.input().PointerUp({270, 480});
+  w.Frame();
+  w.Tap({490, 910});  // the pause button covers the area there
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(clicks, 1);
+  // Two fingers at once are two presses.
+  w.input().PointerDown({100, 100}, 1);
+  w.input().PointerDown({200, 200}, 2);
+  w.Frame();
+  EXPECT_EQ(taps, 3);
+}
+
 TEST(ButtonTest, ListenersAddedAndRemovedInCode) {
   UiWorld w;
   auto& g = w.ImageElement("b", {0, 0}, {100, 100});
