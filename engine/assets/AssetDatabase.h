@@ -9,6 +9,8 @@
 //   object               {"id": 1, "name": "Gun", "active": true, "layer": 0,
 //                         "position": [x, y, z], "rotation": [x, y, z] (Euler degrees),
 //                         "scale": [x, y, z], "components": [component...], "children": [object...]}
+//                        every key is optional; a missing one reads as the default shown
+//                        (active, layer 0, no offset, no rotation, scale 1, enabled).
 //   component            {"type": "Gun", "id": 2, "enabled": true, "fields": {...}}
 //   copy of a template   {"template": "prefabs/enemy.json", "name": ..., "position": ...,
 //                         "set": {"Enemy": {"_hp": 3}}, "components": [...], "children": [...]}
@@ -83,7 +85,7 @@ class AssetDatabase : public System {
   // --- Writing ------------------------------------------------------------------------
   // The file contents for these hierarchies. References inside them become local ids;
   // references to loaded templates and assets become their paths; anything else throws
-  // std::invalid_argument.
+  // std::invalid_argument. Copies of templates are written out in full.
   Value WriteHierarchy(const std::vector<const GameObject*>& roots) const;
   // {"type": ..., "fields": {...}} for a configuration asset of a registered type.
   Value WriteConfig(const void* asset, const std::type_info& type) const;
