@@ -6,6 +6,7 @@
 #include "app/LevelManagerInstaller.h"
 #include "app/PersistentObject.h"
 #include "app/SaveManagerInstaller.h"
+#include "app/SceneAssetInstallers.h"
 #include "app/SignalsInstaller.h"
 #include "app/Startup.h"
 #include "app/TappingButtonInstaller.h"
@@ -22,6 +23,7 @@ void RegisterAppTypes() {
   r.Register<SaveManagerInstaller>("SaveManagerInstaller");
   r.Register<LevelManagerInstaller>("LevelManagerInstaller");
   r.Register<TappingButtonInstaller>("TappingButtonInstaller");
+  r.Register<SceneAssetInstallers>("SceneAssetInstallers");
   r.Register<TavrinDemo::Startup>("Startup");
   r.Register<TavrinDemo::GameSceneController>("GameSceneController");
   r.Register<TargetFramerate>("TargetFramerate");

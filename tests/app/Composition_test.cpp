@@ -14,6 +14,7 @@
 #include "app/LevelManagerInstaller.h"
 #include "app/PersistentObject.h"
 #include "app/SaveManagerInstaller.h"
+#include "app/SceneAssetInstallers.h"
 #include "app/SignalsInstaller.h"
 #include "app/Startup.h"
 #include "app/TappingButtonInstaller.h"
@@ -137,6 +138,17 @@ TEST_F(CompositionTest, PlainFireReachesOnlyTheSignalsOwnTypeAndFreshSignalsCarr
   EXPECT_EQ(own.got, (std::vector<std::string>{"hit", "lost", "hit", "enter", "enter, restart", "lost, last chance"}));
   EXPECT_EQ(seen.names,
             (std::vector<std::string>{"ObstacleHitSignal", "EnterGameSignal", "EnterGameSignal", "LostSignal"}));
+}
+
+TEST_F(CompositionTest, TheLocalisationTableInstallsItselfAsTheServiceAndOutlivesItsSceneObject) {
+  auto table = std::make_shared<Tavrin::Services::Localization::LocalizationManagerSO>();
+  auto& root = Scene([&](engine::GameObject& r) { r.AddComponent<SceneAssetInstallers>().localization = table; });
+  const auto* asked = &ctx.container().Resolve<Tavrin::Services::Localization::ILocalizationManager>();
+  EXPECT_EQ(asked, table.get());
+  std::weak_ptr<Tavrin::Services::Localization::LocalizationManagerSO> weak = table;
+  table.reset();
+  world.DestroyImmediate(root);
+  EXPECT_FALSE(weak.expired());
 }
 
 TEST_F(CompositionTest, StartupOpensTheMainMenuThenAsksForConsent) {
