@@ -125,6 +125,26 @@ TEST_F(PlayerFixture, AWonDuelRampsBackUpOverThePreparationTimeThenHoldsFullSpee
   EXPECT_EQ(speeds.back(), 15.0f);
 }
 
+TEST_F(PlayerFixture, ATracksModifierAppliesThroughTheRampsToo) {
+  first->speedModifier = 2;
+  PlaceOn(*first);
+  r.player->StartLevel();
+  ShootingZone& zone = EnterZone({0, 0, 20});
+  w.InStep([&] { Enter(zone); });
+  for (int i = 0; i < 5; ++i) {
+    const float speed = r.player->CurrentSpeed();
+    w.Frame();
+    EXPECT_NEAR(r.follower->FollowSpeed(), 2 * speed, 1e-3f) << "stop ramp, step " << i;
+  }
+  w.RunFor(0.6);
+  w.InStep([&] { r.player->ContinueMovement(); });
+  for (int i = 0; i < 5; ++i) {
+    const float speed = r.player->CurrentSpeed();
+    w.Frame();
+    EXPECT_NEAR(r.follower->FollowSpeed(), 2 * speed, 1e-3f) << "start ramp, step " << i;
+  }
+}
+
 TEST_F(PlayerFixture, TheHandFollowsTheSideTheEnemyStandsOnAndStraightAheadCountsAsLeft) {
   auto& ladder = w.MakeTrack("Ladder", {{0, 0, 0}, {0, 10, 0}}, Rig::Ladder, 1, &level.transform());
   struct Case {
