@@ -89,6 +89,9 @@ void main() {
 }
 )";
 
+// The font behind TextLabel's measure, so that only its renderer removes it.
+const Font* gMeasureFont = nullptr;
+
 struct Instance {
   glm::mat4 model;
   glm::vec3 n0, n1, n2;
@@ -312,13 +315,18 @@ RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()),
     // Layout measures text with the same metrics the renderer draws with.
     const Font* f = _font.get();
     TextLabel::SetMeasure([f](const std::string& text, float size, float wrap) { return f->Measure(text, size, wrap); });
+    gMeasureFont = f;
   } else {
     Log::Error("text will not be drawn: {}", error);
   }
 }
 
 RenderSystem::~RenderSystem() {
-  if (_font) TextLabel::SetMeasure({});
+  // Only the renderer whose font measures labels takes the measure away.
+  if (_font && gMeasureFont == _font.get()) {
+    TextLabel::SetMeasure({});
+    gMeasureFont = nullptr;
+  }
   Gl& g = *_gl;
   for (auto& [k, m] : g.meshes) {
     glDeleteVertexArrays(1, &m.vao);

@@ -147,6 +147,45 @@ TEST_F(ScreenshotTest, TransparentQueuesDrawAfterOpaqueAndHiddenCanvasesDrawNoth
   EXPECT_EQ(Brightness(Shot().At(10, 10)), 0);
 }
 
+TEST_F(ScreenshotTest, SpritesLoadFromTheAssetsFolderOnly) {
+  // A second renderer on the same context, over an assets folder of its own.
+  const std::string root = SWAYSHOT_BINARY_DIR "/sprite_assets";
+  std::filesystem::create_directories(root + "/sprites");
+  PixelImage blue;
+  blue.width = blue.height = 4;
+  for (int i = 0; i < 16; ++i) blue.rgba.insert(blue.rgba.end(), {0, 0, 255, 255});
+  std::string error;
+  ASSERT_TRUE(WritePng(root + "/sprites/blue.png", blue, error)) << error;
+  ASSERT_TRUE(WritePng(SWAYSHOT_BINARY_DIR "/outside.png", blue, error)) << error;
+
+  testing_support::TestWorld w2;
+  UiSystem& ui2 = InstallUi(w2);
+  auto& r2 = w2.AddSystem<RenderSystem>(root);
+  ui2.SetScreenSize({540, 960});
+  r2.SetViewportSize({540, 960});
+  auto& canvas = w2.CreateObject("canvas");
+  canvas.AddComponent<RectTransform>();
+  canvas.AddComponent<Canvas>();
+  auto image = [&](glm::vec2 at, const std::string& path) {
+    auto& g = w2.CreateObject("image", &canvas.transform());
+    g.AddComponent<RectTransform>().Place({0, 0}, at, {100, 100});
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = path;
+    g.AddComponent<Image>().SetSprite(sprite);
+  };
+  image({0, 0}, "sprites/blue.png");
+  image({200, 0}, "../outside.png");  // refused: outside the assets folder, drawn plain white
+  testing_support::LogCapture log;
+  w2.Frame();
+  PixelImage img = r2.ReadPixels();
+  window->SwapBuffers();
+  const std::uint8_t* inside = img.At(50, 910);
+  EXPECT_EQ(inside[0], 0);
+  EXPECT_EQ(inside[2], 255);
+  EXPECT_EQ(Brightness(img.At(250, 910)), 765);
+  EXPECT_TRUE(log.Contains("../outside.png"));
+}
+
 TEST_F(ScreenshotTest, SmallOrHiddenObjectsCostLess) {
   auto& cam = world.CreateObject("cam");
   cam.AddComponent<Camera>();
