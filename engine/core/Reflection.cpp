@@ -22,10 +22,14 @@ void ThrowOutOfRange(std::int64_t min, std::uint64_t max, const Value& got) {
 
 Value FieldTraits<glm::quat>::Write(const glm::quat& q, FieldContext&) {
   const glm::vec3 e = EulerFromQuat(q);
-  // Exact Euler angles read back as the same rotation; otherwise keep the quaternion.
-  const glm::quat back = QuatFromEuler(e);
-  if (std::abs(std::abs(glm::dot(back, q)) - 1.0f) < 1e-6f)
-    return Value::Array{static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z)};
+  // Authored angles are round numbers: write them back rounded to a thousandth of a degree when
+  // that is the same rotation, so saving a file does not drift 45 to 45.000004.
+  const glm::vec3 rounded = glm::round(e * 1000.0f) / 1000.0f;
+  for (const glm::vec3& c : {rounded, e}) {
+    const glm::quat back = QuatFromEuler(c);
+    if (std::abs(std::abs(glm::dot(back, q)) - 1.0f) < 1e-6f)
+      return Value::Array{static_cast<double>(c.x), static_cast<double>(c.y), static_cast<double>(c.z)};
+  }
   return Value::Array{static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
                       static_cast<double>(q.w)};
 }

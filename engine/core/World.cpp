@@ -86,7 +86,8 @@ GameObject& World::FinishCopy(GameObject& copy, const GameObject& original, std:
     auto* src = dynamic_cast<Component*>(from);
     if (!src) continue;
     const Component& s = *src;
-    TypeRegistry::Instance().Find(std::type_index(typeid(s)))->CopyFields(to, src, remap);
+    // Field accessors take the most-derived object, wherever Component sits among its bases.
+    TypeRegistry::Instance().Find(std::type_index(typeid(s)))->CopyFields(dynamic_cast<void*>(to), dynamic_cast<const void*>(src), remap);
   }
   (void)original;
   Refresh(copy);
@@ -258,17 +259,23 @@ void World::RunFirstFrames() {
   _firstFrame.clear();
 }
 
-void World::FixedStep() {
-  const std::vector<RoutineScheduler::Ref> waiting = _routines.TakePhysicsWaiters();
-  const std::size_t n = _physicsList.size();
+void World::CallEach(const std::vector<Component*>& list, std::uint8_t call, void (Component::*step)()) {
+  // Components added during the pass wait for the next one; those whose base version of the
+  // step ran once leave the list at the end of the frame.
+  const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = _physicsList[i];
-    if (!(c->_calls & Component::kCallPhysics)) {
+    Component* c = list[i];
+    if (!(c->_calls & call)) {
       _listsDirty = true;
       continue;
     }
-    if (c->_live && c->_started) c->OnPhysicsStep();
+    if (c->_live && c->_started) (c->*step)();
   }
+}
+
+void World::FixedStep() {
+  const std::vector<RoutineScheduler::Ref> waiting = _routines.TakePhysicsWaiters();
+  CallEach(_physicsList, Component::kCallPhysics, &Component::OnPhysicsStep);
   for (auto& s : _systems) s->OnPhysicsStep(*this, _time._fixedDelta);
   _routines.ResumeAll(waiting);
 }
@@ -346,28 +353,12 @@ void World::Step(double realDelta) {
   if (t._accumulator + 1e-9 >= step) t._accumulator = std::fmod(t._accumulator, step);
   RunFirstFrames();
 
-  const std::size_t n = _frameList.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = _frameList[i];
-    if (!(c->_calls & Component::kCallFrame)) {
-      _listsDirty = true;
-      continue;
-    }
-    if (c->_live && c->_started) c->OnFrame();
-  }
+  CallEach(_frameList, Component::kCallFrame, &Component::OnFrame);
 
   _routines.ResumeFramePhase();
   RunDelayed();
 
-  const std::size_t m = _afterList.size();
-  for (std::size_t i = 0; i < m; ++i) {
-    Component* c = _afterList[i];
-    if (!(c->_calls & Component::kCallAfterFrame)) {
-      _listsDirty = true;
-      continue;
-    }
-    if (c->_live && c->_started) c->OnAfterFrame();
-  }
+  CallEach(_afterList, Component::kCallAfterFrame, &Component::OnAfterFrame);
 
   for (auto& s : _systems) s->OnRender(*this);
   _routines.ResumeEndOfFrame();

@@ -134,6 +134,7 @@ class World {
   void MakeLive(Component& c);
   void MakeDead(Component& c);
   void RunFirstFrames();
+  void CallEach(const std::vector<Component*>& list, std::uint8_t call, void (Component::*step)());
   void FixedStep();
   void RunDelayed();
   void DestroyPending();

@@ -205,3 +205,54 @@ TEST(Objects, DestroyingAComponentAloneAndKeepingObjectsAcrossUnloads) {
   EXPECT_EQ(world.RootObjects(3).size(), 1u);
   EXPECT_EQ(kept.SceneId(), engine::World::kPersistentScene);
 }
+
+namespace {
+struct NullContext : engine::FieldContext {
+  engine::Value WriteObject(const GameObject*) override { return {}; }
+  GameObject* ReadObject(const engine::Value&) override { return nullptr; }
+  engine::Value WriteComponent(const Component*) override { return {}; }
+  Component* ReadComponent(const engine::Value&, const std::type_info&) override { return nullptr; }
+  engine::Value WriteAsset(const void*, const std::type_info&) override { return {}; }
+  std::shared_ptr<void> ReadAsset(const engine::Value&, const std::type_info&) override { return nullptr; }
+};
+}  // namespace
+
+TEST(Reflection, RotationsRoundTripWithoutDrift) {
+  NullContext ctx;
+  using Traits = engine::FieldTraits<glm::quat>;
+  for (const glm::vec3 e : {glm::vec3(0, 45, 0), glm::vec3(-30, 90, 10), glm::vec3(12.5f, 0, 0)}) {
+    glm::quat q = engine::QuatFromEuler(e);
+    for (int i = 0; i < 5; ++i) {
+      engine::Value v = Traits::Write(q, ctx);
+      Traits::Read(v, q, ctx);
+    }
+    const engine::Value v = Traits::Write(q, ctx);
+    const glm::vec3 expected = engine::EulerFromQuat(engine::QuatFromEuler(e));
+    ASSERT_TRUE(v.IsArray());
+    ASSERT_EQ(v.AsArray().size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(v.AsArray()[k].AsNumber(), std::round(expected[k] * 1000.0) / 1000.0);
+  }
+}
+
+namespace {
+// Component is not the first base here: copying must still reach the right fields.
+struct Tagged {
+  virtual ~Tagged() = default;
+  int tag = 7;
+};
+struct SecondBase : Tagged, Component {
+  float value = 0;
+  static void Describe(engine::TypeBuilder<SecondBase>& t) { t.Field("value", &SecondBase::value); }
+};
+}  // namespace
+
+TEST(Objects, CopiesComponentsWhoseComponentBaseIsNotFirst) {
+  engine::TypeRegistry::Instance().Register<SecondBase>("test.SecondBase");
+  TestWorld world;
+  auto& tmpl = world.CreateTemplate("t");
+  tmpl.AddComponent<SecondBase>().value = 2.5f;
+  auto* copy = world.Instantiate(tmpl).GetComponent<SecondBase>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FLOAT_EQ(copy->value, 2.5f);
+  EXPECT_EQ(copy->tag, 7);
+}
