@@ -188,6 +188,22 @@ TEST_F(PlayerFixture, OwnBulletsNeverKillButAnEnemysBulletDoes) {
   EXPECT_EQ(losses, 1);
 }
 
+TEST_F(PlayerFixture, AnEnemyBulletInFlightKillsTheRunnerThroughThePhysicsContact) {
+  PlaceOn(*first);
+  w.RunFor(0.3);  // the collider is back on after the reset
+  auto& shooterObject = w.CreateObject("Shooter");
+  shooterObject.transform().SetPosition({0, 0.5f, 10});
+  shooterObject.transform().SetEulerAngles({0, 180, 0});
+  auto& shooter = shooterObject.AddComponent<testing_support::TestKeeper>();
+  Gun& gun = *w.Instantiate(w.GunTemplate({.name = "Enemy gun"}).gameObject(), shooterObject.transform()).GetComponent<Gun>();
+  w.Frame();
+  ASSERT_EQ(gun.Keeper(), &shooter);
+  gun.Shoot();
+  w.RunFor(0.4);
+  EXPECT_TRUE(r.player->IsDead());
+  EXPECT_EQ(losses, 1);
+}
+
 TEST_F(PlayerFixture, AWinStopsARunningRampAtOnceAndForGood) {
   PlaceOn(*first);
   r.player->StartLevel();
