@@ -21,6 +21,8 @@ void Context::InstallScene(std::int32_t scene) {
   _container.BeginInstall();
   try {
     for (Installer* i : installers) {
+      // Objects kept across unloads bring their installers along; those ran already.
+      if (std::any_of(_ran.begin(), _ran.end(), [&](const Handle<Installer>& h) { return h.Get() == i; })) continue;
       _ran.emplace_back(i);
       i->InstallBindings(_container);
     }

@@ -62,9 +62,14 @@ std::size_t SignalBus::Count(const TypeEntry& t) {
 }
 
 void SignalBus::Dynamic(const std::type_info& type, const void* mostDerived, bool withInterfaces) {
-  auto it = _byType.find(std::type_index(type));
-  if (it == _byType.end() || !_types[it->second].declared) ThrowUndeclared(type, "fire");
-  Deliver(_types[it->second], mostDerived, withInterfaces);
+  // The debug console fires the same few types again and again: remember the last one.
+  if (&type != _lastDynamicType) {
+    auto it = _byType.find(std::type_index(type));
+    if (it == _byType.end() || !_types[it->second].declared) ThrowUndeclared(type, "fire");
+    _lastDynamicType = &type;
+    _lastDynamicId = it->second;
+  }
+  Deliver(_types[_lastDynamicId], mostDerived, withInterfaces);
 }
 
 }  // namespace engine::di

@@ -163,10 +163,10 @@ class SignalBus {
   // To the handlers of the signal's run-time type only.
   template <class T>
   void Fire(const T& signal) {
-    if constexpr (std::is_polymorphic_v<T>)
-      Dynamic(typeid(signal), dynamic_cast<const void*>(&signal), false);
-    else
-      Deliver(TypeOrThrow<T>("fire"), &signal, false);
+    if constexpr (std::is_polymorphic_v<T>) {
+      if (typeid(signal) != typeid(T)) return Dynamic(typeid(signal), dynamic_cast<const void*>(&signal), false);
+    }
+    Deliver(TypeOrThrow<T>("fire"), &signal, false);
   }
 
   // Live handlers of a type (subscribed, not removed, owner alive).
@@ -281,6 +281,8 @@ class SignalBus {
   // Indexed by the process-wide signal type id; a type not declared here stays undeclared.
   std::deque<TypeEntry> _types;  // references stay put when a type is declared mid-delivery
   std::unordered_map<std::type_index, std::uint32_t> _byType;  // for run-time dispatch
+  const std::type_info* _lastDynamicType = nullptr;  // declared types only; declarations are never undone
+  std::uint32_t _lastDynamicId = 0;
   SubscriptionId _nextId = 0;
 };
 
