@@ -1,0 +1,125 @@
+// The cost of the runner and of a duel's bullets, with the shipped templates.
+// Prints:
+//   BENCH duel-runner runner_ns_per_frame=... empty_frame_ns=...
+//   BENCH duel-volley shoot_ns_per_call=... frame_ms_with_300_bullets=... empty_frame_ns=...
+// The runner is the player template (animator, five stance rigs, swinger, follower) running a
+// long track; the volley is a shotgun firing three bullets a shot into open space.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/CommonSignals.h"
+#include "engine/animation/Animator.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/splines/Spline.h"
+#include "engine/splines/SplineFollower.h"
+#include "game/camera/CameraRegistration.h"
+#include "game/duel/DuelRegistration.h"
+#include "game/enemies/EnemiesRegistration.h"
+#include "game/level/LevelRegistration.h"
+#include "game/movement/MovementRegistration.h"
+#include "game/movement/Player.h"
+#include "game/movement/SplineTrack.h"
+#include "game/weapons/Gun.h"
+#include "game/weapons/WeaponsRegistration.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MedianFrameNs(engine::World& world, int frames) {
+  std::vector<double> ns;
+  for (int i = 0; i < frames; ++i) {
+    const auto t0 = Clock::now();
+    world.Step(0.02);
+    ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+  }
+  std::nth_element(ns.begin(), ns.begin() + frames / 2, ns.end());
+  return ns[static_cast<std::size_t>(frames / 2)];
+}
+
+void RegisterAll() {
+  engine::RegisterSplineComponents();
+  engine::RegisterPhysicsComponents();
+  engine::RegisterAnimationComponents();
+  engine::RegisterRenderComponents();
+  RegisterWeaponsTypes();
+  RegisterMovementTypes();
+  RegisterDuelTypes();
+  RegisterEnemiesTypes();
+  RegisterCameraTypes();
+  RegisterLevelTypes();
+}
+
+}  // namespace
+
+int main() {
+  engine::Log::SetConsoleEnabled(false);
+  RegisterAll();
+
+  double emptyNs = 0;
+  {
+    engine::World world;
+    world.AddSystem<engine::PhysicsWorld>();
+    MedianFrameNs(world, 50);
+    emptyNs = MedianFrameNs(world, 500);
+  }
+
+  double runnerNs = 0;
+  {
+    engine::World world;
+    world.AddSystem<engine::PhysicsWorld>();
+    auto& db = world.AddSystem<engine::AssetDatabase>(world);
+    auto& trackObject = world.CreateObject("Track");
+    auto& start = world.CreateObject("Start", &trackObject.transform());
+    auto& end = world.CreateObject("End", &trackObject.transform());
+    end.transform().SetPosition({0, 0, 10000});
+    auto& spline = trackObject.AddComponent<engine::Spline>();
+    spline.SetPoints({{0, 0, 0}, {3, 0, 5000}, {0, 0, 10000}});
+    auto& track = trackObject.AddComponent<SplineTrack>();
+    track.SetPoints(&start, &end);
+    track.SetSpline(&spline);
+    auto& copy = world.Instantiate(db.LoadTemplate("prefabs/player.json"));
+    Player& player = *copy.GetComponent<Player>();
+    world.Step(0.02);
+    db.LoadTemplate("prefabs/guns/pistol.json").GetComponent<Gun>()->OnEquip(player);
+    player.AttachToTrack(track);
+    world.Step(0.02);
+    player.StartLevel();
+    MedianFrameNs(world, 50);
+    runnerNs = MedianFrameNs(world, 500);
+  }
+  std::printf("BENCH duel-runner runner_ns_per_frame=%.0f empty_frame_ns=%.0f\n", runnerNs, emptyNs);
+
+  double shootNs = 0, volleyMs = 0;
+  {
+    engine::World world;
+    // As the shipped layers have it: bullets (layer 9) pass through each other.
+    engine::PhysicsLayers layers;
+    layers.SetCollides(9, 9, false);
+    world.AddSystem<engine::PhysicsWorld>(layers);
+    auto& db = world.AddSystem<engine::AssetDatabase>(world);
+    auto& holder = world.CreateObject("Holder");
+    Gun& gun = *world.Instantiate(db.LoadTemplate("prefabs/guns/shotgun.json"), holder.transform()).GetComponent<Gun>();
+    world.Step(0.02);
+    // 100 shots of three bullets: 300 in flight for the frame measurement.
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 100; ++i) gun.Shoot();
+    shootNs = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / 100;
+    world.Step(0.02);
+    std::size_t bullets = 0;
+    for (auto* o : world.RootObjects()) bullets += o->Name() == "Bullet";
+    if (bullets != 300) std::fprintf(stderr, "expected 300 bullets in flight, found %zu\n", bullets);
+    volleyMs = MedianFrameNs(world, 100) / 1e6;
+  }
+  std::printf("BENCH duel-volley shoot_ns_per_call=%.0f frame_ms_with_300_bullets=%.3f empty_frame_ns=%.0f\n", shootNs, volleyMs,
+              emptyNs);
+  return 0;
+}
