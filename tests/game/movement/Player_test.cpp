@@ -204,6 +204,24 @@ TEST_F(PlayerFixture, AnEnemyBulletInFlightKillsTheRunnerThroughThePhysicsContac
   EXPECT_EQ(losses, 1);
 }
 
+TEST_F(PlayerFixture, RunningIntoADuelZoneStopsTheRunnerThere) {
+  PlaceOn(*first);
+  w.RunFor(0.3);  // the collider is back on after the reset
+  ShootingZone& zone = EnterZone({2, 0, 25});
+  zone.transform().SetPosition({0, 0, 10});
+  zone.GetComponent<engine::BoxCollider>()->SetSize({4, 4, 1});
+  r.player->StartLevel();
+  w.RunFor(1.5);
+  EXPECT_EQ(r.player->CurrentSpeed(), 0.0f);
+  EXPECT_FALSE(zone.GetComponent<engine::Collider>()->Enabled());
+  EXPECT_EQ(zone.CurrentPlayer(), r.player);
+  const float z = r.root->transform().Position().z;
+  EXPECT_GT(z, 9.0f);
+  EXPECT_LT(z, 9.5f + 7.5f * 0.25f);  // half speed ramped down over a quarter second
+  EXPECT_TRUE(r.swinger->InSwinging());
+  EXPECT_FALSE(Bool(Player::kLeftSide));  // the enemy stands to the right
+}
+
 TEST_F(PlayerFixture, AWinStopsARunningRampAtOnceAndForGood) {
   PlaceOn(*first);
   r.player->StartLevel();
