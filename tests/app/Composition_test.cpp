@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/Bootstrap.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/SceneManager.h"
 #include "app/CommonSignals.h"
 #include "app/DemoGameSignalsInstaller.h"
 #include "app/GameSceneController.h"
@@ -291,6 +295,56 @@ TEST(AppShell, PersistentObjectsOutliveTheirSceneAndTheFrameRateIsSixtyWithoutVs
   world.CreateObject("frame rate").AddComponent<TargetFramerate>();
   EXPECT_EQ(engine::Application::VSyncCount(), 0);
   EXPECT_EQ(engine::Application::TargetFrameRate(), 60);
+}
+
+// Scene files on disk, loaded by the scene manager, switched by the controller.
+TEST(SceneFiles, TheControllerSwitchesRealScenesLoadedFromFiles) {
+  char tmpl[] = "/tmp/swayshot-scenes-XXXXXX";
+  const std::filesystem::path root = mkdtemp(tmpl);
+  std::filesystem::create_directories(root / "scenes");
+  std::ofstream(root / "scenes/start.json") << R"({"objects": [
+    {"name": "Context", "components": [{"type": "SignalsInstaller"}, {"type": "GameSignalsInstaller"}]},
+    {"name": "Switch", "components": [{"type": "GameSceneController", "fields": {"gameSceneName": "play"}}]}]})";
+  std::ofstream(root / "scenes/play.json") << R"({"objects": [
+    {"name": "Play context", "components": [{"type": "TavrinDemo.GameSignalsInstaller"}]},
+    {"name": "Kept", "components": [{"type": "PersistentObject"}]},
+    {"name": "Scenery"}]})";
+
+  testing_support::TestWorld world;
+  engine::AssetDatabase db(world, root);
+  auto& scenes = world.AddSystem<engine::SceneManager>(world, db);
+  auto& ctx = app::Bootstrap(world, std::make_shared<MemoryStore>());
+  scenes.LoadScene("start");
+  auto& bus = ctx.container().Resolve<SignalBus>();
+  Seen seen;
+  bus.Subscribe<LoadingScreenSignal>(&seen, &Seen::OnLoading);
+  world.Frame();
+
+  bus.Broadcast<EnterGameSignal>();
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"Loading on"}));
+  world.Frame();
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"Loading on", "Loading off"}));
+  const engine::SceneHandle first = scenes.GetSceneByName("play");
+  ASSERT_TRUE(first.IsValid());
+  EXPECT_EQ(world.ActiveSceneId(), first.Id());
+  // The loaded scene's own installer ran into the same container.
+  EXPECT_TRUE(bus.IsDeclared<ScoreIncreasedSignal>());
+
+  bus.Broadcast<EnterGameSignal>();
+  world.Frames(2);
+  const engine::SceneHandle second = scenes.GetSceneByName("play");
+  EXPECT_FALSE(first.IsValid());  // the one loaded before is gone
+  ASSERT_TRUE(second.IsValid());
+  EXPECT_NE(second.Id(), first.Id());
+  EXPECT_EQ(seen.names.back(), "Loading off");
+  EXPECT_NE(world.Find("Scenery"), nullptr);
+
+  bus.Broadcast<ToMainMenuSignal>();
+  world.Frames(2);
+  EXPECT_FALSE(second.IsValid());
+  EXPECT_EQ(world.Find("Scenery"), nullptr);
+  EXPECT_NE(world.Find("Kept"), nullptr);  // kept across unloads
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
