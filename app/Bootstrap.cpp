@@ -3,6 +3,7 @@
 #include "app/AppRegistration.h"
 #include "app/SceneManagerLoading.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
@@ -13,6 +14,7 @@ void RegisterGameTypes() {
   RegisterAppTypes();
   RegisterLevelTypes();
   RegisterMovementTypes();
+  engine::RegisterPhysicsTypes();
 }
 
 engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::PreferenceStore> store) {

@@ -18,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -226,7 +227,11 @@ double ReferenceStepsPerSecond() {
 int main() {
   Log::SetConsoleEnabled(false);
   World world;
-  const PhysicsLayers layers = PhysicsLayers::Load(SWAYSHOT_SOURCE_DIR "/assets/configs/physics_layers.json");
+  RegisterPhysicsTypes();
+  const PhysicsLayers layers = [&] {
+    AssetDatabase assets(world, SWAYSHOT_SOURCE_DIR "/assets");
+    return PhysicsLayers::FromConfig(*assets.LoadConfig<PhysicsLayersConfig>("configs/physics_layers.json"));
+  }();
   world.AddSystem<PhysicsWorld>(layers);
   const std::int32_t enemyLayer = layers.LayerOf("Enemy"), bulletLayer = layers.LayerOf("Bullet");
   Stats stats;

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -107,6 +108,11 @@ void RegisterPhysicsComponents() {
   r.Register<SphereCollider>("SphereCollider");
   r.Register<CapsuleCollider>("CapsuleCollider");
   r.Register<Rigidbody>("Rigidbody");
+}
+
+void RegisterPhysicsTypes() {
+  RegisterPhysicsComponents();
+  TypeRegistry::Instance().Register<PhysicsLayersConfig>("PhysicsLayersConfig");
 }
 
 }  // namespace engine

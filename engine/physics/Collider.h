@@ -110,5 +110,7 @@ class CapsuleCollider : public Collider {
 
 // Registers the physics components for copying and loading.
 void RegisterPhysicsComponents();
+// The components and the configuration asset types (PhysicsLayersConfig), for the app and the tools.
+void RegisterPhysicsTypes();
 
 }  // namespace engine

@@ -1,11 +1,45 @@
 #pragma once
-// Physics layers 0..31 and which pairs of them collide. Loaded from assets/configs/physics_layers.json.
+// Physics layers 0..31 and which pairs of them collide. The project's matrix is the
+// configuration asset configs/physics_layers.json, a PhysicsLayersConfig:
+//   {"type": "PhysicsLayersConfig", "fields": {
+//      "layers": [{"layer": 8, "name": "DeadEnemy"}, ...],
+//      "ignore": [{"a": "DeadEnemy", "b": "Player"}, ...]}}
+// Every pair of layers collides unless listed under "ignore".
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/core/Reflection.h"
 
 namespace engine {
+
+struct PhysicsLayerName {
+  std::int32_t layer = 0;
+  std::string name;
+
+  static void Describe(TypeBuilder<PhysicsLayerName>& t) {
+    t.Field("layer", &PhysicsLayerName::layer).Field("name", &PhysicsLayerName::name);
+  }
+};
+
+// Two layers, by name, that do not collide (the same name twice: a layer that ignores itself).
+struct PhysicsLayerPair {
+  std::string a;
+  std::string b;
+
+  static void Describe(TypeBuilder<PhysicsLayerPair>& t) { t.Field("a", &PhysicsLayerPair::a).Field("b", &PhysicsLayerPair::b); }
+};
+
+struct PhysicsLayersConfig {
+  std::vector<PhysicsLayerName> layers;
+  std::vector<PhysicsLayerPair> ignore;
+
+  static void Describe(TypeBuilder<PhysicsLayersConfig>& t) {
+    t.Field("layers", &PhysicsLayersConfig::layers).Field("ignore", &PhysicsLayersConfig::ignore);
+  }
+};
 
 struct PhysicsLayers {
   static constexpr int kCount = 32;
@@ -22,9 +56,8 @@ struct PhysicsLayers {
   // -1 when no layer has that name.
   std::int32_t LayerOf(const std::string& name) const;
 
-  // Throws std::runtime_error naming the file, the field and what was expected.
-  static PhysicsLayers Load(const std::string& path);
-  static PhysicsLayers Parse(const std::string& jsonText, const std::string& sourceName);
+  // Throws FieldError with the config's field ("layers/3/name") and what was expected there.
+  static PhysicsLayers FromConfig(const PhysicsLayersConfig& config);
 
  private:
   static std::size_t Index(std::int32_t layer);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -129,7 +130,9 @@ TEST_F(ContactTest, FastSmallSpheresDoNotTunnelThroughThinColliders) {
 }
 
 TEST_F(ContactTest, DeadEnemyLayerLetsBulletsPassWhileLiveLayerStopsThem) {
-  const PhysicsLayers layers = PhysicsLayers::Load(std::string(SWAYSHOT_SOURCE_DIR) + "/assets/configs/physics_layers.json");
+  RegisterPhysicsTypes();
+  AssetDatabase db(world, SWAYSHOT_SOURCE_DIR "/assets");
+  const PhysicsLayers layers = PhysicsLayers::FromConfig(*db.LoadConfig<PhysicsLayersConfig>("configs/physics_layers.json"));
   physics.SetLayers(layers);
   const std::int32_t enemy = layers.LayerOf("Enemy"), dead = layers.LayerOf("DeadEnemy"), bullet = layers.LayerOf("Bullet");
   ASSERT_EQ(enemy, 7);
