@@ -25,12 +25,20 @@ namespace {
 
 class ScreenshotTest : public ::testing::Test {
  protected:
+  // One window for the whole binary, never closed: closing unloads the GL driver, whose
+  // own allocations would then show up as leaks under the sanitizers.
+  static IWindow* SharedWindow(std::string& error) {
+    static IWindow* w = [&] {
+      setenv("SDL_VIDEODRIVER", "offscreen", 0);
+      WindowOptions o;
+      o.hidden = true;
+      return CreateSdlWindow(o, error).release();
+    }();
+    return w;
+  }
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowOptions o;
-    o.hidden = true;
     std::string error;
-    window = CreateSdlWindow(o, error);
+    window = SharedWindow(error);
     ASSERT_TRUE(window) << error;
     ui = &InstallUi(world);
     RegisterRenderComponents();
@@ -57,7 +65,7 @@ class ScreenshotTest : public ::testing::Test {
   }
   static int Brightness(const std::uint8_t* p) { return p[0] + p[1] + p[2]; }
 
-  std::unique_ptr<IWindow> window;
+  IWindow* window = nullptr;
   testing_support::TestWorld world;
   UiSystem* ui = nullptr;
   RenderSystem* renderer = nullptr;
