@@ -28,7 +28,16 @@ SceneHandle SceneManager::LoadScene(const std::string& name) {
   if (name.empty()) throw AssetError("", "", "expected a scene name, got an empty string");
   // Never reused: a scene whose start-up code threw must not share its id with the next one.
   const std::int32_t id = _nextId++;
-  _assets.LoadSceneObjects(ScenePath(name), id);  // a broken file throws before anything is kept
+  try {
+    _assets.LoadSceneObjects(ScenePath(name), id);  // a broken file throws before anything is kept
+  } catch (const AssetError&) {
+    throw;
+  } catch (const std::exception& e) {
+    // The file was sound but the scene's own start-up (injection, a creation step) threw:
+    // take back what it built rather than leave half a scene running.
+    for (GameObject* g : _world.RootObjects(id)) _world.DestroyImmediate(*g);
+    throw AssetError(ScenePath(name), "", std::string("the scene failed while starting: ") + e.what());
+  }
   auto r = std::make_shared<Record>();
   r->id = id;
   r->name = name;

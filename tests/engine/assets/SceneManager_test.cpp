@@ -186,4 +186,22 @@ TEST_F(SceneManagerTest, BrokenSceneReportsFailureAndAddsNothing) {
   EXPECT_THROW(scenes.LoadScene("../../first"), engine::AssetError);
 }
 
+TEST_F(SceneManagerTest, ASceneWhoseStartUpThrowsIsTakenBackAndReportedAsFailed) {
+  world.SetInjector([](engine::Component& c) {
+    if (auto* p = dynamic_cast<Probe*>(&c); p && p->tag == "needs-service")
+      throw std::logic_error("no binding for ISaveManager");
+  });
+  tmp.Write("scenes/unbound.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"tag": "a"}}]},
+                                                   {"name": "B", "components": [{"type": "Probe", "fields": {"tag": "needs-service"}}]}]})");
+  const std::size_t objects = world.ObjectCount();
+  bool loaded = false;
+  std::string failure;
+  scenes.LoadSceneAsync("unbound", [&](SceneHandle) { loaded = true; }, [&](const engine::AssetError& e) { failure = e.what(); });
+  world.Frame();
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(failure.find("no binding for ISaveManager"), std::string::npos) << failure;
+  EXPECT_EQ(world.ObjectCount(), objects);
+  EXPECT_FALSE(scenes.GetSceneByName("unbound").IsValid());
+}
+
 }  // namespace
