@@ -3,11 +3,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "app/RunOptions.h"
+#include "engine/assets/AssetPaths.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -29,21 +29,13 @@ bool HasDisplay() {
 }
 
 std::string FindAssets(const app::RunOptions& opt) {
-  namespace fs = std::filesystem;
   if (!opt.assetsDir.empty()) return opt.assetsDir;
-  if (const char* env = std::getenv("SWAYSHOT_ASSETS"); env && *env) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  std::vector<fs::path> candidates;
-  if (!ec) {
-    candidates.push_back(exe.parent_path() / "assets");
-    candidates.push_back(exe.parent_path().parent_path() / "assets");
-    candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+  try {
+    return engine::FindAssetsRoot().string();
+  } catch (const std::exception& e) {
+    engine::Log::Warning("{}: text and sprites will be missing", e.what());
+    return "assets";
   }
-  candidates.push_back(fs::current_path(ec) / "assets");
-  for (const auto& c : candidates)
-    if (fs::is_directory(c, ec)) return c.string();
-  return "assets";
 }
 
 int RunHeadless(engine::World& world, const app::RunOptions& opt) {
@@ -63,7 +55,6 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
   engine::IWindow* window = &win;
   engine::Log::Info("window open: {}", window->GlDescription());
   engine::UiSystem& ui = engine::InstallUi(world);
-  engine::RegisterRenderComponents();
   engine::RenderSystem* renderer = nullptr;
   try {
     renderer = &world.AddSystem<engine::RenderSystem>(FindAssets(opt));
@@ -130,6 +121,9 @@ int main(int argc, char** argv) {
       engine::Log::Warning("could not open a window ({}): running headless", error);
   }
   engine::World world;
+  // Widgets and tweens run with or without a window.
+  engine::InstallUi(world);
+  engine::RegisterRenderComponents();
   if (!opt.headless) {
     if (window) {
       if (auto code = RunWindowed(world, *window, opt)) return *code;
