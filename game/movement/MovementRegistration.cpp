@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/MethodTable.h"
 #include "game/movement/Jumpsuite.h"
 #include "game/movement/Player.h"
 #include "game/movement/PlayerConfig.h"
@@ -17,4 +18,12 @@ void RegisterMovementTypes() {
   r.Register<TweenTrack>("TweenTrack");
   r.Register<TappingButton>("TappingButton");
   r.Register<Jumpsuite>("Jumpsuite");
+  // Calls that scene data makes: a press on the tap element, a spline's end on its track.
+  static const bool methods = [] {
+    auto& m = engine::MethodTable::Instance();
+    m.Register<TappingButton>("PointerDownHandle", &TappingButton::PointerDownHandle);
+    m.Register<SplineTrack>("TrackEndHandler", &SplineTrack::TrackEndHandler);
+    return true;
+  }();
+  (void)methods;
 }
