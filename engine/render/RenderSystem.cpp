@@ -498,13 +498,13 @@ void RenderSystem::OnRender(World& world) {
           uv = s->uv;
         }
       }
-      quad(tex, 0, it.clip, it.rect.min, it.rect.Max(), {uv.x, uv.y}, {uv.z, uv.w}, img->Color());
+      quad(tex, 0, it.clip, it.rect.min, it.rect.Max(), {uv.x, uv.y}, {uv.z, uv.w}, img->DrawColor());
     } else if (auto* text = dynamic_cast<TextLabel*>(it.graphic); text && _font && !text->Text().empty()) {
       g.glyphs.clear();
       const FontAtlas& atlas =
           _font->Layout(text->Text(), static_cast<float>(text->FontSize()) * it.scale, it.rect, text->Alignment(), text->Wrap(), g.glyphs);
       const GLuint tex = g.FontTexture(atlas);
-      for (const GlyphQuad& q : g.glyphs) quad(tex, 1, it.clip, q.min, q.max, q.uvMin, q.uvMax, text->Color());
+      for (const GlyphQuad& q : g.glyphs) quad(tex, 1, it.clip, q.min, q.max, q.uvMin, q.uvMax, text->DrawColor());
     }
   }
   if (batches.empty()) return;

@@ -31,6 +31,9 @@ class Graphic : public Component {
  public:
   const glm::vec4& Color() const { return _color; }
   void SetColor(const glm::vec4& c) { _color = c; }
+  // The colour drawn: Color() times a tint widgets set for feedback (a pressed button).
+  glm::vec4 DrawColor() const { return _color * _tint; }
+  void SetTint(const glm::vec4& t) { _tint = t; }
   bool RaycastTarget() const { return _raycastTarget; }
   void SetRaycastTarget(bool v) { _raycastTarget = v; }
 
@@ -49,6 +52,7 @@ class Graphic : public Component {
 
  protected:
   glm::vec4 _color{1, 1, 1, 1};
+  glm::vec4 _tint{1, 1, 1, 1};  // not data: feedback only
   bool _raycastTarget = true;
 };
 

@@ -8,6 +8,12 @@
 
 namespace engine {
 
+void Button::Tint(const glm::vec4& t) {
+  Graphic* g = TargetGraphic();
+  if (!g) g = GetComponent<Graphic>();
+  if (g) g->SetTint(t);
+}
+
 void Button::Click() {
   if (!IsInteractable()) return;
   onClick.Invoke();

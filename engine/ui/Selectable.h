@@ -33,15 +33,25 @@ class Selectable : public Component {
   Handle<Graphic> _targetGraphic;
 };
 
-class Button : public Selectable, public IPointerClickHandler {
+class Button : public Selectable, public IPointerClickHandler, public IPointerDownHandler, public IPointerUpHandler {
  public:
   ConfigurableEvent<> onClick;
 
   // What a tap does: raises onClick when the button is live and interactable.
   void Click();
   void OnPointerClick(const PointerEventData&) override { Click(); }
+  // Darkens its graphic (the target graphic, else the one on its object) while pressed.
+  void OnPointerDown(const PointerEventData&) override { Tint(IsInteractable() ? kPressedTint : glm::vec4(1)); }
+  void OnPointerUp(const PointerEventData&) override { Tint(glm::vec4(1)); }
+  static constexpr glm::vec4 kPressedTint{0.78f, 0.78f, 0.78f, 1};
 
   static void Describe(TypeBuilder<Button>& t) { t.Base<Selectable>().Field("onClick", &Button::onClick); }
+
+ protected:
+  void OnDisable() override { Tint(glm::vec4(1)); }
+
+ private:
+  void Tint(const glm::vec4& t);
 };
 
 class Toggle;

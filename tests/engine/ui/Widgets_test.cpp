@@ -100,6 +100,17 @@ TEST(PointerRoutingTest, ClickNeedsReleaseOverTheSameButtonAndNoDrag) {
   w.Drag({100, 100}, {100, 105}, 1);  // moved less than the drag threshold: still a click
   EXPECT_EQ(aClicks, 1);
 
+  // Held down, the button's graphic darkens; released, it is itself again.
+  w.input().PointerDown({100, 960 - 100});  // screen pixels from the top
+  w.Frame();
+  EXPECT_LT(a.GetComponent<Image>()->DrawColor().r, 1.0f);
+  EXPECT_EQ(a.GetComponent<Image>()->Color(), glm::vec4(1));  // the designed colour stays
+  w.input().PointerUp({100, 960 - 100});
+  w.Frame();
+  EXPECT_EQ(a.GetComponent<Image>()->DrawColor(), glm::vec4(1));
+  EXPECT_EQ(aClicks, 2);
+  aClicks = 1;
+
   // A press on a child goes up to the nearest handler: the button's label takes it.
   auto& label = w.Element("label", {10, 10}, {50, 50}, &a);
   label.AddComponent<TextLabel>().SetRaycastTarget(true);
