@@ -3,10 +3,17 @@
 #include "app/AppRegistration.h"
 #include "app/SceneManagerLoading.h"
 #include "engine/core/World.h"
+#include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/splines/SplineFollower.h"
+#include "game/camera/CameraRegistration.h"
+#include "game/duel/DuelRegistration.h"
+#include "game/enemies/EnemiesRegistration.h"
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
+#include "game/weapons/WeaponsRegistration.h"
 
 namespace app {
 
@@ -14,7 +21,14 @@ void RegisterGameTypes() {
   RegisterAppTypes();
   RegisterLevelTypes();
   RegisterMovementTypes();
+  RegisterWeaponsTypes();
+  RegisterDuelTypes();
+  RegisterEnemiesTypes();
+  RegisterCameraTypes();
   engine::RegisterPhysicsTypes();
+  engine::RegisterSplineComponents();
+  engine::RegisterAnimationComponents();
+  engine::RegisterRenderComponents();
 }
 
 engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::PreferenceStore> store) {
