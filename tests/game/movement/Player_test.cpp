@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/camera/CameraFollowing.h"
+#include "game/camera/CameraSwitchingTrigger.h"
 #include "game/duel/ShootingZone.h"
+#include "game/enemies/EnemyAppearingZone.h"
 #include "game/enemies/Enemy.h"
 #include "tests/game/support/GameFixture.h"
 
@@ -220,6 +223,36 @@ TEST_F(PlayerFixture, RunningIntoADuelZoneStopsTheRunnerThere) {
   EXPECT_LT(z, 9.5f + 7.5f * 0.25f);  // half speed ramped down over a quarter second
   EXPECT_TRUE(r.swinger->InSwinging());
   EXPECT_FALSE(Bool(Player::kLeftSide));  // the enemy stands to the right
+}
+
+TEST_F(PlayerFixture, AppearingZonesAndCameraTriggersActOnceWhenEntered) {
+  auto& camera = w.CreateObject("Main Camera").AddComponent<CameraFollowing>();
+  auto& appearObject = w.CreateObject("Appearing zone");
+  appearObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
+  auto& appearing = appearObject.AddComponent<EnemyAppearingZone>();
+  auto& anchor = w.CreateObject("Anchor").AddComponent<VerticalCameraAnchor>();
+  auto& verticalObject = w.CreateObject("Vertical section");
+  verticalObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
+  auto& vertical = verticalObject.AddComponent<CameraSwitchingTrigger>();
+  vertical.SetAnchor(&anchor);
+  auto& backObject = w.CreateObject("End of section");
+  backObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
+  backObject.AddComponent<CameraSwitchingTrigger>();
+
+  w.InStep([&] { r.player->OnTriggerStay(*appearObject.GetComponent<engine::Collider>()); });
+  EXPECT_TRUE(appearing.Triggered());
+  EXPECT_FALSE(appearObject.GetComponent<engine::Collider>()->Enabled());
+
+  w.InStep([&] { r.player->OnTriggerStay(*verticalObject.GetComponent<engine::Collider>()); });
+  EXPECT_FALSE(verticalObject.GetComponent<engine::Collider>()->Enabled());
+  EXPECT_EQ(camera.CurrentState(), CameraFollowing::State::Vertical);
+  EXPECT_EQ(camera.SwitchingTrigger(), &vertical);
+
+  w.InStep([&] { r.player->OnTriggerStay(*backObject.GetComponent<engine::Collider>()); });
+  EXPECT_FALSE(backObject.GetComponent<engine::Collider>()->Enabled());
+  EXPECT_EQ(camera.CurrentState(), CameraFollowing::State::Following);
+  EXPECT_EQ(camera.SwitchingTrigger(), nullptr);
+  EXPECT_EQ(r.player->CurrentSpeed(), 0.0f);  // none of these is a duel
 }
 
 TEST_F(PlayerFixture, AWinStopsARunningRampAtOnceAndForGood) {
