@@ -27,7 +27,7 @@ std::vector<RectTransform*> LayoutChildren(const GameObject& g) {
 float PreferredHeightOf(const RectTransform& child, float width) {
   const GameObject& g = child.gameObject();
   if (const LayoutElement* le = g.GetComponent<LayoutElement>(); le && le->preferredHeight >= 0) return le->preferredHeight;
-  if (const VerticalLayoutGroup* v = g.GetComponent<VerticalLayoutGroup>()) return v->PreferredHeight();
+  if (const LayoutGroup* v = g.GetComponent<LayoutGroup>()) return v->PreferredHeight();
   if (const TextLabel* t = g.GetComponent<TextLabel>()) return t->PreferredSize(width).y;
   return child.LocalRect().size.y;
 }
@@ -43,6 +43,12 @@ float VerticalLayoutGroup::PreferredHeight() const {
     if (i > 0) h += spacing;
   }
   return h;
+}
+
+float VerticalLayoutGroup::PreferredWidth() const {
+  float w = 0;
+  for (const RectTransform* c : LayoutChildren(gameObject())) w = std::max(w, c->LocalRect().size.x);
+  return w + padding.left + padding.right;
 }
 
 float VerticalLayoutGroup::Arrange() {
@@ -63,15 +69,79 @@ float VerticalLayoutGroup::Arrange() {
   return y + padding.bottom;
 }
 
+float HorizontalLayoutGroup::PreferredWidth() const {
+  const auto children = LayoutChildren(gameObject());
+  float w = padding.left + padding.right;
+  for (std::size_t i = 0; i < children.size(); ++i) w += children[i]->LocalRect().size.x + (i > 0 ? spacing : 0);
+  return w;
+}
+
+float HorizontalLayoutGroup::PreferredHeight() const {
+  float h = 0;
+  for (const RectTransform* c : LayoutChildren(gameObject())) h = std::max(h, c->LocalRect().size.y);
+  return h + padding.top + padding.bottom;
+}
+
+float HorizontalLayoutGroup::Arrange() {
+  const RectTransform* self = GetComponent<RectTransform>();
+  if (!self) return 0;
+  const float innerH = self->LocalRect().size.y - padding.top - padding.bottom;
+  float x = padding.left;
+  for (RectTransform* c : LayoutChildren(gameObject())) {
+    const glm::vec2 size = c->LocalRect().size;
+    c->anchorMin = c->anchorMax = {0, 1};
+    c->sizeDelta = size;
+    c->anchoredPosition = {x + size.x * c->pivot.x, -(padding.top + (innerH - size.y) * 0.5f + size.y * (1 - c->pivot.y))};
+    x += size.x + spacing;
+  }
+  return PreferredHeight();
+}
+
+std::int32_t GridLayoutGroup::ColumnCount() const {
+  if (columns > 0) return columns;
+  const RectTransform* self = GetComponent<RectTransform>();
+  const float inner = self ? self->LocalRect().size.x - padding.left - padding.right : 0;
+  const float step = cellSize.x + cellSpacing.x;
+  return std::max(1, step > 0 ? static_cast<std::int32_t>((inner + cellSpacing.x) / step) : 1);
+}
+
+float GridLayoutGroup::PreferredHeight() const {
+  const auto n = static_cast<std::int32_t>(LayoutChildren(gameObject()).size());
+  const std::int32_t cols = ColumnCount(), rows = (n + cols - 1) / cols;
+  return padding.top + padding.bottom + (rows > 0 ? static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * cellSpacing.y : 0);
+}
+
+float GridLayoutGroup::PreferredWidth() const {
+  const auto n = static_cast<std::int32_t>(LayoutChildren(gameObject()).size());
+  const std::int32_t cols = std::min(ColumnCount(), std::max(n, 1));
+  return padding.left + padding.right + static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * cellSpacing.x;
+}
+
+float GridLayoutGroup::Arrange() {
+  const std::int32_t cols = ColumnCount();
+  std::int32_t i = 0;
+  for (RectTransform* c : LayoutChildren(gameObject())) {
+    const std::int32_t col = i % cols, row = i / cols;
+    c->anchorMin = c->anchorMax = {0, 1};
+    c->sizeDelta = cellSize;
+    c->anchoredPosition = {padding.left + static_cast<float>(col) * (cellSize.x + cellSpacing.x) + cellSize.x * c->pivot.x,
+                           -(padding.top + static_cast<float>(row) * (cellSize.y + cellSpacing.y) + cellSize.y * (1 - c->pivot.y))};
+    ++i;
+  }
+  return PreferredHeight();
+}
+
 void ContentSizeFitter::Fit() {
   RectTransform* self = GetComponent<RectTransform>();
   if (!self) return;
-  const VerticalLayoutGroup* group = GetComponent<VerticalLayoutGroup>();
+  const LayoutGroup* group = GetComponent<LayoutGroup>();
   const TextLabel* text = GetComponent<TextLabel>();
   if (horizontalFit == FitMode::PreferredSize) {
     float w = -1;
     if (const LayoutElement* le = GetComponent<LayoutElement>(); le && le->preferredWidth >= 0)
       w = le->preferredWidth;
+    else if (group)
+      w = group->PreferredWidth();
     else if (text)
       w = text->PreferredSize(0).x;
     if (w >= 0) self->SetSizeWithCurrentAnchors(0, w);
@@ -92,7 +162,7 @@ void RebuildLayout(GameObject& root) {
   if (!root.ActiveInHierarchy()) return;
   // Children first: a group measures children that have already fitted themselves.
   for (Transform* c : root.transform().Children()) RebuildLayout(c->gameObject());
-  auto* group = root.GetComponent<VerticalLayoutGroup>();
+  auto* group = root.GetComponent<LayoutGroup>();
   auto* fitter = root.GetComponent<ContentSizeFitter>();
   if (group && group->IsActiveAndEnabled()) group->Arrange();
   if (fitter && fitter->IsActiveAndEnabled()) {

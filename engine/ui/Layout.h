@@ -1,9 +1,12 @@
 #pragma once
-// Automatic layout. A vertical layout group stacks its active children from the top; a
+// Automatic layout. Layout groups place their active children (stacked, in a row or in a
+// grid); a
 // content-size fitter sizes its own rectangle to what its layout group (or text) prefers;
 // a layout element states a child's preferred height and width or takes it out of layout.
 // The user-interface system runs layout every frame before pointer routing and drawing;
 // RebuildLayout runs it at once for one hierarchy.
+
+#include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
@@ -31,24 +34,68 @@ class LayoutElement : public Component {
   }
 };
 
-class VerticalLayoutGroup : public Component {
+// Base of the layout groups: arranges the active children of its object.
+class LayoutGroup : public Component {
  public:
   RectOffset padding;
   float spacing = 0;
+
+  // Positions the children; returns the height the group prefers.
+  virtual float Arrange() = 0;
+  virtual float PreferredHeight() const = 0;
+  virtual float PreferredWidth() const = 0;
+
+  static void Describe(TypeBuilder<LayoutGroup>& t) {
+    t.Field("padding", &LayoutGroup::padding).Field("spacing", &LayoutGroup::spacing);
+  }
+};
+
+// Stacks the children from the top.
+class VerticalLayoutGroup : public LayoutGroup {
+ public:
   // Children take the group's inner width (otherwise they keep theirs, left-aligned).
   bool childControlWidth = true;
   // Children take their preferred height (otherwise they keep theirs).
   bool childControlHeight = true;
 
-  // Positions the children; returns the height the group prefers.
-  float Arrange();
-  float PreferredHeight() const;
+  float Arrange() override;
+  float PreferredHeight() const override;
+  float PreferredWidth() const override;
 
   static void Describe(TypeBuilder<VerticalLayoutGroup>& t) {
-    t.Field("padding", &VerticalLayoutGroup::padding)
-        .Field("spacing", &VerticalLayoutGroup::spacing)
+    t.Base<LayoutGroup>()
         .Field("childControlWidth", &VerticalLayoutGroup::childControlWidth)
         .Field("childControlHeight", &VerticalLayoutGroup::childControlHeight);
+  }
+};
+
+// Lines the children up from the left, each keeping its size, centred vertically.
+class HorizontalLayoutGroup : public LayoutGroup {
+ public:
+  float Arrange() override;
+  float PreferredHeight() const override;
+  float PreferredWidth() const override;
+  static void Describe(TypeBuilder<HorizontalLayoutGroup>& t) { t.Base<LayoutGroup>(); }
+};
+
+// Places the children in cells of one size, row by row from the top-left, `columns` to a row
+// (as many as fit the width when columns <= 0).
+class GridLayoutGroup : public LayoutGroup {
+ public:
+  glm::vec2 cellSize{100, 100};
+  glm::vec2 cellSpacing{0, 0};
+  std::int32_t columns = 0;
+
+  float Arrange() override;
+  float PreferredHeight() const override;
+  float PreferredWidth() const override;
+  std::int32_t ColumnCount() const;
+
+  static void Describe(TypeBuilder<GridLayoutGroup>& t) {
+    t.Base<LayoutGroup>()
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("cellSpacing", &GridLayoutGroup::cellSpacing)
+        .Field("columns", &GridLayoutGroup::columns);
   }
 };
 

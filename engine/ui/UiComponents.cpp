@@ -31,6 +31,8 @@ void RegisterUiComponents() {
     r.Register<DynamicContent>("DynamicContent");
     r.Register<LayoutElement>("LayoutElement");
     r.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+    r.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    r.Register<GridLayoutGroup>("GridLayoutGroup");
     r.Register<ContentSizeFitter>("ContentSizeFitter");
     r.Register<PointerDownTrigger>("PointerDownTrigger");
     r.Register<Sprite>("Sprite");
