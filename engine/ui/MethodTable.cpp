@@ -11,7 +11,7 @@ MethodTable& MethodTable::Instance() {
 
 void MethodTable::Add(const std::string& name, Entry e) {
   auto& list = _methods[name];
-  // Registering twice (two start-up paths) must not call the method twice.
+  // Lookups take the first match, so registering a method twice calls it once.
   list.push_back(std::move(e));
 }
 
