@@ -6,13 +6,17 @@
 #include <iostream>
 #include <memory>
 
+#include "app/Bootstrap.h"
 #include "app/RunOptions.h"
+#include "engine/assets/AssetError.h"
 #include "engine/assets/AssetPaths.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FrameLimiter.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/DemoScene.h"
 #include "engine/render/MeshRenderer.h"
@@ -20,6 +24,8 @@
 #include "engine/ui/UiSystem.h"
 
 namespace {
+
+constexpr const char* kStartScene = "start";
 
 // SDL_VIDEODRIVER=offscreen renders with no X server at all, so it counts as a display.
 bool HasDisplay() {
@@ -124,6 +130,18 @@ int main(int argc, char** argv) {
   // Widgets and tweens run with or without a window.
   engine::InstallUi(world);
   engine::RegisterRenderComponents();
+  // The composition root, then the start scene: its installers run before any of it is created.
+  try {
+    app::Bootstrap(world, opt);
+    engine::SceneManager& scenes = engine::SceneManager::Install(world, FindAssets(opt));
+    scenes.SetActiveScene(scenes.LoadScene(kStartScene));
+  } catch (const engine::PreferenceStoreError& e) {
+    engine::Log::Error("saved data cannot be used: {}", e.what());
+    return 1;
+  } catch (const engine::AssetError& e) {
+    engine::Log::Error("the start scene did not load:\n{}", e.what());
+    return 1;
+  }
   if (!opt.headless) {
     if (window) {
       if (auto code = RunWindowed(world, *window, opt)) return *code;
