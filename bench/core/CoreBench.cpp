@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "bench/support/FrameTiming.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -27,18 +28,6 @@ engine::Routine Forever(int* resumes) {
   }
 }
 
-// Median nanoseconds per frame over `frames` frames of 0.02 s.
-double MedianFrameNs(engine::World& world, int frames) {
-  std::vector<double> ns;
-  ns.reserve(frames);
-  for (int i = 0; i < frames; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    world.Step(0.02);
-    ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::nth_element(ns.begin(), ns.begin() + frames / 2, ns.end());
-  return ns[frames / 2];
-}
 
 }  // namespace
 
@@ -50,7 +39,7 @@ int main() {
   {
     engine::World world;
     world.Step(0.02);
-    emptyNs = MedianFrameNs(world, kFrames);
+    emptyNs = bench::MedianFrameNs(world, kFrames);
   }
 
   double componentNs;
@@ -63,7 +52,7 @@ int main() {
       for (int j = 0; j < 10; ++j) ticks.push_back(&go.AddComponent<Ticker>());
     }
     world.Step(0.02);
-    componentNs = MedianFrameNs(world, kFrames);
+    componentNs = bench::MedianFrameNs(world, kFrames);
     for (auto* t : ticks) sink += t->acc;
   }
 
@@ -74,7 +63,7 @@ int main() {
     auto& owner = world.CreateObject("routines").AddComponent<RoutineOwner>();
     for (int i = 0; i < kRoutines; ++i) owner.StartRoutine(Forever(&resumes));
     world.Step(0.02);
-    routineNs = MedianFrameNs(world, kFrames);
+    routineNs = bench::MedianFrameNs(world, kFrames);
   }
 
   std::printf("BENCH engine-core ns_per_component_call=%.2f ns_per_routine_resume=%.2f empty_frame_ns=%.0f components=%d routines=%d\n",

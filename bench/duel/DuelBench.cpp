@@ -14,6 +14,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "bench/support/FrameTiming.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -34,16 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MedianFrameNs(engine::World& world, int frames) {
-  std::vector<double> ns;
-  for (int i = 0; i < frames; ++i) {
-    const auto t0 = Clock::now();
-    world.Step(0.02);
-    ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
-  }
-  std::nth_element(ns.begin(), ns.begin() + frames / 2, ns.end());
-  return ns[static_cast<std::size_t>(frames / 2)];
-}
 
 void RegisterAll() {
   engine::RegisterSplineComponents();
@@ -68,8 +59,8 @@ int main() {
   {
     engine::World world;
     world.AddSystem<engine::PhysicsWorld>();
-    MedianFrameNs(world, 50);
-    emptyNs = MedianFrameNs(world, 500);
+    bench::MedianFrameNs(world, 50);
+    emptyNs = bench::MedianFrameNs(world, 500);
   }
 
   double runnerNs = 0;
@@ -93,8 +84,8 @@ int main() {
     player.AttachToTrack(track);
     world.Step(0.02);
     player.StartLevel();
-    MedianFrameNs(world, 50);
-    runnerNs = MedianFrameNs(world, 500);
+    bench::MedianFrameNs(world, 50);
+    runnerNs = bench::MedianFrameNs(world, 500);
   }
   std::printf("BENCH duel-runner runner_ns_per_frame=%.0f empty_frame_ns=%.0f\n", runnerNs, emptyNs);
 
@@ -117,7 +108,7 @@ int main() {
     std::size_t bullets = 0;
     for (auto* o : world.RootObjects()) bullets += o->Name() == "Bullet";
     if (bullets != 300) std::fprintf(stderr, "expected 300 bullets in flight, found %zu\n", bullets);
-    volleyMs = MedianFrameNs(world, 100) / 1e6;
+    volleyMs = bench::MedianFrameNs(world, 100) / 1e6;
   }
   std::printf("BENCH duel-volley shoot_ns_per_call=%.0f frame_ms_with_300_bullets=%.3f empty_frame_ns=%.0f\n", shootNs, volleyMs,
               emptyNs);

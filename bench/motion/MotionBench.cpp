@@ -15,6 +15,7 @@
 #include "engine/animation/CharacterRig.h"
 #include "engine/animation/Rigging.h"
 #include "engine/core/Log.h"
+#include "bench/support/FrameTiming.h"
 #include "engine/core/World.h"
 #include "engine/splines/Spline.h"
 #include "engine/splines/SplineFollower.h"
@@ -23,16 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MedianFrameNs(engine::World& world, int frames) {
-  std::vector<double> ns;
-  for (int i = 0; i < frames; ++i) {
-    const auto t0 = Clock::now();
-    world.Step(0.02);
-    ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
-  }
-  std::nth_element(ns.begin(), ns.begin() + frames / 2, ns.end());
-  return ns[static_cast<std::size_t>(frames / 2)];
-}
 
 engine::Spline& MakePath(engine::World& world) {
   auto& s = world.CreateObject("Path").AddComponent<engine::Spline>();
@@ -69,9 +60,9 @@ int main() {
     const double empty = [] {
       engine::World w;
       w.Step(0.02);
-      return MedianFrameNs(w, 200);
+      return bench::MedianFrameNs(w, 200);
     }();
-    followerNs = (MedianFrameNs(world, 200) - empty) / kFollowers;
+    followerNs = (bench::MedianFrameNs(world, 200) - empty) / kFollowers;
   }
   std::printf("BENCH motion-splines evaluate_ns_per_call=%.1f follower_ns_per_step=%.1f\n", evalNs, followerNs);
 
@@ -80,7 +71,7 @@ int main() {
   {
     engine::World empty;
     empty.Step(0.02);
-    emptyNs = MedianFrameNs(empty, 200);
+    emptyNs = bench::MedianFrameNs(empty, 200);
 
     auto controller = std::make_shared<engine::AnimatorController>();
     controller->layers.resize(2);
@@ -118,7 +109,7 @@ int main() {
       animator.SetLayerWeight(1, 1);
     }
     world.Step(0.02);
-    characterNs = (MedianFrameNs(world, 300) - emptyNs) / kCharacters;
+    characterNs = (bench::MedianFrameNs(world, 300) - emptyNs) / kCharacters;
   }
   std::printf("BENCH motion-animation character_ns_per_frame=%.0f empty_frame_ns=%.0f\n", characterNs, emptyNs);
   return 0;
