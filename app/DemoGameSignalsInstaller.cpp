@@ -1,6 +1,6 @@
 #include "app/DemoGameSignalsInstaller.h"
 
-#include "app/InGameSignals.h"
+#include "signals/InGameSignals.h"
 
 namespace TavrinDemo {
 

@@ -1,7 +1,7 @@
 #include "app/GameSignalsInstaller.h"
 
-#include "app/CommonSignals.h"
-#include "app/GameSignals.h"
+#include "signals/CommonSignals.h"
+#include "signals/GameSignals.h"
 
 void GameSignalsInstaller::InstallBindings(engine::di::Container& c) {
   c.DeclareSignalWithInterfaces<TavrinDemo::Signals::Common::OpenPrivacyScreenSignal>();

@@ -1,6 +1,6 @@
 #include "app/SignalsInstaller.h"
 
-#include "app/CommonSignals.h"
+#include "signals/CommonSignals.h"
 
 namespace TavrinDemo::Signals::Common {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/CommonSignals.h"
+#include "signals/CommonSignals.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"

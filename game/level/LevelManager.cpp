@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/CommonSignals.h"
-#include "app/GameSignals.h"
+#include "signals/CommonSignals.h"
+#include "signals/GameSignals.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"

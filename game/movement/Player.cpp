@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/CommonSignals.h"
+#include "signals/CommonSignals.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"

@@ -1,6 +1,6 @@
 #include "game/weapons/Bullet.h"
 
-#include "app/CommonSignals.h"
+#include "signals/CommonSignals.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"

@@ -1,6 +1,6 @@
 #include "game/weapons/GunSwinger.h"
 
-#include "app/GameSignals.h"
+#include "signals/GameSignals.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CommonSignals.h"
-#include "app/GameSignals.h"
+#include "signals/CommonSignals.h"
+#include "signals/GameSignals.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MathUtil.h"
 #include "engine/di/Context.h"

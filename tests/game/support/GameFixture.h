@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CommonSignals.h"
-#include "app/GameSignals.h"
+#include "signals/CommonSignals.h"
+#include "signals/GameSignals.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/Rigging.h"

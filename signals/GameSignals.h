@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/ILoggableSignal.h"
+#include "signals/ILoggableSignal.h"
 
 class Boss;
 class Enemy;
