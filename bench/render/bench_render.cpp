@@ -116,7 +116,8 @@ int main() {
     renderer.SetClearOnly(true);
     empty = MedianFrameMs(world, *window, renderer);
   }
-  std::printf("BENCH render-500 frame_ms=%.3f empty_frame_ms=%.3f objects=%zu culled=%zu triangles=%zu draw_calls=%zu\n", frame,
-              empty, stats.objects, stats.culled, stats.triangles, stats.drawCalls);
+  std::printf("BENCH render-500 frame_ms=%.3f empty_frame_ms=%.3f objects=%zu culled=%zu triangles=%zu submitted_triangles=%zu "
+              "draw_calls=%zu\n",
+              frame, empty, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls);
   return 0;
 }

@@ -20,6 +20,9 @@ namespace engine {
 namespace {
 
 // One shader text for GL ES 3.0 and desktop 3.3 core: only the first line differs.
+// Lighting is per vertex (Gouraud): the shapes are flat-coloured, so it reads the same as
+// per-pixel lighting, and a software rasterizer then only interpolates a colour per pixel.
+// One shader text for GL ES 3.0 and desktop 3.3 core: only the first line differs.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -33,33 +36,39 @@ layout(location = 8) in vec3 iN2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in float iUnlit;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec4 vColor;
-out float vUnlit;
-void main() {
-  vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-  gl_Position = uViewProj * world;
-  vNormal = mat3(iN0, iN1, iN2) * aNormal;
-  vColor = iColor;
-  vUnlit = iUnlit;
-}
-)";
-
-const char* kMeshFs = R"(
-in vec3 vNormal;
-in vec4 vColor;
-in float vUnlit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-out vec4 fragColor;
+out vec4 vColor;
 void main() {
-  vec3 n = normalize(vNormal);
+  vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
+  vec3 n = normalize(mat3(iN0, iN1, iN2) * aNormal);
   float diffuse = max(dot(n, uToLight), 0.0);
   // Sky above, a darker ground below: shapes read well without shadows.
   vec3 ambient = uAmbient * mix(0.7, 1.15, 0.5 + 0.5 * n.y);
-  vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse);
-  fragColor = vec4(mix(lit, vColor.rgb, vUnlit), vColor.a);
+  vec3 lit = iColor.rgb * (ambient + uLightColor * diffuse);
+  vColor = vec4(mix(lit, iColor.rgb, iUnlit), iColor.a);
+}
+)";
+
+// Small meshes arrive transformed and lit on the CPU, merged into one vertex stream.
+const char* kBatchVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+  vColor = aColor;
+}
+)";
+
+const char* kColorFs = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
 }
 )";
 
@@ -81,11 +90,10 @@ const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform int uMode;
 out vec4 fragColor;
 void main() {
-  vec4 t = texture(uTex, vUv);
-  fragColor = uMode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+  // Font atlases are swizzled to (1, 1, 1, coverage): text and images share this shader.
+  fragColor = vColor * texture(uTex, vUv);
 }
 )";
 
@@ -98,6 +106,31 @@ struct Instance {
   glm::vec4 color;
   float unlit;
 };
+
+struct BatchVertex {
+  glm::vec3 pos;
+  glm::u8vec4 color;
+};
+
+// Meshes up to this size are merged on the CPU into one draw; larger ones are instanced.
+constexpr std::size_t kBatchVertexLimit = 256;
+constexpr std::uint32_t kUnused = ~0u;
+
+// One object to draw this frame.
+struct DrawItem {
+  std::int32_t queue;
+  float depth;  // squared distance from the eye
+  const Mesh* mesh;
+  glm::mat4 model;
+  glm::mat3 normalMatrix;
+  glm::vec4 color;
+  bool unlit;
+};
+
+glm::u8vec4 ToBytes(glm::vec4 c) {
+  const glm::vec4 b = glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f;
+  return glm::u8vec4(b);
+}
 
 struct UiVertex {
   glm::vec2 pos, uv;
@@ -181,8 +214,8 @@ bool SafeRelativePath(const std::string& p) {
 
 struct RenderSystem::Gl {
   bool desktop = false;
-  GLuint meshProgram = 0, uiProgram = 0;
-  GLint uViewProj = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uScreen = -1, uTex = -1, uMode = -1;
+  GLuint meshProgram = 0, batchProgram = 0, uiProgram = 0;
+  GLint uViewProj = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uBatchViewProj = -1, uScreen = -1, uTex = -1;
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -192,6 +225,13 @@ struct RenderSystem::Gl {
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   GLuint instanceVbo = 0;
   std::size_t instanceCapacity = 0;
+  GLuint batchVao = 0, batchVbo = 0, batchIbo = 0;
+  std::size_t batchVertexCapacity = 0, batchIndexCapacity = 0;
+  std::vector<DrawItem> items;
+  std::vector<BatchVertex> batchVertices;
+  std::vector<std::uint32_t> batchIndices;
+  std::vector<glm::vec3> worldPos;    // of one mesh being merged
+  std::vector<std::uint32_t> remap;  // its vertex indices in the merged stream
   GLuint uiVao = 0, uiVbo = 0;
   std::size_t uiCapacity = 0;
   GLuint white = 0;
@@ -250,6 +290,10 @@ struct RenderSystem::Gl {
     auto it = fontTextures.find(a.pixelSize);
     if (it != fontTextures.end()) return it->second;
     const GLuint t = MakeTexture(a.width, a.height, GL_R8, GL_RED, a.pixels.data(), false);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     // Glyphs sit on whole pixels at their baked size: nearest sampling is exact, and cheaper.
     if (a.pixelSize < Font::kMaxPixelSize) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -283,7 +327,7 @@ struct RenderSystem::Gl {
 RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()), _assetsDir(std::move(assetsDir)) {
   Gl& g = *_gl;
   g.desktop = epoxy_is_desktop_gl();
-  g.meshProgram = Link(kMeshVs, kMeshFs, g.desktop);
+  g.meshProgram = Link(kMeshVs, kColorFs, g.desktop);
   g.uViewProj = glGetUniformLocation(g.meshProgram, "uViewProj");
   g.uToLight = glGetUniformLocation(g.meshProgram, "uToLight");
   g.uLightColor = glGetUniformLocation(g.meshProgram, "uLightColor");
@@ -291,8 +335,20 @@ RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()),
   g.uiProgram = Link(kUiVs, kUiFs, g.desktop);
   g.uScreen = glGetUniformLocation(g.uiProgram, "uScreen");
   g.uTex = glGetUniformLocation(g.uiProgram, "uTex");
-  g.uMode = glGetUniformLocation(g.uiProgram, "uMode");
+  g.batchProgram = Link(kBatchVs, kColorFs, g.desktop);
+  g.uBatchViewProj = glGetUniformLocation(g.batchProgram, "uViewProj");
   glGenBuffers(1, &g.instanceVbo);
+
+  glGenVertexArrays(1, &g.batchVao);
+  glGenBuffers(1, &g.batchVbo);
+  glGenBuffers(1, &g.batchIbo);
+  glBindVertexArray(g.batchVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.batchVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.batchIbo);
 
   glGenVertexArrays(1, &g.uiVao);
   glGenBuffers(1, &g.uiVbo);
@@ -338,10 +394,14 @@ RenderSystem::~RenderSystem() {
   glDeleteTextures(1, &g.white);
   for (auto& [k, t] : g.fontTextures) glDeleteTextures(1, &t);
   glDeleteBuffers(1, &g.instanceVbo);
+  glDeleteBuffers(1, &g.batchVbo);
+  glDeleteBuffers(1, &g.batchIbo);
+  glDeleteVertexArrays(1, &g.batchVao);
 
   glDeleteBuffers(1, &g.uiVbo);
   glDeleteVertexArrays(1, &g.uiVao);
   glDeleteProgram(g.meshProgram);
+  glDeleteProgram(g.batchProgram);
   glDeleteProgram(g.uiProgram);
 }
 
@@ -375,9 +435,8 @@ void RenderSystem::OnRender(World& world) {
 
     std::vector<MeshRenderer*> renderers;
     for (GameObject* root : world.RootObjects()) CollectRenderers(*root, renderers);
-    // Groups by queue, then mesh: one instanced draw each.
-    std::map<std::pair<std::int32_t, const Mesh*>, std::vector<Instance>> groups;
     std::unordered_map<const Mesh*, std::shared_ptr<Mesh>> keep;
+    g.items.clear();
     for (MeshRenderer* r : renderers) {
       std::shared_ptr<Mesh> mesh = r->DrawnMesh();
       if (!mesh || mesh->indices.empty()) continue;
@@ -399,65 +458,166 @@ void RenderSystem::OnRender(World& world) {
         continue;
       }
       if (r->Primitive() != PrimitiveType::None && !r->CustomMesh()) {
-        // Small on screen: fewer triangles (software renderers pay per triangle).
-        const float px = 2 * radius * pixelsPerUnit / std::max(glm::length(centre - eye), cam->nearClip);
+        // Small on screen: fewer triangles (software renderers pay per triangle). What shows the
+        // facets is the round cross-section (radius 0.5 about the local y axis), not the length.
+        const float round = std::max(glm::length(m3[0]), glm::length(m3[2]));
+        const float px = round * pixelsPerUnit / std::max(glm::length(centre - eye), cam->nearClip);
         const int lod = px >= 90 ? 0 : px >= 35 ? 1 : 2;
         mesh = Mesh::Primitive(r->Primitive(), lod);
       }
-      const glm::mat3 nm = glm::transpose(glm::inverse(m3));
-      groups[{mat->renderQueue, mesh.get()}].push_back({model, nm[0], nm[1], nm[2], mat->color, mat->unlit ? 1.0f : 0.0f});
-      keep.emplace(mesh.get(), mesh);
+      const glm::vec3 toEye = centre - eye;
+      g.items.push_back({mat->renderQueue, glm::dot(toEye, toEye), mesh.get(), model, glm::transpose(glm::inverse(m3)), mat->color,
+                         mat->unlit});
+      keep.emplace(mesh.get(), std::move(mesh));
       ++_stats.objects;
     }
-    g.instances.clear();
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;  // first, count per group
-    for (auto& [key, list] : groups) {
-      ranges.emplace_back(g.instances.size(), list.size());
-      g.instances.insert(g.instances.end(), list.begin(), list.end());
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-    const std::size_t bytes = g.instances.size() * sizeof(Instance);
-    if (bytes > g.instanceCapacity) {
-      g.instanceCapacity = std::max(bytes, g.instanceCapacity * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
-    }
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.instances.data());
+    // Opaque front to back, so the depth test rejects hidden pixels before shading; the later
+    // queues back to front, so that blended surfaces cover what lies behind them.
+    std::stable_sort(g.items.begin(), g.items.end(), [](const DrawItem& x, const DrawItem& y) {
+      if (x.queue != y.queue) return x.queue < y.queue;
+      return x.queue >= 2500 ? x.depth > y.depth : x.depth < y.depth;
+    });
 
     Light* light = Light::Main(world);
     const glm::vec3 toLight = light ? -light->transform().Forward() : glm::normalize(glm::vec3(-0.4f, 0.8f, -0.45f));
     const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.9f);
     const glm::vec3 ambient = light ? light->ambient : glm::vec3(0.4f, 0.42f, 0.48f);
 
-    glUseProgram(g.meshProgram);
-    glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3fv(g.uToLight, 1, &toLight[0]);
-    glUniform3fv(g.uLightColor, 1, &lightColor[0]);
-    glUniform3fv(g.uAmbient, 1, &ambient[0]);
+    // Per queue: one draw of the merged small meshes, then one instanced draw per large mesh.
+    struct InstancedDraw {
+      const Mesh* mesh;
+      std::size_t first, count;
+    };
+    struct QueueDraws {
+      std::int32_t queue;
+      std::size_t firstIndex, indexCount;
+      std::vector<InstancedDraw> instanced;
+    };
+    std::vector<QueueDraws> queues;
+    g.batchVertices.clear();
+    g.batchIndices.clear();
+    g.batchVertices.reserve(g.items.size() * 32);
+    g.batchIndices.reserve(g.items.size() * 48);
+    g.instances.clear();
+    std::map<const Mesh*, std::vector<Instance>> large;
+    const auto closeQueue = [&] {
+      for (auto& [mesh, list] : large) {
+        queues.back().instanced.push_back({mesh, g.instances.size(), list.size()});
+        g.instances.insert(g.instances.end(), list.begin(), list.end());
+      }
+      large.clear();
+    };
+    for (const DrawItem& it : g.items) {
+      if (queues.empty() || queues.back().queue != it.queue) {
+        if (!queues.empty()) closeQueue();
+        queues.push_back({it.queue, g.batchIndices.size(), 0, {}});
+      }
+      const Mesh& m = *it.mesh;
+      if (m.vertices.size() > kBatchVertexLimit) {
+        large[it.mesh].push_back({it.model, it.normalMatrix[0], it.normalMatrix[1], it.normalMatrix[2], it.color, it.unlit ? 1.0f : 0.0f});
+        continue;
+      }
+      // Faces turned away from the eye are left out here rather than culled by GL, and so are
+      // the vertices only they use: a software renderer would shade those and set the faces up
+      // first. The test is GL's own (the winding seen from the eye): the picture is the same.
+      g.worldPos.resize(m.vertices.size());
+      for (std::size_t i = 0; i < m.vertices.size(); ++i) g.worldPos[i] = glm::vec3(it.model * glm::vec4(m.vertices[i].position, 1.0f));
+      g.remap.assign(m.vertices.size(), kUnused);
+      const glm::vec3 rgb(it.color);
+      const glm::u8vec4 flat = ToBytes(it.color);
+      const std::size_t before = g.batchIndices.size();
+      for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const std::uint32_t i0 = m.indices[t], i1 = m.indices[t + 1], i2 = m.indices[t + 2];
+        const glm::vec3 p0 = g.worldPos[i0], p1 = g.worldPos[i1], p2 = g.worldPos[i2];
+        if (glm::dot(glm::cross(p1 - p0, p2 - p0), eye - p0) <= 0) continue;
+        for (std::uint32_t i : {i0, i1, i2}) {
+          if (g.remap[i] == kUnused) {
+            g.remap[i] = static_cast<std::uint32_t>(g.batchVertices.size());
+            glm::u8vec4 c = flat;
+            if (!it.unlit) {
+              const glm::vec3 n = glm::normalize(it.normalMatrix * m.vertices[i].normal);
+              const float diffuse = std::max(glm::dot(n, toLight), 0.0f);
+              // The same sky-and-ground light as the instanced meshes' shader.
+              const glm::vec3 amb = ambient * glm::mix(0.7f, 1.15f, 0.5f + 0.5f * n.y);
+              c = ToBytes(glm::vec4(rgb * (amb + lightColor * diffuse), it.color.a));
+            }
+            g.batchVertices.push_back({g.worldPos[i], c});
+          }
+          g.batchIndices.push_back(g.remap[i]);
+        }
+      }
+      queues.back().indexCount += g.batchIndices.size() - before;
+      _stats.triangles += m.indices.size() / 3;
+    }
+    if (!queues.empty()) closeQueue();
+
+    // The buffers only grow; each frame rewrites their start.
+    const auto upload = [](GLenum target, GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+      if (!bytes) return;
+      glBindBuffer(target, buffer);
+      if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+      }
+      glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    };
+    glBindVertexArray(g.batchVao);
+    upload(GL_ARRAY_BUFFER, g.batchVbo, g.batchVertexCapacity, g.batchVertices.data(), g.batchVertices.size() * sizeof(BatchVertex));
+    upload(GL_ELEMENT_ARRAY_BUFFER, g.batchIbo, g.batchIndexCapacity, g.batchIndices.data(),
+           g.batchIndices.size() * sizeof(std::uint32_t));
+    glBindVertexArray(0);
+    upload(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, g.instances.data(), g.instances.size() * sizeof(Instance));
+
+    if (!g.instances.empty()) {
+      glUseProgram(g.meshProgram);
+      glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+      glUniform3fv(g.uToLight, 1, &toLight[0]);
+      glUniform3fv(g.uLightColor, 1, &lightColor[0]);
+      glUniform3fv(g.uAmbient, 1, &ambient[0]);
+    }
+    glUseProgram(g.batchProgram);
+    glUniformMatrix4fv(g.uBatchViewProj, 1, GL_FALSE, &viewProj[0][0]);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // Outward cross products are clockwise on screen in this left-handed frame.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    std::size_t gi = 0;
-    for (auto& [key, list] : groups) {
-      const bool after = key.first >= 2500;
-      if (after) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-      } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bool blending = false;
+    GLuint program = g.batchProgram;
+    for (const QueueDraws& q : queues) {
+      const bool after = q.queue >= 2500;
+      if (after != blending) {
+        blending = after;
+        if (after) {
+          glEnable(GL_BLEND);
+          glDepthMask(GL_FALSE);
+        } else {
+          glDisable(GL_BLEND);
+          glDepthMask(GL_TRUE);
+        }
       }
-      Gl::GpuMesh& gm = g.Upload(keep[key.second]);
-      glBindVertexArray(gm.vao);
-      g.PointInstances(ranges[gi].first);
-      glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(ranges[gi].second));
-      _stats.triangles += static_cast<std::size_t>(gm.count / 3) * list.size();
-      ++_stats.drawCalls;
-      ++gi;
+      if (q.indexCount) {
+        if (program != g.batchProgram) glUseProgram(program = g.batchProgram);
+        glBindVertexArray(g.batchVao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(q.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(q.firstIndex * sizeof(std::uint32_t)));
+        _stats.submittedTriangles += q.indexCount / 3;
+        ++_stats.drawCalls;
+      }
+      for (const InstancedDraw& d : q.instanced) {
+        if (program != g.meshProgram) glUseProgram(program = g.meshProgram);
+        Gl::GpuMesh& gm = g.Upload(keep[d.mesh]);
+        glBindVertexArray(gm.vao);
+        g.PointInstances(d.first);
+        glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(d.count));
+        _stats.triangles += static_cast<std::size_t>(gm.count / 3) * d.count;
+        _stats.submittedTriangles += static_cast<std::size_t>(gm.count / 3) * d.count;
+        ++_stats.drawCalls;
+      }
     }
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
   }
@@ -469,16 +629,15 @@ void RenderSystem::OnRender(World& world) {
   const auto items = ui->DrawList(world);
   struct Batch {
     GLuint tex;
-    int mode;
     UiRect clip;
     std::size_t first, count;
   };
   std::vector<Batch> batches;
   g.uiVertices.clear();
-  auto quad = [&](GLuint tex, int mode, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c) {
-    if (batches.empty() || batches.back().tex != tex || batches.back().mode != mode || batches.back().clip.min != clip.min ||
+  auto quad = [&](GLuint tex, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c) {
+    if (batches.empty() || batches.back().tex != tex || batches.back().clip.min != clip.min ||
         batches.back().clip.size != clip.size)
-      batches.push_back({tex, mode, clip, g.uiVertices.size(), 0});
+      batches.push_back({tex, clip, g.uiVertices.size(), 0});
     // uv v runs down the image while y runs up the screen
     const UiVertex v00{{a.x, a.y}, {uva.x, uvb.y}, c}, v10{{b.x, a.y}, {uvb.x, uvb.y}, c};
     const UiVertex v11{{b.x, b.y}, {uvb.x, uva.y}, c}, v01{{a.x, b.y}, {uva.x, uva.y}, c};
@@ -498,13 +657,13 @@ void RenderSystem::OnRender(World& world) {
           uv = s->uv;
         }
       }
-      quad(tex, 0, it.clip, it.rect.min, it.rect.Max(), {uv.x, uv.y}, {uv.z, uv.w}, img->DrawColor());
+      quad(tex, it.clip, it.rect.min, it.rect.Max(), {uv.x, uv.y}, {uv.z, uv.w}, img->DrawColor());
     } else if (auto* text = dynamic_cast<TextLabel*>(it.graphic); text && _font && !text->Text().empty()) {
       g.glyphs.clear();
       const FontAtlas& atlas =
           _font->Layout(text->Text(), static_cast<float>(text->FontSize()) * it.scale, it.rect, text->Alignment(), text->Wrap(), g.glyphs);
       const GLuint tex = g.FontTexture(atlas);
-      for (const GlyphQuad& q : g.glyphs) quad(tex, 1, it.clip, q.min, q.max, q.uvMin, q.uvMax, text->DrawColor());
+      for (const GlyphQuad& q : g.glyphs) quad(tex, it.clip, q.min, q.max, q.uvMin, q.uvMax, text->DrawColor());
     }
   }
   if (batches.empty()) return;
@@ -530,7 +689,6 @@ void RenderSystem::OnRender(World& world) {
     glScissor(static_cast<GLint>(b.clip.min.x), static_cast<GLint>(b.clip.min.y), static_cast<GLsizei>(b.clip.size.x + 0.5f),
               static_cast<GLsizei>(b.clip.size.y + 0.5f));
     glBindTexture(GL_TEXTURE_2D, b.tex);
-    glUniform1i(g.uMode, b.mode);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     ++_stats.drawCalls;
   }

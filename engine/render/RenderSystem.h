@@ -1,6 +1,7 @@
 #pragma once
 // The GL renderer as a world system: at the render step it clears, draws every live mesh
-// renderer (instanced by mesh and queue, opaque first, then queues from 2500 up in order),
+// renderer (opaque first, front to back, then queues from 2500 up in order, back to front
+// within each; small meshes merged on the CPU into one draw per queue, large ones instanced),
 // then the user interface on top. It needs a current GL ES 3.0 (or desktop 3.3 core) context
 // when created; headless runs never create one. GL stays inside this module's sources.
 
@@ -18,6 +19,9 @@ class Font;
 
 struct RenderStats {
   std::size_t objects = 0, culled = 0, triangles = 0, drawCalls = 0, uiQuads = 0;
+  // Of `triangles` (those of the meshes drawn), the ones sent to GL: faces turned away from
+  // the eye are dropped first where meshes are merged on the CPU.
+  std::size_t submittedTriangles = 0;
 };
 
 class RenderSystem : public System {

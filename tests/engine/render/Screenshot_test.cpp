@@ -217,6 +217,68 @@ TEST_F(ScreenshotTest, SmallOrHiddenObjectsCostLess) {
   EXPECT_EQ(renderer->Stats().culled, 1u);
 }
 
+TEST_F(ScreenshotTest, LargeMeshesAreLitLikeMergedOnesAndFacesAwayAreNotSent) {
+  auto& cam = world.CreateObject("cam");
+  cam.transform().SetPosition({0, 0, -4});
+  cam.AddComponent<Camera>();
+  world.CreateObject("sun").AddComponent<Light>();
+  // The same sphere twice: a primitive (merged on the CPU) and a finer custom mesh (too big to
+  // merge, so instanced). Both must read as the same lit shape.
+  auto& merged = world.CreateObject("merged");
+  merged.transform().SetPosition({-1, 0, 0});
+  merged.AddComponent<MeshRenderer>().SetPrimitive(PrimitiveType::Sphere);
+  auto& instanced = world.CreateObject("instanced");
+  instanced.transform().SetPosition({1, 0, 0});
+  auto big = Mesh::Sphere(40, 24);
+  ASSERT_GT(big->vertices.size(), 256u);
+  instanced.AddComponent<MeshRenderer>().SetMesh(big);
+  PixelImage img = Shot();
+  const RenderStats s = renderer->Stats();
+  EXPECT_EQ(s.objects, 2u);
+  EXPECT_EQ(s.drawCalls, 2u);
+  const std::size_t primitive = Mesh::Primitive(PrimitiveType::Sphere)->indices.size() / 3, custom = big->indices.size() / 3;
+  EXPECT_EQ(s.triangles, primitive + custom);
+  // About half of a closed mesh faces away; only the merged one is trimmed before GL.
+  EXPECT_GT(s.submittedTriangles, custom + primitive / 3);
+  EXPECT_LT(s.submittedTriangles, custom + primitive * 2 / 3);
+  // Mirror images across the screen's centre line, under a light along the view: patches
+  // of the two spheres match on average (their facets differ, so single pixels may not).
+  const auto mean = [&](int x0, int y0) {
+    glm::vec3 sum(0);
+    for (int y = y0; y < y0 + 20; ++y)
+      for (int x = x0; x < x0 + 20; ++x) sum += glm::vec3(img.At(x, y)[0], img.At(x, y)[1], img.At(x, y)[2]);
+    return sum / 400.0f;
+  };
+  for (const glm::ivec2 at : {glm::ivec2(110, 470), glm::ivec2(140, 420), glm::ivec2(90, 520)}) {
+    const glm::vec3 a = mean(at.x, at.y), b = mean(539 - 19 - at.x, at.y);
+    SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+    EXPECT_GT(a.r + a.g + a.b, 150) << "not on the sphere";
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 16);
+  }
+}
+
+TEST_F(ScreenshotTest, BlendedSurfacesOfOneQueueDrawBackToFront) {
+  auto& cam = world.CreateObject("cam");
+  cam.transform().SetPosition({0, 0, -5});
+  cam.AddComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+  // Made near first: drawn in that order the far panel would paint over the near one.
+  const auto panel = [&](float z, glm::vec4 color) {
+    auto& g = world.CreateObject("panel");
+    g.transform().SetPosition({0, 0, z});
+    g.transform().SetLocalScale({3, 3, 0.1f});
+    auto& r = g.AddComponent<MeshRenderer>();
+    r.Material().color = color;
+    r.Material().unlit = true;
+    r.Material().renderQueue = Material::kTransparentQueue;
+  };
+  panel(-1, {1, 0, 0, 0.5f});
+  panel(1, {0, 1, 0, 0.5f});
+  const PixelImage img = Shot();
+  const std::uint8_t* centre = img.At(270, 480);
+  EXPECT_NEAR(centre[0], 128, 3);
+  EXPECT_NEAR(centre[1], 64, 3);
+}
+
 TEST_F(ScreenshotTest, TappingTheDemoButtonCountsAndScreenSizeFollowsTheWindow) {
   DemoScene scene = BuildDemoScene(world);
   RectTransform* r = scene.button->GetComponent<RectTransform>();
