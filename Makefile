@@ -3,7 +3,7 @@
 
 JOBS      ?= $(shell nproc)
 BUILD     ?= build/release
-SANITIZE  ?= build/sanitize
+SANITIZE  ?= build/sanitize-clang
 CMAKE_GEN ?= -G Ninja
 ARGS      ?=
 
@@ -28,8 +28,10 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The sanitizer build uses clang, so that every CI run also proves the tree builds with it
+# (make test builds with g++).
 $(SANITIZE)/build.ninja: | deps
-	cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSWAYSHOT_SANITIZE=ON -DSWAYSHOT_BENCH=OFF
 
 sanitize: deps $(SANITIZE)/build.ninja
