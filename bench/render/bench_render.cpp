@@ -117,7 +117,7 @@ int main() {
     empty = MedianFrameMs(world, *window, renderer);
   }
   std::printf("BENCH render-500 frame_ms=%.3f empty_frame_ms=%.3f objects=%zu culled=%zu triangles=%zu submitted_triangles=%zu "
-              "draw_calls=%zu\n",
-              frame, empty, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls);
+              "draw_calls=%zu ui_quads=%zu\n",
+              frame, empty, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls, stats.uiQuads);
   return 0;
 }

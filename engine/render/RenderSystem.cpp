@@ -132,6 +132,10 @@ glm::u8vec4 ToBytes(glm::vec4 c) {
   return glm::u8vec4(b);
 }
 
+// Labels drawn once into a shared texture and then shown as one quad each: a software
+// renderer pays per triangle, and a label is two triangles instead of two per glyph.
+constexpr int kTextCacheWidth = 1024, kTextCacheHeight = 1024;
+
 struct UiVertex {
   glm::vec2 pos, uv;
   glm::vec4 color;
@@ -240,6 +244,70 @@ struct RenderSystem::Gl {
   std::vector<Instance> instances;
   std::vector<UiVertex> uiVertices;
   std::vector<GlyphQuad> glyphs;
+  struct CachedText {
+    glm::ivec2 at, size;  // in the text cache texture
+  };
+  GLuint textCache = 0;
+  std::unordered_map<std::string, CachedText> texts;  // by glyph layout
+  glm::ivec2 shelf{0, 0};  // where the next label goes
+  int shelfHeight = 0;
+  bool textCacheFull = false;
+  std::string textKey;
+  std::vector<std::uint8_t> textPixels;
+
+  // The region of the text cache that holds these glyphs (laid out at whole pixels from
+  // `origin`, the top left of their bounds), drawn there first if new; null when it cannot
+  // (no room left this frame: the caller draws the glyphs themselves).
+  const CachedText* Text(const FontAtlas& atlas, const std::vector<GlyphQuad>& quads, glm::ivec2 origin, glm::ivec2 size) {
+    textKey.assign(reinterpret_cast<const char*>(&atlas.pixelSize), sizeof atlas.pixelSize);
+    for (const GlyphQuad& q : quads) {
+      const GlyphQuad rel{q.min - glm::vec2(origin), q.max - glm::vec2(origin), q.uvMin, q.uvMax};
+      textKey.append(reinterpret_cast<const char*>(&rel), sizeof rel);
+    }
+    auto it = texts.find(textKey);
+    if (it != texts.end()) return &it->second;
+    if (size.x > kTextCacheWidth || size.y > kTextCacheHeight) return nullptr;
+    if (shelf.x + size.x > kTextCacheWidth) shelf = {0, shelf.y + shelfHeight}, shelfHeight = 0;
+    if (shelf.y + size.y > kTextCacheHeight) {
+      textCacheFull = true;  // emptied at the next frame, once this frame's labels are drawn
+      return nullptr;
+    }
+    if (!textCache) {
+      textCache = MakeTexture(kTextCacheWidth, kTextCacheHeight, GL_R8, GL_RED, nullptr, false);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      SwizzleCoverage();
+    }
+    // Overlapping glyphs combine as blending them one after the other would.
+    textPixels.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y), 0);
+    for (const GlyphQuad& q : quads) {
+      const int x0 = static_cast<int>(q.min.x) - origin.x, y0 = origin.y - static_cast<int>(q.max.y);
+      const int w = static_cast<int>(q.max.x - q.min.x), h = static_cast<int>(q.max.y - q.min.y);
+      const int u0 = static_cast<int>(std::lround(q.uvMin.x * static_cast<float>(atlas.width)));
+      const int v0 = static_cast<int>(std::lround(q.uvMin.y * static_cast<float>(atlas.height)));
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+          const unsigned src = atlas.pixels[static_cast<std::size_t>(v0 + j) * static_cast<std::size_t>(atlas.width) + static_cast<std::size_t>(u0 + i)];
+          std::uint8_t& dst = textPixels[static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x0 + i)];
+          dst = static_cast<std::uint8_t>(src + (dst * (255 - src) + 127) / 255);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, textCache);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, shelf.x, shelf.y, size.x, size.y, GL_RED, GL_UNSIGNED_BYTE, textPixels.data());
+    const CachedText& c = texts[textKey] = {shelf, size};
+    shelf.x += size.x;
+    shelfHeight = std::max(shelfHeight, size.y);
+    return &c;
+  }
+
+  // Coverage textures read as white with the coverage as alpha: text and images share a shader.
+  static void SwizzleCoverage() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  }
 
   GpuMesh& Upload(const std::shared_ptr<Mesh>& m) {
     // Forget meshes that were freed (their address may be reused).
@@ -290,10 +358,7 @@ struct RenderSystem::Gl {
     auto it = fontTextures.find(a.pixelSize);
     if (it != fontTextures.end()) return it->second;
     const GLuint t = MakeTexture(a.width, a.height, GL_R8, GL_RED, a.pixels.data(), false);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    SwizzleCoverage();
     // Glyphs sit on whole pixels at their baked size: nearest sampling is exact, and cheaper.
     if (a.pixelSize < Font::kMaxPixelSize) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -393,6 +458,7 @@ RenderSystem::~RenderSystem() {
     if (t) glDeleteTextures(1, &t);
   glDeleteTextures(1, &g.white);
   for (auto& [k, t] : g.fontTextures) glDeleteTextures(1, &t);
+  if (g.textCache) glDeleteTextures(1, &g.textCache);
   glDeleteBuffers(1, &g.instanceVbo);
   glDeleteBuffers(1, &g.batchVbo);
   glDeleteBuffers(1, &g.batchIbo);
@@ -634,6 +700,12 @@ void RenderSystem::OnRender(World& world) {
   };
   std::vector<Batch> batches;
   g.uiVertices.clear();
+  if (g.textCacheFull) {
+    g.texts.clear();
+    g.shelf = {0, 0};
+    g.shelfHeight = 0;
+    g.textCacheFull = false;
+  }
   auto quad = [&](GLuint tex, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c) {
     if (batches.empty() || batches.back().tex != tex || batches.back().clip.min != clip.min ||
         batches.back().clip.size != clip.size)
@@ -662,6 +734,23 @@ void RenderSystem::OnRender(World& world) {
       g.glyphs.clear();
       const FontAtlas& atlas =
           _font->Layout(text->Text(), static_cast<float>(text->FontSize()) * it.scale, it.rect, text->Alignment(), text->Wrap(), g.glyphs);
+      if (g.glyphs.empty()) continue;
+      // Glyphs at their baked size sit on whole pixels, so the cached picture is exact.
+      glm::vec2 lo = g.glyphs[0].min, hi = g.glyphs[0].max;
+      bool whole = true;
+      for (const GlyphQuad& q : g.glyphs) {
+        lo = glm::min(lo, q.min);
+        hi = glm::max(hi, q.max);
+        for (float v : {q.min.x, q.min.y, q.max.x, q.max.y}) whole = whole && v == std::floor(v);
+        whole = whole && std::abs((q.uvMax.x - q.uvMin.x) * static_cast<float>(atlas.width) - (q.max.x - q.min.x)) < 1e-3f &&
+                std::abs((q.uvMax.y - q.uvMin.y) * static_cast<float>(atlas.height) - (q.max.y - q.min.y)) < 1e-3f;
+      }
+      const glm::ivec2 origin(lo.x, hi.y), size(hi - lo);
+      if (const Gl::CachedText* c = whole ? g.Text(atlas, g.glyphs, origin, size) : nullptr) {
+        const glm::vec2 cache(kTextCacheWidth, kTextCacheHeight);
+        quad(g.textCache, it.clip, lo, hi, glm::vec2(c->at) / cache, glm::vec2(c->at + c->size) / cache, text->DrawColor());
+        continue;
+      }
       const GLuint tex = g.FontTexture(atlas);
       for (const GlyphQuad& q : g.glyphs) quad(tex, it.clip, q.min, q.max, q.uvMin, q.uvMax, text->DrawColor());
     }

@@ -279,6 +279,44 @@ TEST_F(ScreenshotTest, BlendedSurfacesOfOneQueueDrawBackToFront) {
   EXPECT_NEAR(centre[1], 64, 3);
 }
 
+TEST_F(ScreenshotTest, LabelsDrawAsOneQuadEachFromTheirPictureAndRedrawWhenTheTextChanges) {
+  auto& canvas = world.CreateObject("canvas");
+  canvas.AddComponent<RectTransform>();
+  canvas.AddComponent<Canvas>();
+  const auto label = [&](glm::vec2 at, const std::string& text, int size) {
+    auto& g = world.CreateObject("label", &canvas.transform());
+    g.AddComponent<RectTransform>().Place({0, 1}, at, {400, 160});
+    auto& t = g.AddComponent<TextLabel>();
+    t.SetText(text);
+    t.SetFontSize(size);
+    t.SetAlignment(TextAnchor::UpperLeft);
+    return &t;
+  };
+  const auto white = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+  // The same text twice, 200 pixels apart: one picture, placed twice.
+  label({20, -20}, "Score 1234", 30);
+  TextLabel* second = label({20, -220}, "Score 1234", 30);
+  PixelImage a = Shot();
+  EXPECT_EQ(renderer->Stats().uiQuads, 2u);
+  const int inFirst = Count(a, 0, 0, 540, 200, white);
+  EXPECT_GT(inFirst, 150);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 540; ++x) ASSERT_EQ(Brightness(a.At(x, y)), Brightness(a.At(x, y + 200))) << x << "," << y;
+  // New text: new pixels there, the other label unchanged.
+  second->SetText("Lives 9");
+  PixelImage b = Shot();
+  EXPECT_EQ(Count(b, 0, 0, 540, 200, white), inFirst);
+  const int inSecond = Count(b, 0, 200, 540, 400, white);
+  EXPECT_GT(inSecond, 50);
+  EXPECT_LT(inSecond, inFirst * 3 / 4);
+  // Larger than the baked sizes, glyphs are scaled and drawn one by one.
+  second->SetFontSize(150);
+  second->SetText("WW");
+  PixelImage c = Shot();
+  EXPECT_GT(renderer->Stats().uiQuads, 2u);
+  EXPECT_GT(Count(c, 0, 200, 540, 400, white), 2000);
+}
+
 TEST_F(ScreenshotTest, TappingTheDemoButtonCountsAndScreenSizeFollowsTheWindow) {
   DemoScene scene = BuildDemoScene(world);
   RectTransform* r = scene.button->GetComponent<RectTransform>();
