@@ -80,7 +80,7 @@ class TestKeeper : public GunKeeper {
   void ReceiveHit(Bullet&, bool) override { ++hits; }
 };
 
-struct GunSpec {
+struct GunSetup {
   std::string name = "Pistol";
   WeaponSwitcher::GunStance stance = WeaponSwitcher::GunStance::Handgun;
   std::int32_t bullets = 1;
@@ -132,25 +132,25 @@ class GameWorld : public TestWorld {
     return t;
   }
 
-  Gun& GunTemplate(const GunSpec& spec) {
-    auto& t = CreateTemplate(spec.name);
-    auto& spawn = CreateTemplate(spec.name + " muzzle", &t.transform());
+  Gun& GunTemplate(const GunSetup& setup) {
+    auto& t = CreateTemplate(setup.name);
+    auto& spawn = CreateTemplate(setup.name + " muzzle", &t.transform());
     spawn.transform().SetLocalPosition({0, 0, 0.5f});
-    auto& first = CreateTemplate(spec.name + " grip", &t.transform());
-    auto& second = CreateTemplate(spec.name + " second grip", &t.transform());
+    auto& first = CreateTemplate(setup.name + " grip", &t.transform());
+    auto& second = CreateTemplate(setup.name + " second grip", &t.transform());
     second.transform().SetLocalPosition({0, 0, 0.2f});
-    auto& fake = CreateTemplate(spec.name + " fake hand", &t.transform());
+    auto& fake = CreateTemplate(setup.name + " fake hand", &t.transform());
     auto& gun = t.AddComponent<PlayerGun>();
     auto config = std::make_shared<GunConfig>();
-    config->name = spec.name;
-    config->gunStance = spec.stance;
-    config->bulletsCount = spec.bullets;
-    config->speadAngle = spec.spread;
-    config->inQueueBulletDelay = spec.delay;
-    config->maxLaserDistance = spec.laser;
+    config->name = setup.name;
+    config->gunStance = setup.stance;
+    config->bulletsCount = setup.bullets;
+    config->speadAngle = setup.spread;
+    config->inQueueBulletDelay = setup.delay;
+    config->maxLaserDistance = setup.laser;
     config->bulletSampler = &BulletTemplate();
     config->animatorController = std::make_shared<engine::AnimatorController>();
-    config->animatorController->name = spec.name + " controller";
+    config->animatorController->name = setup.name + " controller";
     gun.SetConfig(config);
     gun.SetParts(&spawn, &first, &second, &fake);
     return gun;

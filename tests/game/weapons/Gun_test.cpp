@@ -9,7 +9,7 @@
 namespace {
 
 using testing_support::GameWorld;
-using testing_support::GunSpec;
+using testing_support::GunSetup;
 using testing_support::TestKeeper;
 
 float Degrees(glm::vec3 a, glm::vec3 b) { return glm::degrees(std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f))); }
@@ -21,8 +21,8 @@ struct GunFixture : ::testing::Test {
   std::vector<Bullet*> released;
   std::vector<glm::vec3> directions;
 
-  Gun& Hold(const GunSpec& spec) {
-    Gun& held = *w.Instantiate(w.GunTemplate(spec).gameObject(), keeperObject.transform()).GetComponent<Gun>();
+  Gun& Hold(const GunSetup& setup) {
+    Gun& held = *w.Instantiate(w.GunTemplate(setup).gameObject(), keeperObject.transform()).GetComponent<Gun>();
     held.Shooted.Subscribe([this](Bullet& b) {
       released.push_back(&b);
       directions.push_back(b.transform().Forward());
