@@ -13,7 +13,6 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
   auto* seed = cli.add_option("--seed", out.seed, "Seed of the random generator");
   cli.add_option("--data-dir", out.dataDir, "Where saved data lives (default: the XDG data directory)");
   cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame to this path");
-  cli.add_flag("--sample", out.sample, "Run the 2D sample game");
   cli.add_option("--assets", out.assetsDir, "The assets folder (default: found next to the program)");
   try {
     cli.parse(argc, argv);

@@ -15,7 +15,6 @@ struct RunOptions {
   bool seedGiven = false;
   std::string dataDir;               // empty: the XDG data directory
   std::string screenshot;            // write a PNG of the last frame here
-  bool sample = false;               // run the 2D sample game
   std::string assetsDir;             // empty: the assets folder found next to the program
 };
 
