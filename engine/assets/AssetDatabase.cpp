@@ -541,9 +541,10 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
   Loader loader(*this, &ids);
   auto problem = [&](const std::string& path, const std::string& msg) { s.Add(file, path, msg); };
 
-  auto takeId = [&](const Value& v, const std::string& path, Object* o) {
-    if (!v.IsInt()) return problem(path, std::string("expected an integer id, got ") + v.KindName());
-    if (!ids.emplace(v.AsInt(), o).second) problem(path, "id " + std::to_string(v.AsInt()) + " is used twice in this file");
+  // `where` makes the JSON path: only needed when there is a problem to report.
+  auto takeId = [&](const Value& v, auto&& where, Object* o) {
+    if (!v.IsInt()) return problem(where(), std::string("expected an integer id, got ") + v.KindName());
+    if (!ids.emplace(v.AsInt(), o).second) problem(where(), "id " + std::to_string(v.AsInt()) + " is used twice in this file");
   };
 
   auto buildComponent = [&](const Value& v, GameObject& g, const std::string& path) {
@@ -567,7 +568,7 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
       }
     }
     Component& c = g.AddComponent(std::move(made));
-    if (const Value* id = v.Find("id")) takeId(*id, JoinPath(path, "id"), &c);
+    if (const Value* id = v.Find("id")) takeId(*id, [&] { return JoinPath(path, "id"); }, &c);
     if (fields) pending.push_back({&c, info, fields, JoinPath(path, "fields")});
   };
 
@@ -608,7 +609,7 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
       }
     }
     for (auto& [k, e] : v.AsMap()) {
-      const std::string kp = JoinPath(path, k);
+      const auto kp = [&path, &key = k] { return JoinPath(path, key); };
       try {
         if (k == "id") {
           takeId(e, kp, &g);
@@ -616,9 +617,9 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
         } else if (k == "set") {
           // Fields of the copied template's components, by component type, read with the others.
           if (!instance) {
-            problem(kp, "\"set\" changes fields of a template copy; this object has no \"template\"");
+            problem(kp(), "\"set\" changes fields of a template copy; this object has no \"template\"");
           } else if (!e.IsMap()) {
-            problem(kp, std::string("expected {\"ComponentType\": {fields...}}, got ") + e.KindName());
+            problem(kp(), std::string("expected {\"ComponentType\": {fields...}}, got ") + e.KindName());
           } else {
             for (auto& [typeName, fields] : e.AsMap()) {
               Component* target = nullptr;
@@ -628,15 +629,15 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
                   break;
                 }
               if (!target) {
-                problem(JoinPath(kp, typeName), "the copy of the template has no " + typeName + " component on its root");
+                problem(JoinPath(kp(), typeName), "the copy of the template has no " + typeName + " component on its root");
                 continue;
               }
-              pending.push_back({target, TypeRegistry::Instance().Find(std::type_index(typeid(*target))), &fields, JoinPath(kp, typeName)});
+              pending.push_back({target, TypeRegistry::Instance().Find(std::type_index(typeid(*target))), &fields, JoinPath(kp(), typeName)});
             }
           }
         } else if (k == "active") {
           if (!e.IsBool()) {
-            problem(kp, std::string("expected a boolean, got ") + e.KindName());
+            problem(kp(), std::string("expected a boolean, got ") + e.KindName());
           } else if (!parent && kind == Build::Scene) {
             rootActive->back() = e.AsBool();
           } else {
@@ -644,7 +645,7 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
           }
         } else if (k == "layer") {
           if (!e.IsInt() || e.AsInt() < 0 || e.AsInt() > 31)
-            problem(kp, std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
+            problem(kp(), std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
           else
             g.SetLayer(static_cast<std::int32_t>(e.AsInt()));
         } else if (k == "position") {
@@ -661,21 +662,23 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
           g.transform().SetLocalScale(sc);
         } else if (k == "components") {
           if (!e.IsArray()) {
-            problem(kp, std::string("expected an array of components, got ") + e.KindName());
+            problem(kp(), std::string("expected an array of components, got ") + e.KindName());
           } else {
-            for (std::size_t i = 0; i < e.AsArray().size(); ++i) buildComponent(e.AsArray()[i], g, JoinPath(kp, std::to_string(i)));
+            const std::string listPath = kp();
+            for (std::size_t i = 0; i < e.AsArray().size(); ++i) buildComponent(e.AsArray()[i], g, JoinPath(listPath, std::to_string(i)));
           }
         } else if (k == "children") {
           if (!e.IsArray()) {
-            problem(kp, std::string("expected an array of objects, got ") + e.KindName());
+            problem(kp(), std::string("expected an array of objects, got ") + e.KindName());
           } else {
-            for (std::size_t i = 0; i < e.AsArray().size(); ++i) buildObject(e.AsArray()[i], &g, JoinPath(kp, std::to_string(i)));
+            const std::string listPath = kp();
+            for (std::size_t i = 0; i < e.AsArray().size(); ++i) buildObject(e.AsArray()[i], &g, JoinPath(listPath, std::to_string(i)));
           }
         } else {
-          problem(kp, std::string("unknown key of an object (keys: ") + kObjectKeys + ")");
+          problem(kp(), std::string("unknown key of an object (keys: ") + kObjectKeys + ")");
         }
       } catch (FieldError& err) {
-        problem(JoinPath(kp, err.Path()), err.what());
+        problem(JoinPath(kp(), err.Path()), err.what());
       }
     }
   };

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -97,6 +97,283 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   std::string _error;
 };
 
+// A strict reader for the common case, several times faster than the general parser. It
+// gives up on anything it does not handle and on every mistake; the general parser then
+// reads the text again, so errors are reported in one place and one wording.
+class FastReader {
+ public:
+  explicit FastReader(std::string_view text) : _p(text.data()), _end(text.data() + text.size()) {}
+
+  bool Read(Value& out) {
+    SkipSpace();
+    if (!ReadValue(out, 0)) return false;
+    SkipSpace();
+    return _p == _end;
+  }
+
+ private:
+  // Deeper text is left to the general parser, which does not recurse.
+  static constexpr int kMaxDepth = 256;
+
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  void SkipSpace() {
+    while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) ++_p;
+  }
+
+  bool ReadValue(Value& out, int depth) {
+    if (_p == _end) return false;
+    switch (*_p) {
+      case '{':
+        return ReadMap(out, depth);
+      case '[':
+        return ReadArray(out, depth);
+      case '"': {
+        std::string s;
+        if (!ReadString(s)) return false;
+        out = Value(std::move(s));
+        return true;
+      }
+      case 't':
+        return ReadLiteral("true", Value(true), out);
+      case 'f':
+        return ReadLiteral("false", Value(false), out);
+      case 'n':
+        return ReadLiteral("null", Value(), out);
+      default:
+        return ReadNumber(out);
+    }
+  }
+
+  bool ReadLiteral(std::string_view word, Value v, Value& out) {
+    if (static_cast<std::size_t>(_end - _p) < word.size() || std::string_view(_p, word.size()) != word) return false;
+    _p += word.size();
+    out = std::move(v);
+    return true;
+  }
+
+  // The grammar is checked here; from_chars rounds as the general parser's strtod does.
+  bool ReadNumber(Value& out) {
+    const char* q = _p;
+    if (q != _end && *q == '-') ++q;
+    if (q == _end) return false;
+    if (*q == '0') {
+      ++q;
+    } else if (*q >= '1' && *q <= '9') {
+      while (q != _end && IsDigit(*q)) ++q;
+    } else {
+      return false;
+    }
+    bool fractional = false;
+    if (q != _end && *q == '.') {
+      ++q;
+      if (q == _end || !IsDigit(*q)) return false;
+      while (q != _end && IsDigit(*q)) ++q;
+      fractional = true;
+    }
+    if (q != _end && (*q == 'e' || *q == 'E')) {
+      ++q;
+      if (q != _end && (*q == '+' || *q == '-')) ++q;
+      if (q == _end || !IsDigit(*q)) return false;
+      while (q != _end && IsDigit(*q)) ++q;
+      fractional = true;
+    }
+    if (fractional) {
+      double d = 0;
+      const auto r = std::from_chars(_p, q, d);
+      if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d)) return false;
+      out = Value(d);
+    } else {
+      // Integers beyond 64 bits become floating-point values or errors: the general parser decides.
+      std::int64_t i = 0;
+      const auto r = std::from_chars(_p, q, i);
+      if (r.ec != std::errc() || r.ptr != q) return false;
+      out = Value(i);
+    }
+    _p = q;
+    return true;
+  }
+
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // Four hex digits after "\u"; -1 when malformed.
+  long ReadHex4() {
+    if (_end - _p < 4) return -1;
+    long v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int d = HexDigit(_p[i]);
+      if (d < 0) return -1;
+      v = v * 16 + d;
+    }
+    _p += 4;
+    return v;
+  }
+
+  static void AppendUtf8(std::string& out, long cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  // The length of the well-formed UTF-8 sequence at _p that starts with a byte >= 0x80, or 0.
+  std::size_t Utf8Length() const {
+    const auto at = [&](std::ptrdiff_t i) { return _end - _p > i ? static_cast<unsigned char>(_p[i]) : 0u; };
+    const auto cont = [&](std::ptrdiff_t i, unsigned lo = 0x80, unsigned hi = 0xBF) { return at(i) >= lo && at(i) <= hi; };
+    const unsigned c = at(0);
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+  }
+
+  bool ReadString(std::string& out) {
+    ++_p;  // the opening quote
+    const char* run = _p;
+    for (;;) {
+      if (_p == _end) return false;
+      const auto c = static_cast<unsigned char>(*_p);
+      if (c == '"') {
+        out.append(run, _p);
+        ++_p;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        const std::size_t n = Utf8Length();
+        if (n == 0) return false;
+        _p += n;
+        continue;
+      }
+      if (c != '\\') {
+        ++_p;
+        continue;
+      }
+      out.append(run, _p);
+      if (++_p == _end) return false;
+      const char e = *_p++;
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          long cp = ReadHex4();
+          if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            // A high surrogate must be followed by an escaped low one.
+            if (_end - _p < 2 || _p[0] != '\\' || _p[1] != 'u') return false;
+            _p += 2;
+            const long low = ReadHex4();
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          AppendUtf8(out, cp);
+          break;
+        }
+        default:
+          return false;
+      }
+      run = _p;
+    }
+  }
+
+  // Elements collect on one shared stack and move into a vector of exactly their count.
+  bool ReadArray(Value& out, int depth) {
+    if (depth >= kMaxDepth) return false;
+    ++_p;
+    SkipSpace();
+    const std::size_t base = _items.size();
+    if (_p != _end && *_p == ']') {
+      ++_p;
+      out = Value(Value::Array{});
+      return true;
+    }
+    for (;;) {
+      Value v;
+      if (!ReadValue(v, depth + 1)) return false;
+      _items.push_back(std::move(v));
+      SkipSpace();
+      if (_p == _end) return false;
+      if (*_p == ']') break;
+      if (*_p != ',') return false;
+      ++_p;
+      SkipSpace();
+    }
+    ++_p;
+    Value::Array a(std::make_move_iterator(_items.begin() + static_cast<std::ptrdiff_t>(base)), std::make_move_iterator(_items.end()));
+    _items.resize(base);
+    out = Value(std::move(a));
+    return true;
+  }
+
+  bool ReadMap(Value& out, int depth) {
+    if (depth >= kMaxDepth) return false;
+    ++_p;
+    SkipSpace();
+    const std::size_t base = _members.size();
+    if (_p != _end && *_p == '}') {
+      ++_p;
+      out = Value(Value::Map{});
+      return true;
+    }
+    for (;;) {
+      if (_p == _end || *_p != '"') return false;
+      std::string key;
+      if (!ReadString(key)) return false;
+      for (std::size_t i = base; i < _members.size(); ++i)
+        if (_members[i].first == key) return false;
+      SkipSpace();
+      if (_p == _end || *_p != ':') return false;
+      ++_p;
+      SkipSpace();
+      Value v;
+      if (!ReadValue(v, depth + 1)) return false;
+      _members.emplace_back(std::move(key), std::move(v));
+      SkipSpace();
+      if (_p == _end) return false;
+      if (*_p == '}') break;
+      if (*_p != ',') return false;
+      ++_p;
+      SkipSpace();
+    }
+    ++_p;
+    Value::Map m(std::make_move_iterator(_members.begin() + static_cast<std::ptrdiff_t>(base)), std::make_move_iterator(_members.end()));
+    _members.resize(base);
+    out = Value(std::move(m));
+    return true;
+  }
+
+  const char* _p;
+  const char* _end;
+  std::vector<Value> _items;
+  std::vector<std::pair<std::string, Value>> _members;
+};
+
 void Indent(std::string& out, int depth) {
   out += '\n';
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
@@ -187,6 +464,8 @@ void Write(std::string& out, const Value& v, int depth) {
 }  // namespace
 
 Value ParseJson(std::string_view text) {
+  Value fast;
+  if (FastReader(text).Read(fast)) return fast;
   ValueSax sax(text);
   const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
   if (!ok) throw JsonSyntaxError(sax.Error().empty() ? std::string("malformed JSON") : sax.Error());
@@ -203,12 +482,16 @@ std::string ToJson(const Value& value) {
 Value ReadJsonFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) throw std::runtime_error("file not found");
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("cannot open the file");
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read the file");
-  return ParseJson(s.str());
+  // One read of the whole file into a buffer of its size.
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw std::runtime_error("cannot read the file");
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  in.read(text.data(), size);
+  if (in.bad() || in.gcount() != size) throw std::runtime_error("cannot read the file");
+  return ParseJson(text);
 }
 
 void WriteJsonFile(const std::filesystem::path& file, const Value& value) {

@@ -60,6 +60,51 @@ TEST(JsonFormat, RejectsMalformedText) {
   }
 }
 
+TEST(JsonFormat, ReadsEscapesUnicodeAndNumberEdges) {
+  Value deep = Value::Array{Value(1)};
+  std::string deepText = "1";
+  for (int i = 0; i < 300; ++i) {
+    deepText = "[" + deepText + "]";
+    if (i) deep = Value::Array{std::move(deep)};
+  }
+  struct Case {
+    std::string text;
+    Value expected;
+  } cases[] = {
+      {R"("q\"b\\s\/\b\f\n\r\t")", "q\"b\\s/\b\f\n\r\t"},
+      {R"("\u0041\u00e9\u20AC\ud83d\ude00")", "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 x\"", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 x"},
+      {"-0", Value(0)},
+      {"[0.5e1, 1E+2, -2.5e-1, 0]", Value::Array{Value(5.0), Value(100.0), Value(-0.25), Value(0)}},
+      {"9223372036854775807", Value(INT64_MAX)},
+      {"18446744073709551616", Value(18446744073709551616.0)},  // beyond 64 bits: a floating-point value
+      {"\xEF\xBB\xBF[1]", Value::Array{Value(1)}},               // a byte order mark is skipped
+      {" \t\r\n{ \"a\" : [ ] , \"b\":{},\"c\":[null,true,false] } \n", Value::Map{{"a", Value::Array{}}, {"b", Value::Map{}}, {"c", Value::Array{Value(), Value(true), Value(false)}}}},
+      {deepText, deep},
+  };
+  for (auto& c : cases) {
+    try {
+      EXPECT_EQ(engine::ParseJson(c.text), c.expected) << c.text;
+    } catch (const engine::JsonSyntaxError& e) {
+      ADD_FAILURE() << c.text << " -> " << e.what();
+    }
+  }
+}
+
+TEST(JsonFormat, RejectsMalformedStringsNumbersAndStructure) {
+  for (const char* text : {"\"\xC3\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"",
+                           "\"\\u12g4\"", "\"\\x\"", "\"a\tb\"", "\"open", "01", "1.", "-", "1e", ".5", "+1", "1e999",
+                           "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":1,}", "{1: 2}", "tru", "nul", "[1]x", "{} {}", "[", "{\"a\":"}) {
+    try {
+      engine::ParseJson(text);
+      ADD_FAILURE() << text;
+    } catch (const engine::JsonSyntaxError& e) {
+      const std::string what = e.what();
+      EXPECT_TRUE(what.find("line 1") != std::string::npos || what.find("overflow") != std::string::npos) << text << " -> " << what;
+    }
+  }
+}
+
 TEST(AssetPaths, NormalizesAndRefusesPathsOutOfTheRoot) {
   EXPECT_EQ(engine::NormalizeAssetPath("prefabs/./gun.json"), "prefabs/gun.json");
   EXPECT_EQ(engine::NormalizeAssetPath("prefabs/../configs/a.json"), "configs/a.json");
