@@ -712,17 +712,17 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
     void* obj = dynamic_cast<void*>(p.component);  // the most derived object, which the field list describes
     for (auto& [name, fv] : p.fields->AsMap()) {
       const FieldInfo* f = p.info->FindField(name);
-      const std::string fp = JoinPath(p.path, name);
+      const auto fp = [&p, &field = name] { return JoinPath(p.path, field); };
       if (!f) {
         std::string known;
         for (auto& k : p.info->fields) known += (known.empty() ? "" : ", ") + k.name;
-        problem(fp, "unknown field of " + TypeNameOf(typeid(*p.component)) + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+        problem(fp(), "unknown field of " + TypeNameOf(typeid(*p.component)) + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
         continue;
       }
       try {
         f->read(obj, fv, loader);
       } catch (FieldError& err) {
-        problem(JoinPath(fp, err.Path()), err.what());
+        problem(JoinPath(fp(), err.Path()), err.what());
       }
     }
   }

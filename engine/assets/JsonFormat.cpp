@@ -302,21 +302,19 @@ class FastReader {
     }
   }
 
-  // Elements collect on one shared stack and move into a vector of exactly their count.
+  // Elements are read in place: no Value is moved after it is read, except when a vector grows.
   bool ReadArray(Value& out, int depth) {
     if (depth >= kMaxDepth) return false;
     ++_p;
     SkipSpace();
-    const std::size_t base = _items.size();
+    out = Value(Value::Array{});
+    Value::Array& a = out.AsArray();
     if (_p != _end && *_p == ']') {
       ++_p;
-      out = Value(Value::Array{});
       return true;
     }
     for (;;) {
-      Value v;
-      if (!ReadValue(v, depth + 1)) return false;
-      _items.push_back(std::move(v));
+      if (!ReadValue(a.emplace_back(), depth + 1)) return false;
       SkipSpace();
       if (_p == _end) return false;
       if (*_p == ']') break;
@@ -325,9 +323,6 @@ class FastReader {
       SkipSpace();
     }
     ++_p;
-    Value::Array a(std::make_move_iterator(_items.begin() + static_cast<std::ptrdiff_t>(base)), std::make_move_iterator(_items.end()));
-    _items.resize(base);
-    out = Value(std::move(a));
     return true;
   }
 
@@ -335,25 +330,23 @@ class FastReader {
     if (depth >= kMaxDepth) return false;
     ++_p;
     SkipSpace();
-    const std::size_t base = _members.size();
+    out = Value(Value::Map{});
+    Value::Map& m = out.AsMap();
     if (_p != _end && *_p == '}') {
       ++_p;
-      out = Value(Value::Map{});
       return true;
     }
     for (;;) {
       if (_p == _end || *_p != '"') return false;
-      std::string key;
-      if (!ReadString(key)) return false;
-      for (std::size_t i = base; i < _members.size(); ++i)
-        if (_members[i].first == key) return false;
+      auto& member = m.emplace_back();
+      if (!ReadString(member.first)) return false;
+      for (std::size_t i = 0; i + 1 < m.size(); ++i)
+        if (m[i].first == member.first) return false;
       SkipSpace();
       if (_p == _end || *_p != ':') return false;
       ++_p;
       SkipSpace();
-      Value v;
-      if (!ReadValue(v, depth + 1)) return false;
-      _members.emplace_back(std::move(key), std::move(v));
+      if (!ReadValue(member.second, depth + 1)) return false;
       SkipSpace();
       if (_p == _end) return false;
       if (*_p == '}') break;
@@ -362,16 +355,11 @@ class FastReader {
       SkipSpace();
     }
     ++_p;
-    Value::Map m(std::make_move_iterator(_members.begin() + static_cast<std::ptrdiff_t>(base)), std::make_move_iterator(_members.end()));
-    _members.resize(base);
-    out = Value(std::move(m));
     return true;
   }
 
   const char* _p;
   const char* _end;
-  std::vector<Value> _items;
-  std::vector<std::pair<std::string, Value>> _members;
 };
 
 void Indent(std::string& out, int depth) {
