@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -31,6 +32,22 @@ bool Inside(const fs::path& root, const fs::path& p) {
   return true;
 }
 
+// Plain names joined by single slashes, no "." or "..": already what normalizing gives.
+// Most references in files are like this, and lexical normalization is costly.
+bool IsPlainPath(std::string_view p) {
+  if (p.empty()) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(p.find('/', start), p.size());
+    const std::string_view part = p.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part)
+      if (c == '\\' || c == '\0') return false;
+    if (end == p.size()) return true;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 fs::path FindAssetsRoot() {
@@ -46,6 +63,7 @@ fs::path FindAssetsRoot() {
 }
 
 std::string NormalizeAssetPath(std::string_view relative) {
+  if (IsPlainPath(relative)) return std::string(relative);
   if (relative.empty()) throw std::invalid_argument("expected an asset path, got an empty string");
   if (relative.find('\\') != std::string_view::npos || relative.find('\0') != std::string_view::npos)
     throw std::invalid_argument("asset paths use '/' and no control characters: '" + std::string(relative) + "'");
