@@ -28,27 +28,16 @@
 #include "engine/platform/PreferenceStore.h"
 #include "game/level/Level.h"
 #include "game/movement/Player.h"
+#include "tests/support/TestDoubles.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
 
 using namespace TavrinDemo::Signals::Common;
+using testing_support::MemoryStore;
 using namespace TavrinDemo::Signals::InGame;
 using engine::di::SignalBus;
 using Tavrin::Signals::ILoggableSignal;
-
-struct MemoryStore : engine::PreferenceStore {
-  std::map<std::string, std::string, std::less<>> values;
-  std::string GetString(std::string_view k) override {
-    auto it = values.find(k);
-    return it == values.end() ? "" : it->second;
-  }
-  bool HasKey(std::string_view k) override { return values.find(k) != values.end(); }
-  void SetString(std::string_view k, std::string_view v) override { values[std::string(k)] = std::string(v); }
-  void DeleteKey(std::string_view k) override {
-    if (auto it = values.find(k); it != values.end()) values.erase(it);
-  }
-};
 
 std::string Name(const ILoggableSignal& s) {
   std::string n = engine::di::TypeName(typeid(s));

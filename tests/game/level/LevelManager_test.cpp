@@ -18,38 +18,15 @@
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
 #include "game/movement/Player.h"
+#include "tests/support/TestDoubles.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
 
 using namespace TavrinDemo::Signals::Common;
+using testing_support::MemoryStore;
+using Refs = testing_support::ComponentRefs;
 using State = LevelManager::LevelState;
-
-struct MemoryStore : engine::PreferenceStore {
-  std::map<std::string, std::string, std::less<>> values;
-  std::string GetString(std::string_view k) override {
-    auto it = values.find(k);
-    return it == values.end() ? "" : it->second;
-  }
-  bool HasKey(std::string_view k) override { return values.find(k) != values.end(); }
-  void SetString(std::string_view k, std::string_view v) override { values[std::string(k)] = std::string(v); }
-  void DeleteKey(std::string_view k) override {
-    if (auto it = values.find(k); it != values.end()) values.erase(it);
-  }
-};
-
-// Resolves component references of configured fields by name, as scene data would.
-struct Refs : engine::FieldContext {
-  std::map<std::string, engine::Component*> byName;
-  engine::Value WriteObject(const engine::GameObject*) override { return {}; }
-  engine::GameObject* ReadObject(const engine::Value&) override { return nullptr; }
-  engine::Value WriteComponent(const engine::Component*) override { return {}; }
-  engine::Component* ReadComponent(const engine::Value& v, const std::type_info&) override {
-    return v.IsNull() ? nullptr : byName.at(v.AsString());
-  }
-  engine::Value WriteAsset(const void*, const std::type_info&) override { return {}; }
-  std::shared_ptr<void> ReadAsset(const engine::Value&, const std::type_info&) override { return nullptr; }
-};
 
 // Every signal, by name, in the order the bus delivered them.
 struct Watcher {

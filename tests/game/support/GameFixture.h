@@ -42,22 +42,10 @@
 #include "game/weapons/WeaponSwitcher.h"
 #include "game/weapons/WeaponsRegistration.h"
 #include "tests/game/support/GameTestUtil.h"
+#include "tests/support/TestDoubles.h"
 #include "tests/support/TestWorld.h"
 
 namespace testing_support {
-
-// Resolves the component references of configured fields, as scene data would.
-struct ComponentRefs : engine::FieldContext {
-  std::map<std::string, engine::Component*> byName;
-  engine::Value WriteObject(const engine::GameObject*) override { return {}; }
-  engine::GameObject* ReadObject(const engine::Value&) override { return nullptr; }
-  engine::Value WriteComponent(const engine::Component*) override { return {}; }
-  engine::Component* ReadComponent(const engine::Value& v, const std::type_info&) override {
-    return v.IsNull() ? nullptr : byName.at(v.AsString());
-  }
-  engine::Value WriteAsset(const void*, const std::type_info&) override { return {}; }
-  std::shared_ptr<void> ReadAsset(const engine::Value&, const std::type_info&) override { return nullptr; }
-};
 
 // A gun keeper for the weapon tests: its protected steps made reachable.
 class TestKeeper : public GunKeeper {
