@@ -14,6 +14,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "app/Bootstrap.h"
 #include "bench/support/FrameTiming.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -21,39 +22,20 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/splines/Spline.h"
 #include "engine/splines/SplineFollower.h"
-#include "game/camera/CameraRegistration.h"
-#include "game/duel/DuelRegistration.h"
-#include "game/enemies/EnemiesRegistration.h"
-#include "game/level/LevelRegistration.h"
-#include "game/movement/MovementRegistration.h"
 #include "game/movement/Player.h"
 #include "game/movement/SplineTrack.h"
 #include "game/weapons/Gun.h"
-#include "game/weapons/WeaponsRegistration.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 
-void RegisterAll() {
-  engine::RegisterSplineComponents();
-  engine::RegisterPhysicsComponents();
-  engine::RegisterAnimationComponents();
-  engine::RegisterRenderComponents();
-  RegisterWeaponsTypes();
-  RegisterMovementTypes();
-  RegisterDuelTypes();
-  RegisterEnemiesTypes();
-  RegisterCameraTypes();
-  RegisterLevelTypes();
-}
-
 }  // namespace
 
 int main() {
   engine::Log::SetConsoleEnabled(false);
-  RegisterAll();
+  app::RegisterGameTypes();
 
   double emptyNs = 0;
   {
