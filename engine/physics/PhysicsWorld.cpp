@@ -102,6 +102,23 @@ bool Doomed(const GameObject& g) {
   return false;
 }
 
+// Destroy(component) hides a component from lookups at once, though its OnDestroy waits for
+// the end of the frame: a component still found on its object has not been destroyed.
+template <class T>
+bool Listed(const T& c) {
+  const GameObject& g = c.gameObject();
+  if (g.template GetComponent<T>() == &c) return true;
+  for (const T* x : g.template GetComponents<T>())
+    if (x == &c) return true;
+  return false;
+}
+
+// Passed to Destroy, itself or its object (or an ancestor): out of physics and contact calls.
+template <class T>
+bool Withdrawn(const T& c) {
+  return Doomed(c.gameObject()) || !Listed(c);
+}
+
 glm::vec3 ConstraintFactor(RigidbodyConstraints c, bool rotation) {
   using RC = RigidbodyConstraints;
   if (rotation)
@@ -804,7 +821,7 @@ struct PhysicsWorld::Impl {
     bool found = false;
     for (const auto& bp : bodies) {
       const BodyRecord& b = *bp;
-      if (!b.detached || !(mask & (1u << b.shapeRecs[0]->layer))) continue;
+      if (!b.detached || !(mask & (1u << b.shapeRecs[0]->layer)) || Withdrawn(*b.shapeRecs[0]->collider)) continue;
       const glm::vec3 c = ToGlm(b.rigid->getWorldTransform().getOrigin());
       const float t = sweep::detail::PointVsBall(origin, dir * dist, c, b.sweepRadius);
       if (t >= 0 && t < bestT) {
@@ -955,31 +972,88 @@ void PhysicsWorld::SetBodyVelocity(Rigidbody& rb, const glm::vec3& v, bool angul
 
 namespace {
 
-// Calls fn on every live component of the collider's object and of its body's object.
-template <class F>
-void Deliver(Collider& c, F&& fn) {
-  // Handles: a call may destroy either object at once.
-  Handle<GameObject> objects[2] = {&c.gameObject(), nullptr};
-  if (Rigidbody* rb = c.AttachedRigidbody(); rb && &rb->gameObject() != &c.gameObject()) objects[1] = &rb->gameObject();
-  for (const Handle<GameObject>& h : objects) {
-    GameObject* g = h.Get();
-    if (!g) continue;
-    std::vector<Handle<Component>> targets;
-    targets.reserve(g->Components().size());
-    for (auto& comp : g->Components()) targets.emplace_back(comp.get());
-    for (auto& t : targets) {
-      Component* comp = t.Get();
-      if (comp && comp->IsActiveAndEnabled()) fn(*comp);
-    }
-  }
-}
-
 bool InPhysics(const Handle<Collider>& h) {
   Collider* c = h.Get();
   return c && c->IsInPhysicsWorld();
 }
 
+// A handle that was set and whose target has been freed since.
+template <class T>
+bool Freed(const Handle<T>& h) {
+  return h.Raw() != nullptr && h.IsNull();
+}
+
+// A contact of this step, held by handles: calls may free anything they like, and every call
+// checks again that both sides are still there.
+struct StepEvent {
+  enum Kind { Touch, Enter, Stay, Exit } kind;
+  Handle<Collider> a, b;
+  Handle<Rigidbody> bodyA, bodyB;  // null for a static side
+  glm::vec3 relative{0};           // a's velocity minus b's, at the start of the step
+  struct Point {
+    glm::vec3 point, normal;  // normal from b toward a
+    Handle<Collider> ca, cb;
+    float separation;
+  };
+  std::vector<Point> points;
+};
+
+// The collision as `a` (or `b`) receives it; false when the other side is gone.
+bool BuildCollision(const StepEvent& e, bool forA, Collision& out) {
+  const Handle<Collider>& other = forA ? e.b : e.a;
+  const Handle<Rigidbody>& otherBody = forA ? e.bodyB : e.bodyA;
+  if (!InPhysics(other) || Freed(otherBody)) return false;
+  out.collider = other.Get();
+  out.rigidbody = otherBody.Get();
+  out.gameObject = out.rigidbody ? &out.rigidbody->gameObject() : &out.collider->gameObject();
+  out.relativeVelocity = forA ? e.relative : -e.relative;
+  out.contacts.clear();
+  for (const StepEvent::Point& p : e.points) {
+    Collider* self = (forA ? p.ca : p.cb).Get();
+    Collider* them = (forA ? p.cb : p.ca).Get();
+    if (self && them) out.contacts.push_back({p.point, forA ? p.normal : -p.normal, self, them, p.separation});
+  }
+  return !out.contacts.empty();
+}
+
+// Calls fn on every live component of the collider's object and of its body's object, as
+// long as still() holds: the collider and the other side are still in the physics.
+template <class Still, class F>
+bool Deliver(const Handle<Collider>& self, Still&& still, F&& fn) {
+  Collider* c = self.Get();
+  if (!c || !still()) return false;
+  Handle<GameObject> objects[2] = {&c->gameObject(), nullptr};
+  if (Rigidbody* rb = c->AttachedRigidbody(); rb && &rb->gameObject() != &c->gameObject()) objects[1] = &rb->gameObject();
+  bool called = false;
+  std::vector<Handle<Component>> targets;
+  for (const Handle<GameObject>& h : objects) {
+    GameObject* g = h.Get();
+    if (!g) continue;
+    targets.clear();
+    for (auto& comp : g->Components()) targets.emplace_back(comp.get());
+    for (auto& t : targets) {
+      Component* comp = t.Get();
+      if (!comp || !comp->IsActiveAndEnabled() || Withdrawn(*comp)) continue;
+      if (!still()) return called;
+      fn(*comp);
+      called = true;
+    }
+  }
+  return called;
+}
+
 }  // namespace
+
+void PhysicsWorld::WithdrawDestroyed() {
+  std::vector<Collider*> colliders;
+  std::vector<Rigidbody*> bodies;
+  for (auto& r : _impl->colliders)
+    if (!Listed(*r->collider)) colliders.push_back(r->collider);
+  for (auto& b : _impl->bodies)
+    if (b->rb && !b->trigger && !Listed(*b->rb)) bodies.push_back(b->rb);
+  for (Collider* c : colliders) RemoveCollider(*c);
+  for (Rigidbody* rb : bodies) RemoveRigidbody(*rb);
+}
 
 void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
   Impl& m = *_impl;
@@ -1058,12 +1132,7 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
   }
 
   // Events of this step, built before any call so that calls may change the world freely.
-  struct Event {
-    int kind;  // 0 collision, 1 trigger enter, 2 stay, 3 exit
-    Handle<Collider> a, b;
-    Collision forA, forB;
-  };
-  std::vector<Event> events;
+  std::vector<StepEvent> events;
 
   std::vector<std::pair<BodyRecord*, BodyRecord*>> nowTouching;
   for (std::size_t i = 0; i < m.contactCount; ++i) {
@@ -1072,23 +1141,14 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
     const auto key = std::make_pair(c.a, c.b);
     nowTouching.push_back(key);
     if (std::binary_search(m.touching.begin(), m.touching.end(), key)) continue;
-    Event e{0, c.points[0].ca->collider, c.points[0].cb->collider, {}, {}};
-    const glm::vec3 va = c.a->rigid ? c.a->velocityBefore : glm::vec3(0);
-    const glm::vec3 vb = c.b->rigid ? c.b->velocityBefore : glm::vec3(0);
-    auto fill = [](Collision& col, BodyRecord* other, Collider* otherFirst, const glm::vec3& rel) {
-      col.collider = otherFirst;
-      col.rigidbody = other->rb && !other->trigger ? other->rb : nullptr;
-      col.gameObject = col.rigidbody ? &col.rigidbody->gameObject() : &otherFirst->gameObject();
-      col.relativeVelocity = rel;
-    };
-    fill(e.forA, c.b, c.points[0].cb->collider, va - vb);
-    fill(e.forB, c.a, c.points[0].ca->collider, vb - va);
-    for (const Impl::Point& p : c.points) {
-      e.forA.contacts.push_back({p.point, p.normal, p.ca->collider, p.cb->collider, p.separation});
-      e.forB.contacts.push_back({p.point, -p.normal, p.cb->collider, p.ca->collider, p.separation});
-    }
+    StepEvent e{StepEvent::Touch, c.points[0].ca->collider, c.points[0].cb->collider, {}, {}, {}, {}};
+    if (c.a->rb && !c.a->trigger) e.bodyA = c.a->rb;
+    if (c.b->rb && !c.b->trigger) e.bodyB = c.b->rb;
+    e.relative = (c.a->rigid ? c.a->velocityBefore : glm::vec3(0)) - (c.b->rigid ? c.b->velocityBefore : glm::vec3(0));
+    for (const Impl::Point& p : c.points) e.points.push_back({p.point, p.normal, p.ca->collider, p.cb->collider, p.separation});
     events.push_back(std::move(e));
   }
+  m.contactCount = 0;  // the events hold what calls need
   for (const auto& key : m.nearPairs)
     if (std::binary_search(m.touching.begin(), m.touching.end(), key)) nowTouching.push_back(key);
   std::sort(nowTouching.begin(), nowTouching.end());
@@ -1096,35 +1156,46 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
   m.touching = std::move(nowTouching);
 
   std::sort(m.currentTriggers.begin(), m.currentTriggers.end());
+  auto trigger = [&](StepEvent::Kind kind, const Impl::TriggerPair& p) {
+    events.push_back({kind, p.a->collider, p.b->collider, {}, {}, {}, {}});
+  };
   for (const auto& p : m.currentTriggers)
-    if (!std::binary_search(m.triggerPairs.begin(), m.triggerPairs.end(), p)) events.push_back({1, p.a->collider, p.b->collider, {}, {}});
-  for (const auto& p : m.currentTriggers) events.push_back({2, p.a->collider, p.b->collider, {}, {}});
+    if (!std::binary_search(m.triggerPairs.begin(), m.triggerPairs.end(), p)) trigger(StepEvent::Enter, p);
+  for (const auto& p : m.currentTriggers) trigger(StepEvent::Stay, p);
   for (const auto& p : m.triggerPairs)
-    if (!std::binary_search(m.currentTriggers.begin(), m.currentTriggers.end(), p))
-      events.push_back({3, p.a->collider, p.b->collider, {}, {}});
-  m.triggerPairs = m.currentTriggers;
+    if (!std::binary_search(m.currentTriggers.begin(), m.currentTriggers.end(), p)) trigger(StepEvent::Exit, p);
+  m.triggerPairs = std::move(m.currentTriggers);
+  m.currentTriggers.clear();
 
-  for (Event& e : events) {
-    if (e.kind == 0) {
-      if (InPhysics(e.a)) Deliver(*e.a.Get(), [&](Component& comp) { comp.OnCollisionEnter(e.forA); });
-      if (InPhysics(e.b)) Deliver(*e.b.Get(), [&](Component& comp) { comp.OnCollisionEnter(e.forB); });
-      continue;
-    }
+  bool called = false;
+  Collision collision;
+  for (const StepEvent& e : events) {
     for (int side = 0; side < 2; ++side) {
-      Handle<Collider>& self = side == 0 ? e.a : e.b;
-      Handle<Collider>& other = side == 0 ? e.b : e.a;
-      if (!InPhysics(self) || !InPhysics(other)) continue;
-      Collider& o = *other.Get();
-      Deliver(*self.Get(), [&](Component& comp) {
-        if (e.kind == 1)
-          comp.OnTriggerEnter(o);
-        else if (e.kind == 2)
-          comp.OnTriggerStay(o);
-        else
-          comp.OnTriggerExit(o);
+      const Handle<Collider>& self = side == 0 ? e.a : e.b;
+      const Handle<Collider>& other = side == 0 ? e.b : e.a;
+      // A side that left the physics (switched off, destroyed) hears nothing more; the other
+      // side still hears of a contact that happened, unless that side was freed outright.
+      auto still = [&] { return InPhysics(self) && !Withdrawn(*self.Get()) && InPhysics(other); };
+      called |= Deliver(self, still, [&](Component& comp) {
+        switch (e.kind) {
+          case StepEvent::Touch:
+            if (BuildCollision(e, side == 0, collision)) comp.OnCollisionEnter(collision);
+            break;
+          case StepEvent::Enter:
+            comp.OnTriggerEnter(*other.Get());
+            break;
+          case StepEvent::Stay:
+            comp.OnTriggerStay(*other.Get());
+            break;
+          case StepEvent::Exit:
+            comp.OnTriggerExit(*other.Get());
+            break;
+        }
       });
     }
   }
+  // What the calls passed to Destroy leaves the physics now, not at the end of the frame.
+  if (called) WithdrawDestroyed();
 }
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit* hit,
@@ -1148,7 +1219,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
       BodyRecord* body = BodyOf(r.m_collisionObject);
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
       ColliderRecord* c = body ? PhysicsWorld::Impl::ColliderAt(*body, child) : nullptr;
-      if (!c || !(mask & (1u << c->layer))) return m_closestHitFraction;
+      if (!c || !(mask & (1u << c->layer)) || Withdrawn(*c->collider)) return m_closestHitFraction;
       rec = c;
       return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }

@@ -8,9 +8,18 @@
 // OnTriggerEnter, OnTriggerStay (every step the pair overlaps, the entering step included)
 // and OnTriggerExit. Both sides of a contact get their calls, on every live component of the
 // collider's object and of its body's object. A collider that is switched off or removed gets
-// no further calls (and no exit); objects destroyed in a step still get the rest of that step's
-// calls, none after it. A collision's relativeVelocity is the receiver's velocity minus the
-// other's, as they were at the start of the step.
+// no further calls (and no exit). A collision's relativeVelocity is the receiver's velocity
+// minus the other's, as they were at the start of the step.
+//
+// What a contact call may destroy:
+// - Anything, with Destroy: a component, collider or body passed to Destroy, or any component of
+//   an object passed to it, gets no further contact call, in this step or the frame's later
+//   steps. Its colliders and bodies leave the simulation and raycasts at once. The other side of
+//   a contact that happened still hears of it (a bullet that destroys itself on a hit is still
+//   reported to what it hit), and the pointers in that call stay valid to the end of the frame.
+// - Anything, with DestroyImmediate (or a synchronous scene unload): what it frees gets no
+//   further calls, and a contact whose other side it freed is not delivered to anyone after
+//   that; nothing freed is ever handed to a call. Prefer Destroy: it keeps both sides informed.
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +83,8 @@ class PhysicsWorld : public System {
   void RigidbodyPropertiesChanged(Rigidbody& rb);
   glm::vec3 BodyVelocity(const Rigidbody& rb, bool angular) const;
   void SetBodyVelocity(Rigidbody& rb, const glm::vec3& v, bool angular);
+  // Takes out colliders and bodies passed to Destroy (their OnDestroy comes at the end of the frame).
+  void WithdrawDestroyed();
 
   std::unique_ptr<Impl> _impl;
 };
