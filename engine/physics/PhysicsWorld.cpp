@@ -683,7 +683,8 @@ struct PhysicsWorld::Impl {
     std::vector<BodyRecord*>* out = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
       BodyRecord* b = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-      if (!b || b == self || !b->inWorld) return true;
+      // Swept spheres meet each other in MeetSpheres.
+      if (!b || b == self || !b->inWorld || (b->sweep && self->detached)) return true;
       if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & self->mask) &&
           (static_cast<std::uint32_t>(proxy->m_collisionFilterMask) & self->group) && WantPair(*self, *b))
         out->push_back(b);
@@ -718,19 +719,28 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  static bool Overlaps(const glm::vec3& p, float radius, const btCollisionShape* s, const btTransform& t) {
+  // Where a sphere at p already touches the shape: the nearest point of its surface and the
+  // normal toward the sphere. No hit when they are apart.
+  static sweep::Hit Touching(const glm::vec3& p, float radius, const btCollisionShape* s, const btTransform& t) {
+    sweep::Hit h;
     const glm::vec3 c = ToGlm(t.getOrigin());
+    auto around = [&](const glm::vec3& q, float reach, const glm::vec3& fallback) {
+      const glm::vec3 d = p - q;
+      if (!(glm::dot(d, d) < reach * reach)) return;
+      h.hit = true;
+      h.normal = sweep::detail::SafeNormal(d, fallback);
+      h.point = q + h.normal * (reach - radius);
+    };
     switch (s->getShapeType()) {
-      case SPHERE_SHAPE_PROXYTYPE: {
-        const float rr = radius + static_cast<const btSphereShape*>(s)->getRadius();
-        return glm::dot(p - c, p - c) < rr * rr;
-      }
+      case SPHERE_SHAPE_PROXYTYPE:
+        around(c, radius + static_cast<const btSphereShape*>(s)->getRadius(), {0, 1, 0});
+        break;
       case CAPSULE_SHAPE_PROXYTYPE: {
         auto* cap = static_cast<const btCapsuleShape*>(s);
         const glm::vec3 axis = ToGlm(t.getBasis().getColumn(cap->getUpAxis())) * cap->getHalfHeight();
         const glm::vec3 q = sweep::detail::ClosestOnSegment(p, c - axis, c + axis);
-        const float rr = radius + cap->getRadius();
-        return glm::dot(p - q, p - q) < rr * rr;
+        around(q, radius + cap->getRadius(), sweep::detail::SafeNormal(glm::cross(axis, {0, 0, 1}), {1, 0, 0}));
+        break;
       }
       case BOX_SHAPE_PROXYTYPE: {
         const btMatrix3x3& m = t.getBasis();
@@ -738,65 +748,168 @@ struct PhysicsWorld::Impl {
         const glm::vec3 half = ToGlm(static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin());
         const glm::vec3 local = glm::transpose(rot) * (p - c);
         const glm::vec3 q = glm::clamp(local, -half, half);
-        return glm::dot(local - q, local - q) < radius * radius;
+        if (q != local) {
+          if (glm::dot(local - q, local - q) < radius * radius) {
+            h.hit = true;
+            h.normal = rot * glm::normalize(local - q);
+            h.point = c + rot * q;
+          }
+          break;
+        }
+        // The centre is inside: out through the nearest face.
+        int axis = 0;
+        for (int i = 1; i < 3; ++i)
+          if (half[i] - std::abs(local[i]) < half[axis] - std::abs(local[axis])) axis = i;
+        glm::vec3 n(0), face = local;
+        n[axis] = local[axis] < 0 ? -1.0f : 1.0f;
+        face[axis] = n[axis] * half[axis];
+        h.hit = true;
+        h.normal = rot * n;
+        h.point = c + rot * face;
+        break;
       }
       default:
-        return false;
+        break;
     }
+    return h;
   }
 
-  // Tests the path the sphere took this step (from stepStart to where it is now); stops it at
-  // its first touch and reports that contact. Free-flying spheres also get their trigger
-  // overlaps here, at the end of the step.
+  // One swept sphere's path this step and its first touch so far.
+  struct Swept {
+    BodyRecord* body = nullptr;
+    glm::vec3 from{0}, delta{0};
+    float t = 1;                    // where it stops, as a fraction of delta
+    ColliderRecord* hit = nullptr;  // the collider it stops at, unless it met a sphere
+    bool met = false;               // stopped by another swept sphere
+    sweep::Hit at;
+    std::size_t triggersBegin = 0, triggersEnd = 0;  // in triggerCandidates
+  };
+  std::vector<Swept> swept;
+  std::vector<BodyRecord*> triggerCandidates;
+
+  // Tests the path the sphere took this step (from stepStart to where it is now) for its first
+  // touch. A sphere that flew outside the library's world also checks where it started: it may
+  // have been spawned inside a collider, or a collider moved onto it.
   void SweepPath(BodyRecord& b) {
-    btTransform wt = b.rigid->getWorldTransform();
     const glm::vec3 from = ToGlm(b.stepStart);
-    const glm::vec3 to = ToGlm(wt.getOrigin());
-    const glm::vec3 delta = to - from;
+    const glm::vec3 delta = ToGlm(b.rigid->getWorldTransform().getOrigin()) - from;
     const bool longPath = glm::dot(delta, delta) > b.sweepRadius * b.sweepRadius * 0.25f;
-    if (!longPath && !b.detached) return;
+    Swept s;
+    s.body = &b;
+    s.from = from;
+    s.delta = delta;
+    s.triggersBegin = s.triggersEnd = triggerCandidates.size();
+    if (!longPath && !b.detached) {
+      swept.push_back(s);  // the library has its other contacts; free-flying spheres may still meet it
+      return;
+    }
     candidates.clear();
     Candidates q;
     q.self = &b;
     q.out = &candidates;
     const glm::vec3 r(b.sweepRadius + 0.01f);
-    broadphase.aabbTest(ToBt(glm::min(from, to) - r), ToBt(glm::max(from, to) + r), q);
-    ColliderRecord* self = b.shapeRecs[0];
-    float bestT = 2;
-    ColliderRecord* best = nullptr;
-    sweep::Hit bestHit;
-    if (longPath) {
-      for (BodyRecord* other : candidates) {
-        if (other->trigger) continue;
-        for (ColliderRecord* rec : other->shapeRecs) {
-          if (!layers.Collides(self->layer, rec->layer)) continue;
-          const sweep::Hit h = SweepShape(from, delta, b.sweepRadius, rec->shape.get(), ChildWorld(*other, *rec));
-          if (h.hit && h.t < bestT) {
-            bestT = h.t;
-            best = rec;
-            bestHit = h;
-          }
+    broadphase.aabbTest(ToBt(glm::min(from, from + delta) - r), ToBt(glm::max(from, from + delta) + r), q);
+    const ColliderRecord* self = b.shapeRecs[0];
+    for (BodyRecord* other : candidates) {
+      if (other->trigger) {
+        if (b.detached) triggerCandidates.push_back(other);
+        continue;
+      }
+      for (ColliderRecord* rec : other->shapeRecs) {
+        if (!layers.Collides(self->layer, rec->layer)) continue;
+        sweep::Hit h;
+        if (b.detached) {
+          h = Touching(from, b.sweepRadius, rec->shape.get(), ChildWorld(*other, *rec));
+          h.t = 0;
+        }
+        if (!h.hit && longPath) h = SweepShape(from, delta, b.sweepRadius, rec->shape.get(), ChildWorld(*other, *rec));
+        if (h.hit && (h.t < s.t || !s.hit)) {
+          s.t = h.t;
+          s.hit = rec;
+          s.at = h;
         }
       }
     }
-    glm::vec3 end = to;
-    if (best) {
-      end = from + delta * bestT;
+    s.triggersEnd = triggerCandidates.size();
+    swept.push_back(s);
+  }
+
+  // Swept spheres against each other, where the library sees at most one of them: the earliest
+  // meetings first, each sphere stopping at its first.
+  void MeetSpheres() {
+    std::uint32_t present = 0;
+    for (const Swept& s : swept) present |= 1u << s.body->shapeRecs[0]->layer;
+    bool any = false;
+    for (std::int32_t l = 0; l < 32 && !any; ++l)
+      if (present & (1u << l)) any = (layers.masks[static_cast<std::size_t>(l)] & present) != 0;
+    if (!any) return;
+    // Sweep and prune along x over the swept boxes.
+    std::vector<std::size_t> order(swept.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto lo = [&](std::size_t i) { return std::min(swept[i].from.x, swept[i].from.x + swept[i].delta.x) - swept[i].body->sweepRadius; };
+    auto hi = [&](std::size_t i) { return std::max(swept[i].from.x, swept[i].from.x + swept[i].delta.x) + swept[i].body->sweepRadius; };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lo(a) < lo(b); });
+    struct Meeting {
+      float t;
+      std::size_t a, b;
+    };
+    std::vector<Meeting> meetings;
+    for (std::size_t x = 0; x < order.size(); ++x) {
+      const Swept& a = swept[order[x]];
+      for (std::size_t y = x + 1; y < order.size() && lo(order[y]) <= hi(order[x]); ++y) {
+        const Swept& b = swept[order[y]];
+        if (!a.body->detached && !b.body->detached) continue;  // the library has them both
+        if (!layers.Collides(a.body->shapeRecs[0]->layer, b.body->shapeRecs[0]->layer) || !WantPair(*a.body, *b.body)) continue;
+        const float reach = a.body->sweepRadius + b.body->sweepRadius;
+        const glm::vec3 rel = a.from - b.from;
+        float t = glm::dot(rel, rel) < reach * reach ? 0.0f : sweep::detail::PointVsBall(rel, a.delta - b.delta, glm::vec3(0), reach);
+        if (t >= 0 && t <= std::min(a.t, b.t)) meetings.push_back({t, order[x], order[y]});
+      }
+    }
+    std::sort(meetings.begin(), meetings.end(), [](const Meeting& m, const Meeting& n) { return m.t < n.t; });
+    for (const Meeting& mt : meetings) {
+      Swept& a = swept[mt.a];
+      Swept& b = swept[mt.b];
+      if (a.met || b.met || mt.t > a.t || mt.t > b.t) continue;
+      const glm::vec3 pa = a.from + a.delta * mt.t, pb = b.from + b.delta * mt.t;
+      const glm::vec3 n = sweep::detail::SafeNormal(pa - pb, {0, 1, 0});
+      a.t = b.t = mt.t;
+      a.hit = b.hit = nullptr;
+      a.met = b.met = true;
+      AddPoint(a.body, b.body, a.body->shapeRecs[0], b.body->shapeRecs[0], pb + n * b.body->sweepRadius, n, 0.0f);
+      a.body->lastContactStep = b.body->lastContactStep = stepIndex;
+    }
+  }
+
+  // Stops each swept sphere at its first touch and reports that contact; a free-flying one also
+  // gets the triggers its path touched, and goes back into the library's world once it touched.
+  void FinishSweep(const Swept& s) {
+    BodyRecord& b = *s.body;
+    ColliderRecord* self = b.shapeRecs[0];
+    const bool stopped = s.hit || s.met;
+    glm::vec3 end = s.from + s.delta;
+    if (stopped) {
+      end = s.from + s.delta * s.t;
+      btTransform wt = b.rigid->getWorldTransform();
       wt.setOrigin(ToBt(end));
       b.rigid->setWorldTransform(wt);
       b.rigid->setInterpolationWorldTransform(wt);
-      AddPoint(&b, best->body, self, best, bestHit.point, bestHit.normal, 0.0f);
-      b.lastContactStep = best->body->lastContactStep = stepIndex;  // stays in the library's hands while touching
     }
-    if (b.detached) {
-      for (BodyRecord* other : candidates) {
-        if (!other->trigger) continue;
-        ColliderRecord* rec = other->shapeRecs[0];
-        if (layers.Collides(self->layer, rec->layer) && Overlaps(end, b.sweepRadius, rec->shape.get(), ChildWorld(*other, *rec)))
-          AddTrigger(self, rec);
-      }
-      if (best) Reattach(b);
+    if (s.hit) {
+      AddPoint(&b, s.hit->body, self, s.hit, s.at.point, s.at.normal, 0.0f);
+      b.lastContactStep = s.hit->body->lastContactStep = stepIndex;  // stays in the library's hands while touching
     }
+    if (!b.detached) return;
+    const glm::vec3 path = end - s.from;
+    for (std::size_t i = s.triggersBegin; i < s.triggersEnd; ++i) {
+      ColliderRecord* rec = triggerCandidates[i]->shapeRecs[0];
+      if (!layers.Collides(self->layer, rec->layer)) continue;
+      const btTransform t = ChildWorld(*triggerCandidates[i], *rec);
+      // Overlapping where the step ends, or crossed on the way (a zone thinner than a step).
+      if (Touching(end, b.sweepRadius, rec->shape.get(), t).hit || SweepShape(s.from, path, b.sweepRadius, rec->shape.get(), t).hit)
+        AddTrigger(self, rec);
+    }
+    if (stopped) Reattach(b);
   }
 
   // Our own step for a free-flying sphere, as the library would take it.
@@ -1123,12 +1236,19 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
   m.world.stepSimulation(dt, 0, dt);
 
   m.Gather();
+  m.swept.clear();
+  m.triggerCandidates.clear();
   for (auto& bp : m.bodies) {
     BodyRecord& b = *bp;
     if ((!b.inWorld && !b.detached) || b.kind != BodyKind::Dynamic) continue;
     if (b.detached) m.Integrate(b, dt);
     if (b.sweep) m.SweepPath(b);
-    m.WriteBack(b);
+  }
+  m.MeetSpheres();
+  for (const Impl::Swept& s : m.swept) m.FinishSweep(s);
+  for (auto& bp : m.bodies) {
+    BodyRecord& b = *bp;
+    if ((b.inWorld || b.detached) && b.kind == BodyKind::Dynamic) m.WriteBack(b);
   }
 
   // Events of this step, built before any call so that calls may change the world freely.

@@ -1,7 +1,7 @@
 #pragma once
 // Swept-sphere tests for small fast bodies: where a sphere moving from `from` by `delta` first
-// touches a sphere, a capsule or a box. Paths that start touching report nothing (the contact
-// step already sees those). Private to the physics module.
+// touches a sphere, a capsule or a box. Paths that start touching report nothing: the caller
+// tests the start for overlap first. Private to the physics module.
 
 #include <algorithm>
 #include <cmath>

@@ -176,6 +176,104 @@ TEST_F(ContactTest, DeadEnemyLayerLetsBulletsPassWhileLiveLayerStopsThem) {
   EXPECT_EQ(enemies[0].log->collisions.size(), 1u);
 }
 
+// A fast sphere that starts a step overlapping a collider reports the contact: one fired from
+// inside its target (point-blank), and one onto which a collider is moved while it flies.
+TEST_F(ContactTest, FastSphereStartingInsideAColliderReportsTheContact) {
+  enum Shape { Box, Capsule, Sphere };
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool kinematic;
+    bool movedOnto;  // the target is put onto the flying sphere instead of the sphere fired inside it
+  } cases[] = {{"inside a box", Box, false, false},          {"inside a capsule", Capsule, false, false},
+               {"inside a sphere", Sphere, false, false},    {"inside a kinematic box", Box, true, false},
+               {"box moved onto it", Box, false, true},      {"kinematic box moved onto it", Box, true, true},
+               {"capsule moved onto it", Capsule, true, true}};
+  std::vector<Recorder*> shots, targets;
+  std::vector<GameObject*> targetObjects;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const glm::vec3 at(0, 0, 10.0f * static_cast<float>(i));
+    GameObject& t = Make("target", cases[i].movedOnto ? at + glm::vec3(0, 20, 0) : at);
+    switch (cases[i].shape) {
+      case Box:
+        Add<BoxCollider>(t).SetSize({1, 1, 0.5f});
+        break;
+      case Capsule: {
+        auto& c = Add<CapsuleCollider>(t);
+        c.SetRadius(0.3f);
+        c.SetHeight(2);
+        break;
+      }
+      case Sphere:
+        Add<SphereCollider>(t).SetRadius(0.4f);
+        break;
+    }
+    if (cases[i].kinematic) Body(t, true);
+    targets.push_back(&Record(t));
+    targetObjects.push_back(&t);
+    // Across the x axis at 50 units/s: one unit per step.
+    GameObject& b = Bullet(cases[i].movedOnto ? at + glm::vec3(-2.3f, 0, 0) : at + glm::vec3(0.05f, 0.05f, 0), {50, 0, 0});
+    shots.push_back(&Record(b));
+  }
+  world.Frames(2);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    if (cases[i].movedOnto) targetObjects[i]->transform().SetPosition(shots[i]->transform().Position() + glm::vec3(0.05f, 0, 0));
+  world.Frames(3);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(shots[i]->collisions.size(), 1u);
+    EXPECT_EQ(targets[i]->collisions.size(), 1u);
+    if (shots[i]->collisions.size() != 1u || targets[i]->collisions.size() != 1u) continue;
+    EXPECT_EQ(shots[i]->collisions[0].gameObject, targetObjects[i]);
+    EXPECT_EQ(targets[i]->collisions[0].gameObject, &shots[i]->gameObject());
+    const ContactPoint& p = shots[i]->collisions[0].contacts.at(0);
+    EXPECT_EQ(p.otherCollider, targetObjects[i]->GetComponent<Collider>());
+    EXPECT_NEAR(glm::length(p.normal), 1.0f, 1e-4f);
+  }
+}
+
+// Two fast spheres whose layers collide meet, head on or crossing; on layers that do not
+// collide they pass each other.
+TEST_F(ContactTest, FastSpheresOnCollidingLayersMeet) {
+  PhysicsLayers layers;
+  layers.SetCollides(9, 9, false);
+  physics.SetLayers(layers);
+  struct Case {
+    const char* name;
+    glm::vec3 velocityB;
+    std::int32_t layer;
+    bool meet;
+  } cases[] = {{"head on", {-50, 0, 0}, 0, true},
+               {"crossing", {0, 0, -50}, 0, true},
+               {"one slow", {-0.5f, 0, 0}, 0, true},
+               {"layers that ignore each other", {-50, 0, 0}, 9, false}};
+  std::vector<std::pair<Recorder*, Recorder*>> pairs;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const glm::vec3 at(0, 10.0f * static_cast<float>(i), 0);
+    GameObject& a = Bullet(at + glm::vec3(-3.3f, 0, 0), {50, 0, 0}, "a");
+    const bool crossing = cases[i].velocityB.z != 0;
+    const bool slow = glm::length(cases[i].velocityB) < 1;
+    GameObject& b = Bullet(at + (crossing ? glm::vec3(0, 0, 3.3f) : slow ? glm::vec3(0) : glm::vec3(3.3f, 0, 0)), cases[i].velocityB, "b");
+    a.SetLayer(cases[i].layer);
+    b.SetLayer(cases[i].layer);
+    pairs.emplace_back(&Record(a), &Record(b));
+  }
+  world.Frames(10);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto [a, b] = pairs[i];
+    EXPECT_EQ(a->collisions.size(), cases[i].meet ? 1u : 0u);
+    EXPECT_EQ(b->collisions.size(), cases[i].meet ? 1u : 0u);
+    if (!cases[i].meet || a->collisions.size() != 1u || b->collisions.size() != 1u) continue;
+    EXPECT_EQ(a->collisions[0].gameObject, &b->gameObject());
+    EXPECT_EQ(b->collisions[0].gameObject, &a->gameObject());
+    // Met where they touched, not after passing through each other.
+    const ContactPoint& p = a->collisions[0].contacts.at(0);
+    EXPECT_LT(p.normal.x, 0);
+    EXPECT_LT(p.point.x, 0.5f);
+  }
+}
+
 // Self-destroying bullets: the other side still gets its call for the same contact, and a
 // destroyed object gets nothing after its step, even with several steps in one frame.
 class DestroyOnHit : public Recorder {
