@@ -99,7 +99,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     const glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1);
     _localScale = glm::vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0);
   }
-  if (wasActive != _owner->ActiveInHierarchy()) _owner->world().Refresh(*_owner);
+  World& world = _owner->world();
+  for (std::size_t i = 0; i < world._systems.size(); ++i) world._systems[i]->OnHierarchyChanged(world, *this);
+  if (wasActive != _owner->ActiveInHierarchy()) world.Refresh(*_owner);
 }
 
 std::size_t Transform::SiblingIndex() const {

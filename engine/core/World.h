@@ -33,6 +33,8 @@ class System {
   virtual void OnFrameStart(World&) {}
   virtual void OnPhysicsStep(World&, float dt) { (void)dt; }
   virtual void OnRender(World&) {}
+  // `moved` was put under another parent (or out of one), its descendants with it.
+  virtual void OnHierarchyChanged(World&, Transform& moved) { (void)moved; }
 };
 
 class World {

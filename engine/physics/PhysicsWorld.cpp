@@ -1059,6 +1059,12 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
   _impl->Flush(dirty);
 }
 
+void PhysicsWorld::OnHierarchyChanged(World&, Transform& moved) {
+  std::vector<BodyRecord*> dirty;
+  _impl->Rehome(moved.gameObject(), dirty);
+  _impl->Flush(dirty);
+}
+
 void PhysicsWorld::RigidbodyModeChanged(Rigidbody& rb) {
   if (rb._record) _impl->Rebuild(*rb._record);
 }

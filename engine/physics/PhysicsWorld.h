@@ -54,6 +54,8 @@ class PhysicsWorld : public System {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   void OnPhysicsStep(World& world, float dt) override;
+  // Colliders moved under another body (or out of one) become part of that body at once.
+  void OnHierarchyChanged(World& world, Transform& moved) override;
 
   // The nearest collider along the ray within maxDistance, on a layer in layerMask.
   // Trigger colliders are skipped unless hitTriggers. A zero direction hits nothing.

@@ -134,6 +134,57 @@ TEST_F(BodyTest, CollidersJoinTheNearestBodyAndLeaveIt) {
   EXPECT_EQ(physics.ObjectCount(), 0u);
 }
 
+// A collider moved under another body (or out of one, or into one) is part of that body at
+// once: raycasts and contacts name the new body, and the old one no longer carries the shape.
+TEST_F(BodyTest, ReparentedColliderMovesToItsNewBody) {
+  enum From { BodyA, NoBody };
+  enum To { BodyB, Root };
+  struct Case {
+    const char* name;
+    From from;
+    To to;
+  } cases[] = {{"to another body", BodyA, BodyB}, {"out of its body", BodyA, Root}, {"into a body", NoBody, BodyB}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const glm::vec3 at(0, 0, 20.0f * static_cast<float>(i));
+    GameObject& a = Make("a", at);
+    Add<BoxCollider>(a);
+    Body(a, true);
+    GameObject& b = Make("b", at + glm::vec3(10, 0, 0));
+    Add<BoxCollider>(b);
+    Rigidbody& bodyB = Body(b, true);
+    GameObject& part = Make("part", cases[i].from == BodyA ? glm::vec3(0, 3, 0) : at + glm::vec3(0, 3, 0),
+                            cases[i].from == BodyA ? &a.transform() : nullptr);
+    auto& box = Add<BoxCollider>(part);
+    world.Frame();
+
+    // Under b it takes its local placement there; out to the root it keeps where it is.
+    part.transform().SetParent(cases[i].to == BodyB ? &b.transform() : nullptr, cases[i].to == Root);
+    Rigidbody* expected = cases[i].to == BodyB ? &bodyB : nullptr;
+    EXPECT_EQ(box.AttachedRigidbody(), expected);
+    // The old body moves away; the shape must not go with it.
+    a.transform().SetPosition(at + glm::vec3(-10, 0, 0));
+    world.Frame();
+
+    const glm::vec3 top = part.transform().Position() + glm::vec3(0, 5, 0);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast(top, {0, -1, 0}, 10, &hit));
+    EXPECT_EQ(hit.collider, &box);
+    EXPECT_EQ(hit.rigidbody, expected);
+    EXPECT_NEAR(hit.point.y, part.transform().Position().y + 0.5f, 1e-3f);
+    ASSERT_TRUE(physics.Raycast(a.transform().Position() + glm::vec3(0, 8, 0), {0, -1, 0}, 10, &hit));
+    EXPECT_EQ(hit.collider, a.GetComponent<Collider>());
+
+    GameObject& shot = Bullet(part.transform().Position() + glm::vec3(0, 0, -3), {0, 0, 50});
+    Recorder& log = Record(shot);
+    world.Frames(5);
+    ASSERT_EQ(log.collisions.size(), 1u);
+    EXPECT_EQ(log.collisions[0].collider, &box);
+    EXPECT_EQ(log.collisions[0].rigidbody, expected);
+    EXPECT_EQ(log.collisions[0].gameObject, expected ? &b : &part);
+  }
+}
+
 TEST_F(BodyTest, BoundsFollowShapeScaleAndPlacement) {
   GameObject& head = Make("head", {1, 2, 3});
   head.transform().SetLocalScale({2, 2, 2});
