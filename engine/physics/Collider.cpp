@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeScale.h"
 
 namespace engine {
 
@@ -43,17 +44,20 @@ void Collider::SetCenter(const glm::vec3& center) {
 
 Bounds Collider::GetBounds() const {
   const Transform& t = transform();
-  const glm::vec3 scale = glm::abs(t.LossyScale());
-  const glm::quat rot = t.Rotation();
-  const glm::vec3 center = t.Position() + rot * (_center * t.LossyScale());
-  const glm::mat3 axes = glm::mat3_cast(rot);
+  const ShapeScale placed = ShapeScaleOf(t);
+  const glm::vec3 scale = glm::abs(placed.scale);
+  const glm::mat3 axes = glm::mat3_cast(t.Rotation());
   const glm::mat3 absAxes(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2]));
   Bounds b;
-  b.center = center;
+  b.center = t.TransformPoint(_center);
   switch (ShapeType()) {
-    case Shape::Box:
-      b.extents = absAxes * (static_cast<const BoxCollider*>(this)->Size() * scale * 0.5f);
+    case Shape::Box: {
+      // Exact from the world matrix, sheared or not.
+      const glm::mat3 m(t.LocalToWorldMatrix());
+      const glm::mat3 absM(glm::abs(m[0]), glm::abs(m[1]), glm::abs(m[2]));
+      b.extents = absM * (static_cast<const BoxCollider*>(this)->Size() * 0.5f);
       break;
+    }
     case Shape::Sphere:
       b.extents = glm::vec3(static_cast<const SphereCollider*>(this)->Radius() * std::max({scale.x, scale.y, scale.z}));
       break;

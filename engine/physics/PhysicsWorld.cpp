@@ -10,8 +10,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeScale.h"
 #include "engine/physics/Sweep.h"
 
 namespace engine {
@@ -26,7 +28,8 @@ struct ColliderRecord {
   int child = -1;              // index in the body's compound
   std::unique_ptr<btCollisionShape> shape;
   std::int32_t layer = 0;
-  glm::vec3 scale{1};
+  glm::vec3 scale{1};    // of the shape, in the object's own axes
+  bool sheared = false;  // left out of its body's shape while its placement shears it
   bool onOwner = true;  // on the body's own object
   glm::vec3 relPos{0};  // placement relative to the body's object, for colliders on children
   glm::quat relRot{1, 0, 0, 0};
@@ -219,8 +222,14 @@ struct PhysicsWorld::Impl {
 
   void BuildShape(ColliderRecord& r) {
     Collider& c = *r.collider;
-    const glm::vec3 s = glm::abs(c.transform().LossyScale());
-    r.scale = c.transform().LossyScale();
+    const ShapeScale placed = ShapeScaleOf(c.transform());
+    if (placed.sheared && !r.sheared)
+      Log::Error("{} collider on '{}' is rotated under a parent scaled unevenly along other axes: the physics cannot shear its "
+                 "shape, so it stays out of the physics until its placement or its parent's scale changes",
+                 ShapeName(c.ShapeType()), c.gameObject().Name());
+    r.sheared = placed.sheared;
+    const glm::vec3 s = glm::abs(placed.scale);
+    r.scale = placed.scale;
     std::unique_ptr<btCollisionShape> shape;
     switch (c.ShapeType()) {
       case Collider::Shape::Box: {
@@ -253,10 +262,27 @@ struct PhysicsWorld::Impl {
     r.needsShape = false;
   }
 
+  static bool ScaleChanged(const ColliderRecord& r) {
+    const ShapeScale now = ShapeScaleOf(r.collider->transform());
+    return now.scale != r.scale || now.sheared != r.sheared;
+  }
+
+  static const char* ShapeName(Collider::Shape shape) {
+    switch (shape) {
+      case Collider::Shape::Box:
+        return "Box";
+      case Collider::Shape::Sphere:
+        return "Sphere";
+      case Collider::Shape::Capsule:
+        return "Capsule";
+    }
+    return "A";
+  }
+
   // Where the collider's shape sits relative to its body's object.
   btTransform ChildTransform(ColliderRecord& r, const BodyRecord& b) {
     Collider& c = *r.collider;
-    const btTransform center(btQuaternion::getIdentity(), ToBt(c.Center() * c.transform().LossyScale()));
+    const btTransform center(btQuaternion::getIdentity(), ToBt(c.Center() * r.scale));
     if (&c.gameObject() == b.owner) return center;
     const glm::quat ownerRot = b.owner->transform().Rotation();
     const glm::quat inv = glm::inverse(ownerRot);
@@ -295,8 +321,9 @@ struct PhysicsWorld::Impl {
     b.shapeRecs.clear();
     b.offset = btTransform::getIdentity();
     for (ColliderRecord* r : b.colliders) {
-      if (r->needsShape || r->collider->transform().LossyScale() != r->scale) BuildShape(*r);
+      if (r->needsShape || ScaleChanged(*r)) BuildShape(*r);
       r->child = -1;
+      if (r->sheared) continue;
       r->onOwner = &r->collider->gameObject() == b.owner;
       b.shapeRecs.push_back(r);
     }
@@ -549,13 +576,13 @@ struct PhysicsWorld::Impl {
       b.rigid->setLinearVelocity(btVector3(0, 0, 0));
     }
     bool childMoved = false;
-    for (ColliderRecord* r : b.shapeRecs) {
+    for (ColliderRecord* r : b.colliders) {
       Collider& c = *r->collider;
-      if (c.gameObject().Layer() != r->layer || c.transform().LossyScale() != r->scale) {
+      if ((!r->sheared && c.gameObject().Layer() != r->layer) || ScaleChanged(*r)) {
         dirty.push_back(&b);
         return;
       }
-      if (!r->onOwner && b.compound) {
+      if (!r->sheared && !r->onOwner && b.compound) {
         const glm::quat inv = glm::inverse(rot);
         const glm::vec3 relPos = inv * (c.transform().Position() - pos);
         const glm::quat relRot = glm::normalize(inv * c.transform().Rotation());

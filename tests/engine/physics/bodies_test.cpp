@@ -210,6 +210,82 @@ TEST_F(BodyTest, BoundsFollowShapeScaleAndPlacement) {
   EXPECT_NEAR(box.GetBounds().Size().x, std::sqrt(2.0f), 1e-5f);
 }
 
+// A collider turned under a parent scaled unevenly takes the parent's scale along the world
+// axes the parent scales: bounds, raycasts and contacts all agree with the transform.
+TEST_F(BodyTest, RotatedColliderUnderUnevenlyScaledParentIsScaledAlongTheParentsAxes) {
+  struct Case {
+    const char* name;
+    glm::vec3 parentScale;
+    bool capsule;
+    glm::vec3 extents;  // expected world half sizes
+  } cases[] = {
+      // A unit box turned a quarter about z under a parent 4 tall: 1 wide, 4 tall.
+      {"box", {1, 4, 1}, false, {0.5f, 2, 0.5f}},
+      // A capsule along its y (2 long, radius 0.25) turned to lie along x, under a parent 3 tall:
+      // 2 long along x, its round side scaled by up to 3.
+      {"capsule", {1, 3, 1}, true, {1, 0.75f, 0.75f}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const glm::vec3 at(0, 0, 20.0f * static_cast<float>(i));
+    GameObject& parent = Make("parent", at);
+    parent.transform().SetLocalScale(cases[i].parentScale);
+    GameObject& child = Make("child", {0, 0, 0}, &parent.transform());
+    child.transform().SetLocalEulerAngles({0, 0, 90});
+    Collider* c = nullptr;
+    if (cases[i].capsule) {
+      auto& cap = Add<CapsuleCollider>(child);
+      cap.SetRadius(0.25f);
+      cap.SetHeight(2);
+      c = &cap;
+    } else {
+      c = &Add<BoxCollider>(child);
+    }
+    const Bounds b = c->GetBounds();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(b.extents[k], cases[i].extents[k], 1e-4f) << "axis " << k;
+    }
+    world.Frame();
+    // Rays along z just inside and just outside each side of the bounds.
+    for (int axis = 0; axis < 2; ++axis)
+      for (float f : {0.9f, 1.1f}) {
+        glm::vec3 from = at + glm::vec3(0, 0, -5);
+        from[axis] += cases[i].extents[axis] * f;
+        RaycastHit hit;
+        const bool hits = physics.Raycast(from, {0, 0, 1}, 10, &hit);
+        EXPECT_EQ(hits, f < 1) << "axis " << axis << " at " << f;
+        if (hits) {
+          EXPECT_EQ(hit.collider, c);
+        }
+      }
+  }
+}
+
+// A collider turned off its parent's scaled axes is sheared: it is left out of the physics with
+// an error naming it, and comes back once its placement is no longer sheared.
+TEST_F(BodyTest, ShearedColliderIsRefusedWithAClearErrorUntilUnsheared) {
+  testing_support::LogCapture log;
+  GameObject& parent = Make("parent", {0, 0, 0});
+  parent.transform().SetLocalScale({1, 4, 1});
+  GameObject& child = Make("crate", {0, 0, 0}, &parent.transform());
+  child.transform().SetLocalEulerAngles({0, 0, 45});
+  auto& box = Add<BoxCollider>(child);
+  world.Frame();
+  EXPECT_TRUE(log.Contains("Box collider on 'crate'"));
+  EXPECT_FALSE(physics.Raycast({0, 0, -5}, {0, 0, 1}, 10));
+  // The bounds still follow the transform exactly.
+  const Bounds b = box.GetBounds();
+  EXPECT_NEAR(b.extents.x, std::sqrt(0.5f), 1e-4f);
+  EXPECT_NEAR(b.extents.y, 4 * std::sqrt(0.5f), 1e-4f);
+
+  child.transform().SetLocalEulerAngles({0, 0, 90});
+  world.Frame();
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0, 1.8f, -5}, {0, 0, 1}, 10, &hit));
+  EXPECT_EQ(hit.collider, &box);
+  EXPECT_EQ(log.Lines().size(), 1u);
+}
+
 TEST_F(BodyTest, ScaleSetAfterCreationResizesTheShape) {
   // A bullet sets its size before its first frame, after its collider joined the world.
   GameObject& g = Make("ball", {0, 0, 5});
