@@ -181,36 +181,40 @@ TEST_F(LifetimeTest, DestroyedInsideContactCallLeavesAtOnce) {
     const char* name;
     Target target;
   } cases[] = {{"receiver", Target::Receiver}, {"collider", Target::Collider}, {"body", Target::Body}, {"object", Target::Object}};
-  struct Scene {
-    Recorder* zoneLog;
-    Recorder* receiver;
-    Recorder* other;  // a second receiver on the mover
+  // Counts live outside the components: destroyed ones are freed at the end of the frame.
+  struct Stays {
+    int receiver = 0, other = 0, zone = 0;
   };
-  class DestroyOnStay : public Recorder {
+  class CountStays : public Component {
+   public:
+    int* stays = nullptr;
+    void OnTriggerStay(Collider&) override { ++*stays; }
+  };
+  class DestroyOnStay : public CountStays {
    public:
     Component* victim = nullptr;
     GameObject* victimObject = nullptr;
     void OnTriggerStay(Collider& o) override {
-      Recorder::OnTriggerStay(o);
+      CountStays::OnTriggerStay(o);
       if (victimObject) world().Destroy(*victimObject);
       if (victim) world().Destroy(*victim);
       victim = nullptr;
       victimObject = nullptr;
     }
   };
-  std::vector<Scene> scenes;
-  scenes.reserve(std::size(cases));  // actions refer to their scene
+  std::vector<Stays> stays(std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const glm::vec3 at(10.0f * static_cast<float>(i), 0, 0);
     GameObject& zone = Make("zone", at);
     Add<BoxCollider>(zone, true).SetSize({4, 4, 4});
-    Recorder& zoneLog = Record(zone);
+    zone.AddComponent<CountStays>().stays = &stays[i].zone;
     GameObject& mover = Make("mover", at);
     auto& sphere = Add<SphereCollider>(mover);
     sphere.SetRadius(0.25f);
     Rigidbody& rb = Body(mover, true);
     auto& receiver = mover.AddComponent<DestroyOnStay>();
-    Recorder& other = Record(mover);
+    receiver.stays = &stays[i].receiver;
+    mover.AddComponent<CountStays>().stays = &stays[i].other;
     switch (cases[i].target) {
       case Target::Receiver:
         receiver.victim = &receiver;
@@ -225,21 +229,19 @@ TEST_F(LifetimeTest, DestroyedInsideContactCallLeavesAtOnce) {
         receiver.victimObject = &mover;
         break;
     }
-    scenes.push_back({&zoneLog, &receiver, &other});
   }
   world.Frame(0.1);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    const Scene& s = scenes[i];
-    EXPECT_EQ(s.receiver->stays, 1);
+    EXPECT_EQ(stays[i].receiver, 1);
     if (cases[i].target == Target::Receiver) {
       // Only the destroyed receiver leaves; its neighbour and the zone go on.
-      EXPECT_EQ(s.other->stays, 5);
-      EXPECT_EQ(s.zoneLog->stays, 5);
+      EXPECT_EQ(stays[i].other, 5);
+      EXPECT_EQ(stays[i].zone, 5);
     } else {
       // The pair is gone from the next step on; a body-less trigger pair never meets.
-      EXPECT_LE(s.other->stays, 1);
-      EXPECT_EQ(s.zoneLog->stays, 1);
+      EXPECT_LE(stays[i].other, 1);
+      EXPECT_EQ(stays[i].zone, 1);
     }
   }
 }
