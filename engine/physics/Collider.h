@@ -1,7 +1,12 @@
 #pragma once
 // Colliders: a box, a sphere or a capsule on a game object. A collider belongs to the body of the
 // nearest Rigidbody on its object or its ancestors (colliders of one body form one compound);
-// without one it is static. Trigger colliders report overlaps instead of colliding.
+// without one it is static. Moving it to another parent moves it to that parent's body at once.
+// Trigger colliders report overlaps instead of colliding.
+//
+// A shape takes its object's world scale along the object's own axes. A collider turned under a
+// parent scaled unevenly along other axes would need a sheared shape: it stays out of the
+// physics (with an error in the log) until its placement or the parent's scale no longer shears it.
 
 #include <cstdint>
 

@@ -11,6 +11,10 @@
 // no further calls (and no exit). A collision's relativeVelocity is the receiver's velocity
 // minus the other's, as they were at the start of the step.
 //
+// Small fast spheres (bullets) are swept along their path every step: they report the first
+// thing they touch, including a collider they start the step inside (fired point-blank, or a
+// collider moved onto them) and another fast sphere whose layer collides with theirs.
+//
 // What a contact call may destroy:
 // - Anything, with Destroy: a component, collider or body passed to Destroy, or any component of
 //   an object passed to it, gets no further contact call, in this step or the frame's later
