@@ -59,6 +59,7 @@ class LifetimeTest : public PhysicsTest {
     w.freed = &freed;
     return w;
   }
+  std::vector<GameObject*> Roots(std::int32_t scene) const { return world.RootObjects(scene); }
   // Destroys at once, as a synchronous unload does, noting all it frees.
   void Kill(GameObject& g) {
     g.ForEachInHierarchy([&](GameObject& o) {
@@ -88,6 +89,14 @@ TEST_F(LifetimeTest, DestroyImmediateInsideCollisionCallsTouchesNothingFreed) {
       {"enemy frees itself", [](LifetimeTest& t, Scene& s) { s.e1->action = [&t, &s](GameObject&) { t.Kill(*s.enemy); }; }, false},
       {"head frees its own object", [](LifetimeTest& t, Scene& s) { s.h1->action = [&t, &s](GameObject&) { t.Kill(*s.head); }; },
        true},
+      // A synchronous unload destroys every root of the scene at once, one after another.
+      {"enemy unloads the scene", [](LifetimeTest& t, Scene& s) {
+         for (GameObject* g : {s.enemy, s.b1, s.b2}) g->SetSceneId(77);
+         s.e1->action = [&t](GameObject&) {
+           for (GameObject* g : t.Roots(77)) t.Kill(*g);
+         };
+       },
+       false},
   };
   std::vector<Scene> scenes;
   scenes.reserve(std::size(cases));  // actions refer to their scene
