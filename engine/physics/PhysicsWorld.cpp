@@ -110,7 +110,8 @@ bool Doomed(const GameObject& g) {
 template <class T>
 bool Listed(const T& c) {
   const GameObject& g = c.gameObject();
-  if (g.template GetComponent<T>() == &c) return true;
+  // Most often it is the first component of its kind, or of all: no scan, no allocation.
+  if (static_cast<const Component*>(g.template GetComponent<Component>()) == &c || g.template GetComponent<T>() == &c) return true;
   for (const T* x : g.template GetComponents<T>())
     if (x == &c) return true;
   return false;
