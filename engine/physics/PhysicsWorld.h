@@ -13,7 +13,8 @@
 //
 // Small fast spheres (bullets) are swept along their path every step: they report the first
 // thing they touch, including a collider they start the step inside (fired point-blank, or a
-// collider moved onto them) and another fast sphere whose layer collides with theirs.
+// collider moved onto them) and another fast sphere whose layer collides with theirs; a trigger
+// zone counts where the step ends inside it or the path crosses it.
 //
 // What a contact call may destroy:
 // - Anything, with Destroy: a component, collider or body passed to Destroy, or any component of
