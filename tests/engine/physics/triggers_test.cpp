@@ -151,6 +151,22 @@ TEST_F(TriggerTest, FastSphereThroughTriggerGetsEnterStaysExit) {
   EXPECT_GT(b.transform().Position().z, 7);
 }
 
+// A zone thinner than one step of a bullet's flight: no step ends inside it, and it is still
+// entered once, on the step whose path crossed it.
+TEST_F(TriggerTest, FastSphereCrossingAThinTriggerWithinOneStepEntersIt) {
+  GameObject& zone = Make("zone", {0, 0, 0});
+  Add<BoxCollider>(zone, true).SetSize({4, 4, 0.3f});
+  Recorder& zoneLog = Record(zone);
+  GameObject& b = Bullet({0, 0, -5.5f}, {0, 0, 50});
+  Recorder& bulletLog = Record(b);
+  world.Frames(10);
+  EXPECT_EQ(zoneLog.enters, 1);
+  EXPECT_EQ(zoneLog.stays, 1);
+  EXPECT_EQ(zoneLog.exits, 1);
+  EXPECT_EQ(bulletLog.enters, 1);
+  EXPECT_GT(b.transform().Position().z, 3);
+}
+
 TEST(TriggerLateSystemTest, CollidersEnabledBeforeThePhysicsWorldJoinAtItsFirstStep) {
   testing_support::TestWorld world;
   GameObject& zone = world.CreateObject("zone");
