@@ -5,6 +5,8 @@
 namespace engine {
 
 void CameraTargetGroup::AddMember(Transform& member, float weight, float radius) {
+  const GameObject* g = &member.gameObject();
+  if (std::any_of(_members.begin(), _members.end(), [g](const Target& m) { return m.target.Get() == g; })) return;
   _members.push_back({Handle<GameObject>(member.gameObject()), weight, radius});
 }
 

@@ -26,6 +26,7 @@ class CameraTargetGroup : public Component {
     }
   };
 
+  // Adding an object that is already a member changes nothing.
   void AddMember(Transform& member, float weight, float radius);
   const std::vector<Target>& Members() const { return _members; }
   void SetMembers(std::vector<Target> members) { _members = std::move(members); }

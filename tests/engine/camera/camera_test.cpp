@@ -153,6 +153,8 @@ TEST(CameraTargetGroup, StandsAtTheWeightedCentreOfItsLivingMembers) {
   group.AddMember(a.transform(), 1, 15);
   group.AddMember(b.transform(), 3, 1);
   group.AddMember(c.transform(), 0, 1);  // weighs nothing
+  group.AddMember(a.transform(), 5, 1);  // already a member
+  EXPECT_EQ(group.Members().size(), 3u);
   EXPECT_EQ(group.Position(), glm::vec3(9, 0, 0));
   EXPECT_FLOAT_EQ(group.Radius(), 24.0f);  // A stands 9 away and needs 15 around it
 
