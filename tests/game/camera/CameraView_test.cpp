@@ -93,8 +93,10 @@ TEST(CameraView, TheFollowingViewShowsTheRunnerLowAndToTheLeftWithRoomAhead) {
     return img;
   };
   const engine::PixelImage withRunner = shot();
-  std::filesystem::create_directories(SWAYSHOT_BINARY_DIR "/screenshots");
-  ASSERT_TRUE(engine::WritePng(SWAYSHOT_BINARY_DIR "/screenshots/camera_following.png", withRunner, error)) << error;
+  // build/screenshots/, beside the build folders.
+  const std::filesystem::path folder = std::filesystem::path(SWAYSHOT_BINARY_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(engine::WritePng((folder / "camera_following.png").string(), withRunner, error)) << error;
 
   // Where the runner's middle lands on the screen (pixels, origin top-left).
   const engine::Camera& eye = *camera->GetComponent<engine::Camera>();
