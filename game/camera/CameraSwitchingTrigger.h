@@ -1,19 +1,46 @@
 #pragma once
-// A trigger volume that switches the camera to the vertical view around its anchor, or back
-// to the following view when it has none.
+// A trigger volume in the level: with an anchor it starts a vertical camera section around
+// it, without one it ends the section. It can also end the section once all its enemies have
+// died. The runner switches its trigger collider off on entering; a restart switches it on.
+
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
 #include "game/camera/VerticalCameraAnchor.h"
 
+class Enemy;
+class GunKeeper;
+
 class CameraSwitchingTrigger : public engine::Component {
  public:
-  VerticalCameraAnchor* Anchor() const { return _anchor.Get(); }
-  void SetAnchor(VerticalCameraAnchor* anchor) { _anchor = anchor; }
+  static constexpr const char* kNoAnchor = "There is no anchor attached to ";
+  static constexpr const char* kNoEnemies = "There is no enemies attached to ";
 
-  static void Describe(engine::TypeBuilder<CameraSwitchingTrigger>& t) { t.Field("_anchor", &CameraSwitchingTrigger::_anchor); }
+  VerticalCameraAnchor* Anchor() const { return _anchor.Get(); }
+  float VerticalCameraZOffset() const { return _verticalCameraZOffset; }
+
+  // Level data, for levels built in code.
+  void SetAnchor(VerticalCameraAnchor* anchor) { _anchor = anchor; }
+  void SetEnemies(const std::vector<Enemy*>& enemies);
+  void SetVerticalCameraZOffset(float offset) { _verticalCameraZOffset = offset; }
+
+  void ResetOnLevelStart();
+
+  bool switchToFollowingOnDefeating = false;
+
+  static void Describe(engine::TypeBuilder<CameraSwitchingTrigger>& t);
+
+ protected:
+  void OnCreate() override;
+  void OnFirstFrame() override;
 
  private:
+  void OnEnemyDied(GunKeeper& enemy);
+
   engine::Handle<VerticalCameraAnchor> _anchor;
+  std::vector<engine::Handle<Enemy>> _enemies;
+  std::vector<engine::Handle<GunKeeper>> _defeatedEnemies;
+  float _verticalCameraZOffset = 0;
 };
