@@ -241,7 +241,7 @@ void Player::OnTriggerStay(engine::Collider& other) {
     engine::Transform* enemyTransform = enemy ? &enemy->transform() : nullptr;
     if (enemyTransform) StartRoutine(AimAtTarget(*enemyTransform, PrepareDuration()));
     StartRoutine(StopMovement(StopDuration()));
-    if (::GunSwinger* swinger = _gunSwinger.Get(); swinger && enemyTransform) swinger->SetTarget(*enemyTransform, zone->Rigged());
+    if (::GunSwinger* swinger = _gunSwinger.Get(); swinger && enemyTransform) swinger->SetTarget(*enemyTransform, zone->Rigged);
     if (enemyTransform) {
       const glm::vec3 delta = enemyTransform->Position() - transform().Position();
       const float distance = glm::length(delta);

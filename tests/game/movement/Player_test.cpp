@@ -50,7 +50,7 @@ struct PlayerFixture : ::testing::Test {
     trigger.SetIsTrigger(true);
     auto& zone = zoneObject.AddComponent<ShootingZone>();
     zone.SetTargetEnemy(&enemy);
-    zone.SetRigged(rigged);
+    zone.Rigged = rigged;
     return zone;
   }
   void Enter(ShootingZone& zone) { r.player->OnTriggerStay(*zone.GetComponent<engine::Collider>()); }
@@ -230,6 +230,9 @@ TEST_F(PlayerFixture, AppearingZonesAndCameraTriggersActOnceWhenEntered) {
   auto& appearObject = w.CreateObject("Appearing zone");
   appearObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
   auto& appearing = appearObject.AddComponent<EnemyAppearingZone>();
+  auto& hidden = w.CreateObject("Hidden enemy");
+  appearing.SetTarget(&hidden.AddComponent<Enemy>());
+  hidden.SetActive(false);
   auto& anchor = w.CreateObject("Anchor").AddComponent<VerticalCameraAnchor>();
   auto& verticalObject = w.CreateObject("Vertical section");
   verticalObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
@@ -240,7 +243,7 @@ TEST_F(PlayerFixture, AppearingZonesAndCameraTriggersActOnceWhenEntered) {
   backObject.AddComponent<CameraSwitchingTrigger>();
 
   w.InStep([&] { r.player->OnTriggerStay(*appearObject.GetComponent<engine::Collider>()); });
-  EXPECT_TRUE(appearing.Triggered());
+  EXPECT_TRUE(hidden.ActiveSelf());
   EXPECT_FALSE(appearObject.GetComponent<engine::Collider>()->Enabled());
 
   w.InStep([&] { r.player->OnTriggerStay(*verticalObject.GetComponent<engine::Collider>()); });
