@@ -6,10 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
-
-namespace engine {
-class RectTransform;
-}
+#include "engine/ui/RectTransform.h"
 
 class HeadshotMessage : public engine::Component {
  public:
