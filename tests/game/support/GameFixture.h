@@ -350,7 +350,7 @@ class GameWorld : public TestWorld {
     f.head->SetRadius(0.15f);
     enemy.SetHeadCollider(f.head);
     f.look = &CreateObject(name + " look point", &root.transform());
-    f.look->transform().SetLocalPosition({0, -1.2f, 0});
+    f.look->transform().SetLocalPosition({0, 1.0f, 0});  // the runner's chest once it hangs under the runner
     enemy.SetTargetForLooking(f.look);
     f.socket = &CreateObject(name + " hand socket", &root.transform());
     f.socket->transform().SetLocalPosition({0.3f, 0, 0.3f});
