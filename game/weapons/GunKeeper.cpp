@@ -48,7 +48,7 @@ engine::Routine GunKeeper::AimAtTarget(engine::Transform& target, float duration
     co_await engine::NextPhysicsStep();
   }
   // The lock runs on the rig, so stopping the keeper's routines does not stop it.
-  if (GunStanceRigger* r = rigger.Get()) r->StartRoutine(r->LockWeapon(duration));
+  if (GunStanceRigger* r = rigger.Get()) r->StartLock(duration);
   if (engine::Animator* a = animator.Get()) a->SetLayerWeight(kAimLayer, 1);
   TurningToTargetEnded.Invoke();
 }
