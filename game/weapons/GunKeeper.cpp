@@ -15,6 +15,8 @@ void GunKeeper::OnCreate() {
   _weaponSwitcher = GetComponentInChildren<::WeaponSwitcher>();
   _gun = GetComponentInChildren<::Gun>();
   animator = GetComponentInChildren<engine::Animator>();
+  // Also here, for a track attached before the first frame; looked up again then.
+  _jumpsuite = GetComponentInChildren<Jumpsuite>();
 }
 
 void GunKeeper::OnFirstFrame() { _jumpsuite = GetComponentInChildren<Jumpsuite>(); }
