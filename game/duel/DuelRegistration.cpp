@@ -5,10 +5,14 @@
 #include "game/duel/ShootingZone.h"
 #include "game/duel/SlowMotionConfig.h"
 #include "game/duel/SlowMotionManager.h"
+#include "game/duel/TutorialBar.h"
+#include "game/duel/TutorialLocker.h"
 
 void RegisterDuelTypes() {
   auto& r = engine::TypeRegistry::Instance();
   engine::RegisterConfigAsset<SlowMotionConfig>("SlowMotionConfig", SlowMotionConfig::kMenuPath, SlowMotionConfig::kDefaultName);
   r.Register<SlowMotionManager>("SlowMotionManager");
   r.Register<ShootingZone>("ShootingZone");
+  r.Register<TutorialLocker>("TutorialLocker");
+  r.Register<TutorialBar>("TutorialBar");
 }
