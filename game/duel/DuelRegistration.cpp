@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/UiComponents.h"
 #include "game/duel/ShootingZone.h"
 #include "game/duel/SlowMotionConfig.h"
 #include "game/duel/SlowMotionManager.h"
@@ -9,6 +10,7 @@
 #include "game/duel/TutorialLocker.h"
 
 void RegisterDuelTypes() {
+  engine::RegisterUiComponents();  // the tutorial's caption bar is made of widgets
   auto& r = engine::TypeRegistry::Instance();
   engine::RegisterConfigAsset<SlowMotionConfig>("SlowMotionConfig", SlowMotionConfig::kMenuPath, SlowMotionConfig::kDefaultName);
   r.Register<SlowMotionManager>("SlowMotionManager");

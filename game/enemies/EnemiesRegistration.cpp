@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/UiComponents.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossBar.h"
 #include "game/enemies/BossTPPoint.h"
@@ -11,6 +12,8 @@
 #include "game/enemies/HeadshotMessage.h"
 
 void RegisterEnemiesTypes() {
+  // The boss bar and the headshot message are made of the interface's widgets.
+  engine::RegisterUiComponents();
   auto& r = engine::TypeRegistry::Instance();
   engine::RegisterConfigAsset<EnemyConfig>("EnemyConfig", EnemyConfig::kMenuPath, EnemyConfig::kDefaultName);
   r.Register<Enemy>("Enemy");
