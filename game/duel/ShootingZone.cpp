@@ -68,6 +68,8 @@ void ShootingZone::Init(Player& player) {
     return;
   }
   enemy->AimAtPlayer(player);
+  // A lost duel stays subscribed; once is enough when the restarted run enters again.
+  enemy->Hitted.Unsubscribe(this, &ShootingZone::HandlePlayerHit);
   enemy->Hitted.Subscribe(this, &ShootingZone::HandlePlayerHit);
   if (SlowMotionManager* slowMotion = SlowMotionManager::Instance)
     slowMotion->StopMotion(slowMotion->SlowMotionConfig().shootingPrepareDuration);

@@ -138,6 +138,15 @@ TEST_F(ZoneFixture, AThreeBulletMissIsDeclaredOnlyAtTheThirdBullet) {
   EXPECT_EQ(losses, 1);
   EXPECT_TRUE(r.player->IsDead());
   EXPECT_EQ(zone->CurrentPlayer(), r.player);  // a lost duel keeps its player
+
+  // The restarted run enters again: the enemy's hits reach the zone once, not twice.
+  const std::size_t listeners = foe.enemy->Hitted.Count();
+  r.player->ResetOnLevelStart();
+  foe.enemy->ResetOnLevelStart();
+  zone->ResetOnLevelStart();
+  w.Frame();
+  Enter(*zone);
+  EXPECT_EQ(foe.enemy->Hitted.Count(), listeners);
 }
 
 TEST_F(ZoneFixture, AHitByAnyOneBulletOfTheShotWinsTheDuel) {
