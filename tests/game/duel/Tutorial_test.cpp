@@ -103,3 +103,39 @@ TEST_F(TutorialFixture, ATapBeforeTheLockFiresAtOnceAndLeavesTheCaptionHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TutorialLevelCopy, EveryFreshCopyOfTheTutorialLevelIsRiggedAgain) {
+  GameWorld w;
+  auto& level = w.CreateTemplate("Tutorial level");
+  std::vector<ShootingZone*> zones;
+  for (int i = 0; i < 3; ++i) {
+    auto& o = w.CreateTemplate("Zone " + std::to_string(i), &level.transform());
+    o.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
+    zones.push_back(&o.AddComponent<ShootingZone>());
+  }
+  level.AddComponent<TutorialLocker>().SetZones(zones[0], zones[1]);
+
+  auto riggedOf = [](engine::GameObject& copy) {
+    std::vector<bool> rigged;
+    for (auto* z : copy.GetComponentsInChildren<ShootingZone>()) rigged.push_back(z->Rigged);
+    return rigged;
+  };
+  engine::GameObject& first = w.Instantiate(level);
+  w.Frame();
+  EXPECT_EQ(riggedOf(first), (std::vector<bool>{true, true, false}));
+  const auto& locked = first.GetComponent<TutorialLocker>()->RiggedZones();
+  ASSERT_EQ(locked.size(), 2u);
+  EXPECT_EQ(locked[0].Get(), first.GetComponentsInChildren<ShootingZone>()[0]);  // the copy's own zones
+  for (auto* z : first.GetComponentsInChildren<ShootingZone>()) z->ResetOnLevelStart();
+  EXPECT_EQ(riggedOf(first), (std::vector<bool>{false, false, false}));
+  w.Destroy(first);
+  EXPECT_FALSE(zones[0]->Rigged);  // the template itself is never touched
+
+  engine::GameObject& second = w.Instantiate(level);
+  w.Frame();
+  EXPECT_EQ(riggedOf(second), (std::vector<bool>{true, true, false}));
+}
+
+}  // namespace
