@@ -2,6 +2,7 @@
 // Prints:
 //   BENCH duel-runner runner_ns_per_frame=... empty_frame_ns=...
 //   BENCH duel-volley shoot_ns_per_call=... frame_ms_with_300_bullets=... empty_frame_ns=...
+//   BENCH duel-enemies enemy_ns_per_frame=... judged_bullet_ns_per_step=... empty_frame_ns=...
 // The runner is the player template (animator, five stance rigs, swinger, follower) running a
 // long track; the volley is a shotgun firing three bullets a shot into open space.
 
@@ -22,7 +23,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/splines/Spline.h"
 #include "engine/splines/SplineFollower.h"
+#include "game/duel/ShootingZone.h"
+#include "game/enemies/Enemy.h"
 #include "game/movement/Player.h"
+#include "game/weapons/Bullet.h"
 #include "game/movement/SplineTrack.h"
 #include "game/weapons/Gun.h"
 
@@ -93,6 +97,42 @@ int main() {
     volleyMs = bench::MedianFrameNs(world, 100) / 1e6;
   }
   std::printf("BENCH duel-volley shoot_ns_per_call=%.0f frame_ms_with_300_bullets=%.3f empty_frame_ns=%.0f\n", shootNs, volleyMs,
+              emptyNs);
+
+  // Twenty idle enemy templates holding their guns, as a long level has them; then a duel's
+  // zone judging 300 bullets in flight (each step's distance pass), within their lifetime.
+  double enemyNs = 0, judgedNs = 0;
+  {
+    engine::World world;
+    world.AddSystem<engine::PhysicsWorld>();
+    auto& db = world.AddSystem<engine::AssetDatabase>(world);
+    std::vector<Enemy*> enemies;
+    for (int i = 0; i < 20; ++i) {
+      auto& o = world.Instantiate(db.LoadTemplate("prefabs/enemy.json"), {static_cast<float>(i % 5) * 3, 1.2f, 20.0f + static_cast<float>(i / 5) * 10},
+                                  glm::quat(1, 0, 0, 0));
+      enemies.push_back(o.GetComponent<Enemy>());
+    }
+    world.Step(0.02);
+    bench::MedianFrameNs(world, 50);
+    enemyNs = (bench::MedianFrameNs(world, 300) - emptyNs) / 20;
+
+    auto& zoneObject = world.Instantiate(db.LoadTemplate("prefabs/shooting_zone.json"), {0, 0, -100}, glm::quat(1, 0, 0, 0));
+    ShootingZone& zone = *zoneObject.GetComponent<ShootingZone>();
+    zone.SetTargetEnemy(enemies.front());
+    auto& still = world.CreateTemplate("Judged bullet");
+    still.AddComponent<Bullet>();
+    for (int i = 0; i < 300; ++i) {
+      auto& b = world.Instantiate(still, {0, 50.0f + static_cast<float>(i), 0}, glm::quat(1, 0, 0, 0));
+      zone.AddBulletInHitMissHandling(*b.GetComponent<Bullet>());
+    }
+    world.Step(0.02);
+    const double withBullets = bench::MedianFrameNs(world, 100);
+    if (zone.JudgedBullets() != 300) std::fprintf(stderr, "expected 300 judged bullets, found %zu\n", zone.JudgedBullets());
+    zoneObject.SetActive(false);
+    const double without = bench::MedianFrameNs(world, 100);
+    judgedNs = (withBullets - without) / 300;
+  }
+  std::printf("BENCH duel-enemies enemy_ns_per_frame=%.0f judged_bullet_ns_per_step=%.1f empty_frame_ns=%.0f\n", enemyNs, judgedNs,
               emptyNs);
   return 0;
 }

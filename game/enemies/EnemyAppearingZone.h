@@ -1,19 +1,35 @@
 #pragma once
-// A trigger volume that lets its enemy appear as the runner passes. This holds what the runner
-// calls; the appearing itself comes with the rest of the enemies.
+// A trigger volume that reveals its enemy as the runner passes. The enemy stays hidden until
+// then (when the zone hides it at the start of each run); a boss announces its fight.
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
+
+class Enemy;
 
 class EnemyAppearingZone : public engine::Component {
  public:
-  // The zone switches its trigger off, so it acts once per level run.
+  Enemy* TargetEnemy() const { return _targetEnemy.Get(); }
+  bool DisableOnStart() const { return _disableOnStart; }
+
+  // The runner reached the zone: it switches its trigger off, so it acts once per level run.
   void Init();
   void ResetOnLevelStart();
-  bool Triggered() const { return _triggered; }
 
-  static void Describe(engine::TypeBuilder<EnemyAppearingZone>&) {}
+  void SetTarget(Enemy* enemy, bool disableOnStart = true);
+
+  static void Describe(engine::TypeBuilder<EnemyAppearingZone>& t) {
+    t.Field("_targetEnemy", &EnemyAppearingZone::_targetEnemy).Field("_disableOnStart", &EnemyAppearingZone::_disableOnStart);
+  }
+
+ protected:
+  void OnFirstFrame() override;
 
  private:
-  bool _triggered = false;
+  void SetTrigger(bool on);
+  void HideTarget();
+
+  engine::Handle<Enemy> _targetEnemy;
+  bool _disableOnStart = true;
 };

@@ -23,7 +23,8 @@ class Jumpsuite : public engine::Component {
   static void Describe(engine::TypeBuilder<Jumpsuite>&) {}
 
  protected:
-  void OnFirstFrame() override { ResetOnLevelStart(); }
+  // Closed from creation on, so that a holder may open it in its own first frame.
+  void OnCreate() override { ResetOnLevelStart(); }
 
  private:
   void Play(const std::string& clip);

@@ -80,6 +80,8 @@ engine::Transform* Player::AimTarget() const {
 void Player::OnCreate() {
   GunKeeper::OnCreate();
   _collider = GetComponent<engine::Collider>();
+  // Found here too: a level placed in the scene attaches the runner before its first frame.
+  _follower = GetComponent<engine::SplineFollower>();
   // One transition track per character, kept for the whole game.
   if (!_transitionTrack)
     if (SplineTrack* sampler = _transitionTrackSampler.Get())
@@ -241,7 +243,7 @@ void Player::OnTriggerStay(engine::Collider& other) {
     engine::Transform* enemyTransform = enemy ? &enemy->transform() : nullptr;
     if (enemyTransform) StartRoutine(AimAtTarget(*enemyTransform, PrepareDuration()));
     StartRoutine(StopMovement(StopDuration()));
-    if (::GunSwinger* swinger = _gunSwinger.Get(); swinger && enemyTransform) swinger->SetTarget(*enemyTransform, zone->Rigged());
+    if (::GunSwinger* swinger = _gunSwinger.Get(); swinger && enemyTransform) swinger->SetTarget(*enemyTransform, zone->Rigged);
     if (enemyTransform) {
       const glm::vec3 delta = enemyTransform->Position() - transform().Position();
       const float distance = glm::length(delta);
@@ -314,7 +316,11 @@ void Player::WinHandle() {
 
 void Player::ResetOnLevelStart() {
   StopAllRoutines();
-  if (::GunSwinger* swinger = _gunSwinger.Get(); swinger && swinger->InSwinging()) swinger->StopSwinging();
+  if (::GunSwinger* swinger = _gunSwinger.Get()) {
+    if (swinger->InSwinging()) swinger->StopSwinging();
+    // Also a duel whose turn has not ended yet: the swinger would keep aiming at its enemy.
+    swinger->ResetOnLevelStart();
+  }
   if (rigger) StartRoutine(StopAiming(0, false));
   SetTrigger(_resetTriggerAnimator);
   // "Rope" and "Jumpsuite" stay: the next transition clears them.

@@ -15,6 +15,8 @@ void GunKeeper::OnCreate() {
   _weaponSwitcher = GetComponentInChildren<::WeaponSwitcher>();
   _gun = GetComponentInChildren<::Gun>();
   animator = GetComponentInChildren<engine::Animator>();
+  // Also here, for a track attached before the first frame; looked up again then.
+  _jumpsuite = GetComponentInChildren<Jumpsuite>();
 }
 
 void GunKeeper::OnFirstFrame() { _jumpsuite = GetComponentInChildren<Jumpsuite>(); }
@@ -48,7 +50,7 @@ engine::Routine GunKeeper::AimAtTarget(engine::Transform& target, float duration
     co_await engine::NextPhysicsStep();
   }
   // The lock runs on the rig, so stopping the keeper's routines does not stop it.
-  if (GunStanceRigger* r = rigger.Get()) r->StartRoutine(r->LockWeapon(duration));
+  if (GunStanceRigger* r = rigger.Get()) r->StartLock(duration);
   if (engine::Animator* a = animator.Get()) a->SetLayerWeight(kAimLayer, 1);
   TurningToTargetEnded.Invoke();
 }

@@ -31,6 +31,16 @@ float GunStanceRigger::Weight() const {
   return sum / static_cast<float>(aimRigArray.size());
 }
 
+void GunStanceRigger::StartLock(float duration) {
+  StopRoutine(_lock);
+  _lock = StartRoutine(LockWeapon(duration));
+}
+
+void GunStanceRigger::UnlockWeapon() {
+  StopRoutine(_lock);
+  _weaponLocked = false;
+}
+
 engine::Routine GunStanceRigger::LockWeapon(float duration) {
   Gun* gun = _gun.Get();
   glm::quat goal{1, 0, 0, 0};

@@ -20,7 +20,10 @@ class GunStanceRigger : public engine::Component {
   float Weight() const;
   // A routine for this rig: slerps the gun a quarter of the way to its aim each step, then locks.
   engine::Routine LockWeapon(float duration);
-  void UnlockWeapon() { _weaponLocked = false; }
+  // Starts LockWeapon on this rig and keeps it, so that unlocking can stop it.
+  void StartLock(float duration);
+  // Also stops a lock still turning the gun, which would otherwise lock it when it ends.
+  void UnlockWeapon();
   bool WeaponLocked() const { return _weaponLocked; }
 
   Gun* GetGun() const { return _gun.Get(); }
@@ -45,4 +48,5 @@ class GunStanceRigger : public engine::Component {
   engine::Handle<Gun> _gun;
   engine::Handle<engine::GameObject> _gunTarget;
   bool _weaponLocked = false;
+  engine::RoutineHandle _lock;
 };

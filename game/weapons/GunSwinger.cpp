@@ -99,6 +99,17 @@ void GunSwinger::LockLaser() {
   if (_bus) _bus->Broadcast<TutorialLaserLockSignal>();
 }
 
+void GunSwinger::ResetOnLevelStart() {
+  StopAllRoutines();
+  _swinging = {};
+  _swingingHeld = false;
+  _target = nullptr;
+  _tutorial = false;
+  _currentAngleOffset = 0;
+  if (engine::GameObject* a = _swingingAnchor.Get()) a->transform().SetLocalRotation(_basicRotation);
+  ShowBeam(false);
+}
+
 void GunSwinger::ResetAngle() { StartRoutine(AngleReset(Settings().AngleSettingTime)); }
 
 engine::Routine GunSwinger::AngleReset(float duration) {

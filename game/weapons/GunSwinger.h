@@ -32,6 +32,8 @@ class GunSwinger : public engine::Component, public engine::di::Injectable {
   void ResetAngle();
   void LockLaser();
   void RefreshLaserBeam();
+  // A new level run: no target (even one still being turned toward), no sway, neutral aim.
+  void ResetOnLevelStart();
 
   float CurrentAngleOffset() const { return _currentAngleOffset; }
   float RandomAngle() const { return _randomAngle; }

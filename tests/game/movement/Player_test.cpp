@@ -50,7 +50,7 @@ struct PlayerFixture : ::testing::Test {
     trigger.SetIsTrigger(true);
     auto& zone = zoneObject.AddComponent<ShootingZone>();
     zone.SetTargetEnemy(&enemy);
-    zone.SetRigged(rigged);
+    zone.Rigged = rigged;
     return zone;
   }
   void Enter(ShootingZone& zone) { r.player->OnTriggerStay(*zone.GetComponent<engine::Collider>()); }
@@ -230,6 +230,9 @@ TEST_F(PlayerFixture, AppearingZonesAndCameraTriggersActOnceWhenEntered) {
   auto& appearObject = w.CreateObject("Appearing zone");
   appearObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
   auto& appearing = appearObject.AddComponent<EnemyAppearingZone>();
+  auto& hidden = w.CreateObject("Hidden enemy");
+  appearing.SetTarget(&hidden.AddComponent<Enemy>());
+  hidden.SetActive(false);
   auto& anchor = w.CreateObject("Anchor").AddComponent<VerticalCameraAnchor>();
   auto& verticalObject = w.CreateObject("Vertical section");
   verticalObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
@@ -240,7 +243,7 @@ TEST_F(PlayerFixture, AppearingZonesAndCameraTriggersActOnceWhenEntered) {
   backObject.AddComponent<CameraSwitchingTrigger>();
 
   w.InStep([&] { r.player->OnTriggerStay(*appearObject.GetComponent<engine::Collider>()); });
-  EXPECT_TRUE(appearing.Triggered());
+  EXPECT_TRUE(hidden.ActiveSelf());
   EXPECT_FALSE(appearObject.GetComponent<engine::Collider>()->Enabled());
 
   w.InStep([&] { r.player->OnTriggerStay(*verticalObject.GetComponent<engine::Collider>()); });
@@ -330,6 +333,46 @@ TEST_F(PlayerFixture, TheColliderIsOffForTheLoadingTimeAfterAReset) {
   EXPECT_FALSE(r.collider->Enabled());
   w.RunFor(0.1);
   EXPECT_TRUE(r.collider->Enabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerBeforeItsFirstFrame, AnAttachMadeBeforeTheFirstFrameIsKept) {
+  GameWorld w;
+  Level& level = w.MakeLevel();
+  auto& track = w.MakeTrack("First", {{0, 0, 0}, {0, 0, 30}}, Track::CustomRig::None, 1, &level.transform());
+  w.MakeTrack("Second", {{0, 0, 35}, {0, 0, 60}}, Track::CustomRig::None, 1, &level.transform());
+  GameWorld::Runner r = w.MakeRunner(nullptr, &w.TransitionTemplate());
+  // A level placed in the scene hands the runner its first track in this window.
+  r.player->AttachToTrack(track);
+  w.Frame();
+  EXPECT_EQ(r.follower->GetSpline(), track.GetComponent<engine::Spline>());
+  r.player->StartLevel();
+  w.RunFor(0.5);
+  EXPECT_GT(r.root->transform().Position().z, 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerFixture, AResetDuringTheTurnTowardAnEnemyLetsTheSwingerGoOfIt) {
+  PlaceOn(*first);
+  ShootingZone& zone = EnterZone({8, 0, 10});
+  w.InStep([&] { Enter(zone); });
+  w.Frames(5);  // still turning: the swinger holds the aim point off the enemy
+  ASSERT_FALSE(r.swinger->InSwinging());
+  ASSERT_NE(r.swinger->Target(), nullptr);
+  PlaceOn(*first);
+  w.Frames(5);
+  EXPECT_EQ(r.swinger->Target(), nullptr);
+  EXPECT_EQ(r.swinger->CurrentAngleOffset(), 0.0f);
+  // The anchor is back at its neutral rotation, not turned toward the old enemy.
+  EXPECT_NEAR(glm::dot(r.anchor->transform().Forward(), r.root->transform().Forward()), 1.0f, 1e-5f);
+  w.RunFor(1.0);  // the end of the old turn starts no sway
+  EXPECT_FALSE(r.swinger->InSwinging());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/animation/Rigging.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "engine/di/Container.h"
 #include "engine/di/SignalBus.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -24,7 +25,10 @@
 #include "game/camera/CameraRegistration.h"
 #include "game/duel/DuelRegistration.h"
 #include "game/duel/SlowMotionManager.h"
+#include "game/enemies/Boss.h"
 #include "game/enemies/EnemiesRegistration.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/HeadshotMessage.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 #include "game/level/LevelRegistration.h"
@@ -95,6 +99,11 @@ class GameWorld : public TestWorld {
     bus.DeclareSignalWithInterfaces<TavrinDemo::Signals::Common::LostSignal>();
     bus.DeclareSignalWithInterfaces<TutorialLaserLockSignal>();
     bus.DeclareSignalWithInterfaces<TutorialShootedSignal>();
+    bus.DeclareSignalWithInterfaces<AddScoreSignal>();
+    bus.DeclareSignalWithInterfaces<EnemyDiedSignal>();
+    bus.DeclareSignalWithInterfaces<ShootingStartedSignal>();
+    bus.DeclareSignalWithInterfaces<BossFightStartedSignal>();
+    bus.DeclareSignalWithInterfaces<LevelLoadedSignal>();
     slowMotion = &CreateObject("Slow motion").AddComponent<SlowMotionManager>();
     physicsCall = &CreateObject("Physics call").AddComponent<PhysicsCall>();
   }
@@ -279,6 +288,99 @@ class GameWorld : public TestWorld {
     return r;
   }
 
+  // The level's bus, which zones inside it fire on.
+  void GiveLevelTheBus() {
+    if (!_container) {
+      _container = std::make_unique<engine::di::Container>();
+      _container->BeginInstall();
+      _container->BindInstance<engine::di::SignalBus>(bus);
+      _container->FinishInstall();
+    }
+    if (level) level->Inject(*_container);
+  }
+
+  // --- Enemies -----------------------------------------------------------------------------
+  struct Foe {
+    engine::GameObject* root = nullptr;
+    Enemy* enemy = nullptr;
+    engine::Rigidbody* body = nullptr;
+    engine::CapsuleCollider* bodyCollider = nullptr;
+    engine::SphereCollider* head = nullptr;
+    engine::Animator* animator = nullptr;
+    WeaponSwitcher* switcher = nullptr;
+    engine::GameObject* look = nullptr;
+    engine::GameObject* socket = nullptr;
+    Jumpsuite* suit = nullptr;
+    Rig handgun, shotgun, rifle;
+    template <class E>
+    E& As() const {
+      return static_cast<E&>(*enemy);
+    }
+  };
+
+  // An enemy whose root stands at chest height (the point the runner's aim sways across),
+  // with a body capsule below and a head sphere above it, both on the enemy layer.
+  template <class E = Enemy>
+  Foe MakeEnemy(const std::string& name, glm::vec3 position, Gun* startGun, engine::Transform* parent = nullptr,
+                std::function<void(E&)> configure = {}, bool jumpsuit = false) {
+    Foe f;
+    auto& root = CreateObject(name, parent);
+    root.SetActive(false);
+    f.root = &root;
+    root.transform().SetPosition(position);
+    root.SetLayer(Enemy::kEnemyLayer);
+    f.animator = &root.AddComponent<engine::Animator>();
+    f.body = &root.AddComponent<engine::Rigidbody>();
+    f.body->SetUseGravity(false);
+    f.body->SetMass(80);
+    f.bodyCollider = &root.AddComponent<engine::CapsuleCollider>();
+    f.bodyCollider->SetRadius(0.3f);
+    f.bodyCollider->SetHeight(1.6f);
+    f.bodyCollider->SetCenter({0, -0.4f, 0});
+    root.AddComponent<engine::RigBuilder>();
+    auto& enemy = root.AddComponent<E>();
+    f.enemy = &enemy;
+    enemy.SetCollaborators(&bus, levelManager);
+    enemy.SetStartGun(startGun);
+    enemy.SetConfig(std::make_shared<EnemyConfig>());
+    auto& head = CreateObject(name + " head", &root.transform());
+    head.SetLayer(Enemy::kEnemyLayer);
+    head.transform().SetLocalPosition({0, 0.55f, 0});
+    f.head = &head.AddComponent<engine::SphereCollider>();
+    f.head->SetRadius(0.15f);
+    enemy.SetHeadCollider(f.head);
+    f.look = &CreateObject(name + " look point", &root.transform());
+    f.look->transform().SetLocalPosition({0, 1.0f, 0});  // the runner's chest once it hangs under the runner
+    enemy.SetTargetForLooking(f.look);
+    f.socket = &CreateObject(name + " hand socket", &root.transform());
+    f.socket->transform().SetLocalPosition({0.3f, 0, 0.3f});
+    if (jumpsuit) {
+      auto& suit = CreateObject(name + " jumpsuit", &root.transform());
+      f.suit = &suit.AddComponent<Jumpsuite>();
+      auto& clips = suit.AddComponent<engine::Animation>();
+      clips.AddClip(ScaleClip(Jumpsuite::kUnpackClip, 0, 1));
+      clips.AddClip(ScaleClip(Jumpsuite::kPackClip, 1, 0));
+    }
+    auto& rigs = CreateObject(name + " rigs", &root.transform());
+    f.handgun = StanceRig<GunStanceRigger>(name + " handgun rig", rigs, 1);
+    f.shotgun = StanceRig<GunStanceRigger>(name + " shotgun rig", rigs, 1);
+    f.rifle = StanceRig<GunStanceRigger>(name + " rifle rig", rigs, 1);
+    f.switcher = &root.AddComponent<WeaponSwitcher>();
+    f.switcher->SetRigs(f.handgun.rigger, f.shotgun.rigger, f.rifle.rigger, nullptr, nullptr);
+    f.switcher->SetGunPlaces(f.socket, f.socket);
+    f.switcher->SetAnimator(f.animator);
+    if (configure) configure(enemy);
+    root.SetActive(true);
+    return f;
+  }
+
+  // A floating message template that would outlive its one second.
+  engine::GameObject& HeadshotMessageTemplate(float lifeTime = 5) {
+    auto& t = CreateTemplate("Headshot message");
+    t.AddComponent<HeadshotMessage>().SetLifeTime(lifeTime);
+    return t;
+  }
+
   TappingButton* tapButton() {
     if (!_tap) _tap = &CreateObject("Tap").AddComponent<TappingButton>();
     return _tap;
@@ -319,6 +421,7 @@ class GameWorld : public TestWorld {
 
   engine::GameObject* _bullet = nullptr;
   TappingButton* _tap = nullptr;
+  std::unique_ptr<engine::di::Container> _container;
 };
 
 }  // namespace testing_support

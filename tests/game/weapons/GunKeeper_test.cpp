@@ -125,3 +125,22 @@ TEST_F(KeeperFixture, ShootingWithoutListenersStillPlaysTheShotAndFires) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeeperFixture, ReleasingTheAimWhileTheLockIsStillTurningStopsTheLock) {
+  w.InStep([&] { keeper->Aim(enemy.transform(), 0.3f); });
+  w.RunFor(0.34);  // the turn has ended; the lock turns the gun for another 0.3 s
+  ASSERT_EQ(keeper->turnsEnded, 1);
+  ASSERT_FALSE(rig->WeaponLocked());
+  w.InStep([&] { keeper->Release(0.1f, false); });
+  w.RunFor(0.6);
+  EXPECT_FALSE(rig->WeaponLocked());
+  EXPECT_EQ(rig->Weight(), 0.0f);
+  // The gun is left alone: it does not turn on toward the old aim point.
+  const glm::quat held = gun->transform().LocalRotation();
+  w.RunFor(0.2);
+  EXPECT_EQ(gun->transform().LocalRotation(), held);
+}
+
+}  // namespace
