@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -300,3 +301,81 @@ TEST_F(LevelFlow, ADirectLoadOutsideTheListChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies of level templates alive in the scene.
+int LiveLevelCopies(const engine::World& world) {
+  int n = 0;
+  for (engine::GameObject* root : world.RootObjects())
+    if (root->GetComponent<Level>() && !root->IsBeingDestroyed()) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Whatever asks for a load or a restart while a load waits for its frame, one level is in
+// the scene afterwards, and it is the one asked for last.
+TEST(LevelFlowRequests, RequestsArrivingWhileALoadWaitsLeaveOneLevelInTheScene) {
+  struct Case {
+    const char* what;
+    std::function<void(LevelFlow&)> request;
+    std::vector<std::int32_t> loaded;
+    const char* live;
+  };
+  const std::vector<Case> cases{
+      {"a second enter-game in the start-up frame",
+       [](LevelFlow& f) {
+         f.world.Frame();
+         f.bus->Broadcast<EnterGameSignal>();
+       },
+       {0},
+       "Level 0"},
+      {"the R key in the first frame",
+       [](LevelFlow& f) {
+         f.world.input().TapKey(engine::Key::R);
+         f.world.Frame();
+       },
+       {0},
+       "Level 0"},
+      {"the next button together with a data reset",
+       [](LevelFlow& f) {
+         f.world.Frames(2);
+         f.bus->Broadcast<WinSignal>();
+         f.bus->Broadcast<EnterGameSignal>();
+         f.bus->Broadcast<ResetDataSignal>();
+       },
+       {0, 0},
+       "Level 0"},
+      {"a data reset, then the R key before its frame",
+       [](LevelFlow& f) {
+         f.world.Frames(2);
+         f.bus->Broadcast<WinSignal>();
+         f.bus->Broadcast<ResetDataSignal>();
+         f.bus->Broadcast<EnterGameSignal>();
+       },
+       {0, 0},
+       "Level 0"},
+      {"a restart, then the next level before its frame",
+       [](LevelFlow& f) {
+         f.world.Frames(2);
+         f.bus->Broadcast<EnterGameSignal>();  // in play: restart
+         f.bus->Broadcast<WinSignal>();
+         f.bus->Broadcast<EnterGameSignal>();  // won: the next level replaces the restart
+       },
+       {0, 1},
+       "Level 1"},
+  };
+  for (const Case& c : cases) {
+    struct Flow : LevelFlow {
+      void TestBody() override {}
+    } f;
+    f.Build(3, 1);
+    c.request(f);
+    f.world.Frames(3);
+    EXPECT_EQ(LiveLevelCopies(f.world), 1) << c.what;
+    EXPECT_EQ(f.watcher.loaded, c.loaded) << c.what;
+    EXPECT_EQ(f.LiveLevelName(), c.live) << c.what;
+    EXPECT_EQ(f.manager->State(), State::InPlay) << c.what;
+  }
+}
