@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/camera/CameraSwitchingTrigger.h"
+#include "game/movement/Player.h"
 
 CameraFollowing* CameraFollowing::OfMainCamera(const engine::World& world) {
   for (engine::GameObject* root : world.RootObjects())
@@ -24,3 +25,5 @@ void CameraFollowing::SwitchToFollowing() {
   _switchingTrigger = nullptr;
   _currentState = State::Following;
 }
+
+void CameraFollowing::Init(Player& player) { _player = &player; }

@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 
 class CameraSwitchingTrigger;
+class Player;
 
 class CameraFollowing : public engine::Component {
  public:
@@ -24,6 +25,9 @@ class CameraFollowing : public engine::Component {
 
   void TrySwitchToVertical(CameraSwitchingTrigger& trigger);
   void SwitchToFollowing();
+  // The level hands the runner over at every load and restart.
+  void Init(Player& player);
+  Player* CurrentPlayer() const { return _player.Get(); }
 
   static void Describe(engine::TypeBuilder<CameraFollowing>&) {}
 
@@ -31,4 +35,5 @@ class CameraFollowing : public engine::Component {
   State _currentState = State::Following;
   State _stateOnNormilize = State::Following;
   engine::Handle<CameraSwitchingTrigger> _switchingTrigger;
+  engine::Handle<Player> _player;
 };

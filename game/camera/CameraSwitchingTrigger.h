@@ -11,6 +11,8 @@ class CameraSwitchingTrigger : public engine::Component {
  public:
   VerticalCameraAnchor* Anchor() const { return _anchor.Get(); }
   void SetAnchor(VerticalCameraAnchor* anchor) { _anchor = anchor; }
+  // Back on for a new run: the runner switches the trigger off when it enters.
+  void ResetOnLevelStart();
 
   static void Describe(engine::TypeBuilder<CameraSwitchingTrigger>& t) { t.Field("_anchor", &CameraSwitchingTrigger::_anchor); }
 

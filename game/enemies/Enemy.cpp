@@ -8,3 +8,5 @@ engine::Transform* Enemy::AimTarget() const {
 }
 
 void Enemy::ReceiveHit(Bullet&, bool) { Die(); }
+
+void Enemy::ResetOnLevelStart() { StopAllRoutines(); }

@@ -10,6 +10,8 @@ class Enemy : public GunKeeper {
   // The enemy's look point.
   engine::Transform* AimTarget() const override;
   bool Dead() const { return dead; }
+  // Back to the start of a level run; the level calls it on every active enemy on a restart.
+  virtual void ResetOnLevelStart();
 
   static void Describe(engine::TypeBuilder<Enemy>& t) { t.Base<GunKeeper>(); }
 

@@ -17,6 +17,8 @@
 #include "framework/saves/PrefsSaveManager.h"
 #include "game/level/Level.h"
 #include "game/level/LevelRegistration.h"
+#include "game/level/LevelVisualizer.h"
+#include "engine/ui/Graphic.h"
 #include "game/movement/MovementRegistration.h"
 #include "game/movement/Player.h"
 #include "tests/support/TestDoubles.h"
@@ -61,8 +63,8 @@ class LevelFlow : public ::testing::Test {
     c.DeclareSignalWithInterfaces<ResetDataSignal>();
     c.BindInstance<engine::PreferenceStore>(store);
     c.Bind<Tavrin::Services::Saves::ISaveManager, Tavrin::Services::Saves::PrefsSaveManager>().NonLazy();
-    c.FinishInstall();
     bus->Subscribe<Tavrin::Signals::ILoggableSignal>(&watcher, &Watcher::OnAny);
+    container = &c;  // installing finishes once the manager exists (Build), as in a scene
   }
 
   // A manager with `n` level templates, configured as a scene would configure it.
@@ -83,13 +85,23 @@ class LevelFlow : public ::testing::Test {
     config["_levelsToSkipAfterLoop"] = skip;
     config["playerTemplate"] = "player";
     if (placedLevel) {
-      refs.byName["placed"] = placed = &world.CreateObject("Placed level").AddComponent<Level>();
+      auto& placedObject = world.CreateObject("Placed level");
+      placedObject.SetActive(false);  // switched on with the scene, after installing
+      refs.byName["placed"] = placed = &placedObject.AddComponent<Level>();
       config["_currentLevel"] = "placed";
     }
     auto& go = world.CreateObject("Level Manager");
     go.SetActive(false);
     auto& m = go.AddComponent<LevelManager>();
     engine::ReadFields(engine::TypeInfoOf<LevelManager>(), &m, config, refs);
+    container->BindInstance<LevelManager>(m).NonLazy();
+    container->FinishInstall();
+    if (placed) placed->gameObject().SetActive(true);
+    if (withCounter) {
+      auto& counter = world.CreateObject("Level counter", &go.transform());
+      counterLabel = &counter.AddComponent<engine::TextLabel>();
+      counter.AddComponent<LevelVisualizer>();
+    }
     go.SetActive(true);
     manager = &m;
     return m;
@@ -100,6 +112,9 @@ class LevelFlow : public ::testing::Test {
   testing_support::TestWorld world;
   MemoryStore store;
   engine::di::SignalBus* bus = nullptr;
+  engine::di::Container* container = nullptr;
+  bool withCounter = false;
+  engine::TextLabel* counterLabel = nullptr;
   Watcher watcher;
   Refs refs;
   LevelManager* manager = nullptr;
@@ -303,6 +318,24 @@ TEST_F(LevelFlow, ADirectLoadOutsideTheListChangesNothing) {
 }  // namespace
 
 namespace {
+
+TEST_F(LevelFlow, TheLevelCounterShowsTheCompletedLevelsForEveryLoadAndRestart) {
+  withCounter = true;
+  Build(2, 0);
+  world.Frames(2);
+  EXPECT_EQ(counterLabel->Text(), "LEVEL 0");  // the first level after a fresh install
+  for (int won = 1; won <= 3; ++won) {
+    bus->Broadcast<WinSignal>();
+    bus->Broadcast<EnterGameSignal>();
+    world.Frame();
+  }
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(counterLabel->Text(), "LEVEL 3");  // the count, not the list entry
+  bus->Broadcast<LostSignal>();
+  bus->Broadcast<EnterGameSignal>();
+  world.Frame();
+  EXPECT_EQ(counterLabel->Text(), "LEVEL 3");
+}
 
 // Copies of level templates alive in the scene.
 int LiveLevelCopies(const engine::World& world) {
