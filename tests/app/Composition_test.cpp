@@ -8,6 +8,8 @@
 
 #include "app/Bootstrap.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/AssetError.h"
+#include "engine/assets/JsonFormat.h"
 #include "engine/assets/SceneManager.h"
 #include "signals/CommonSignals.h"
 #include "app/DemoGameSignalsInstaller.h"
@@ -333,6 +335,77 @@ TEST(SceneFiles, TheControllerSwitchesRealScenesLoadedFromFiles) {
   EXPECT_FALSE(second.IsValid());
   EXPECT_EQ(world.Find("Scenery"), nullptr);
   EXPECT_NE(world.Find("Kept"), nullptr);  // kept across unloads
+  std::filesystem::remove_all(root);
+}
+
+
+// Configuration assets the signals installer queues for injection. The first base makes the
+// injectable part sit at another address than the asset itself.
+struct Tuning {
+  virtual ~Tuning() = default;
+  float strength = 1;
+};
+struct QueuedSettings : Tuning, engine::di::Injectable {
+  std::int32_t level = 0;
+  SignalBus* bus = nullptr;
+  void Inject(engine::di::Container& c) override { bus = &c.Resolve<SignalBus>(); }
+  static void Describe(engine::TypeBuilder<QueuedSettings>& t) {
+    t.Implements<engine::di::Injectable>().Field("level", &QueuedSettings::level);
+  }
+};
+struct PlainSettings {
+  std::int32_t level = 0;
+  static void Describe(engine::TypeBuilder<PlainSettings>& t) { t.Field("level", &PlainSettings::level); }
+};
+
+TEST(SceneFiles, TheSignalsInstallerQueuesTheInjectableAssetsItsSceneListsAndRefusesOthers) {
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<QueuedSettings>("QueuedSettings");
+  registry.Register<PlainSettings>("PlainSettings");
+  char tmpl[] = "/tmp/swayshot-injectables-XXXXXX";
+  const std::filesystem::path root = mkdtemp(tmpl);
+  std::filesystem::create_directories(root / "scenes");
+  std::filesystem::create_directories(root / "configs");
+  std::ofstream(root / "configs/first.json") << R"({"type": "QueuedSettings", "fields": {"level": 1}})";
+  std::ofstream(root / "configs/second.json") << R"({"type": "QueuedSettings", "fields": {"level": 2}})";
+  std::ofstream(root / "configs/plain.json") << R"({"type": "PlainSettings", "fields": {"level": 3}})";
+  std::ofstream(root / "scenes/game.json") << R"({"objects": [{"name": "Context", "components": [
+    {"type": "SignalsInstaller", "fields": {"injectableSOs": [{"asset": "configs/first.json"}, {"asset": "configs/second.json"}]}}]}]})";
+  std::ofstream(root / "scenes/wrong.json") << R"({"objects": [{"name": "Context", "components": [
+    {"type": "SignalsInstaller", "fields": {"injectableSOs": [{"asset": "configs/first.json"}, {"asset": "configs/plain.json"}]}}]}]})";
+
+  {
+    testing_support::TestWorld world;
+    engine::AssetDatabase db(world, root);
+    auto& scenes = world.AddSystem<engine::SceneManager>(world, db);
+    auto& ctx = app::Bootstrap(world, std::make_shared<MemoryStore>());
+    EXPECT_THROW(
+        try { scenes.LoadScene("wrong"); } catch (const engine::AssetError& e) {
+          const std::string what = e.what();
+          EXPECT_NE(what.find("scenes/wrong.json"), std::string::npos) << what;
+          EXPECT_NE(what.find("injectableSOs"), std::string::npos) << what;
+          EXPECT_NE(what.find("PlainSettings"), std::string::npos) << what;
+          throw;
+        },
+        engine::AssetError);
+
+    scenes.LoadScene("game");
+    auto* installer = world.Find("Context")->GetComponent<SignalsInstaller>();
+    ASSERT_EQ(installer->injectableSOs.size(), 2u);
+    auto first = db.LoadConfig<QueuedSettings>("configs/first.json");
+    auto second = db.LoadConfig<QueuedSettings>("configs/second.json");
+    EXPECT_EQ(installer->injectableSOs[0].get(), static_cast<engine::di::Injectable*>(first.get()));
+    EXPECT_EQ(installer->injectableSOs[1].get(), static_cast<engine::di::Injectable*>(second.get()));
+    // Injected by the container of the scene, with its bus.
+    EXPECT_EQ(first->bus, &ctx.container().Resolve<SignalBus>());
+    EXPECT_EQ(second->bus, first->bus);
+    EXPECT_EQ(second->level, 2);
+
+    // Written back out, the list names the same files.
+    const engine::Value written = db.WriteHierarchy({world.Find("Context")});
+    const std::string text = engine::ToJson(written);
+    EXPECT_NE(text.find("configs/second.json"), std::string::npos) << text;
+  }
   std::filesystem::remove_all(root);
 }
 
