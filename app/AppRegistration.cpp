@@ -5,9 +5,11 @@
 #include "app/GameSignalsInstaller.h"
 #include "app/LevelManagerInstaller.h"
 #include "app/PersistentObject.h"
+#include "app/PlayFlowPanel.h"
 #include "app/SaveManagerInstaller.h"
 #include "app/SceneAssetInstallers.h"
 #include "app/SignalsInstaller.h"
+#include "app/StartingGun.h"
 #include "app/Startup.h"
 #include "app/TappingButtonInstaller.h"
 #include "app/TargetFramerate.h"
@@ -28,6 +30,8 @@ void RegisterAppTypes() {
   r.Register<TavrinDemo::GameSceneController>("GameSceneController");
   r.Register<TargetFramerate>("TargetFramerate");
   r.Register<Tavrin::Utility::PersistentObject>("PersistentObject");
+  r.Register<StartingGun>("StartingGun");
+  r.Register<PlayFlowPanel>("PlayFlowPanel");
 }
 
 }  // namespace app

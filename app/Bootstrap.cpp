@@ -8,9 +8,12 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/splines/SplineFollower.h"
+#include "engine/ui/UiComponents.h"
+#include "framework/localization/LocalizationManagerSO.h"
 #include "game/camera/CameraRegistration.h"
 #include "game/duel/DuelRegistration.h"
 #include "game/enemies/EnemiesRegistration.h"
+#include "game/inventory/InventoryRegistration.h"
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
 #include "game/weapons/WeaponsRegistration.h"
@@ -25,10 +28,13 @@ void RegisterGameTypes() {
   RegisterDuelTypes();
   RegisterEnemiesTypes();
   RegisterCameraTypes();
+  RegisterInventoryTypes();
+  Tavrin::Services::Localization::RegisterLocalizationTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterSplineComponents();
   engine::RegisterAnimationComponents();
   engine::RegisterRenderComponents();
+  engine::RegisterUiComponents();
 }
 
 engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::PreferenceStore> store) {

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/Bootstrap.h"
+#include "app/GameStart.h"
 #include "app/RunOptions.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/AssetPaths.h"
-#include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -18,14 +18,11 @@
 #include "engine/platform/FrameLimiter.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Window.h"
-#include "engine/render/DemoScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {
-
-constexpr const char* kStartScene = "start";
 
 // SDL_VIDEODRIVER=offscreen renders with no X server at all, so it counts as a display.
 bool HasDisplay() {
@@ -80,8 +77,6 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
     renderer->SetViewportSize(size);
   };
   resize();
-  // Replaced by the game scene once it exists.
-  engine::BuildDemoScene(world);
 
   std::int64_t frames = opt.frames;
   if (!opt.screenshot.empty() && frames <= 0) {
@@ -130,16 +125,15 @@ int main(int argc, char** argv) {
   // Widgets and tweens run with or without a window.
   engine::InstallUi(world);
   engine::RegisterRenderComponents();
-  // The composition root, then the start scene: its installers run before any of it is created.
+  // The composition root, then the game scene: its installers run before any of it is created.
   try {
     app::Bootstrap(world, opt);
-    engine::SceneManager& scenes = engine::SceneManager::Install(world, FindAssets(opt));
-    scenes.SetActiveScene(scenes.LoadScene(kStartScene));
+    app::StartGame(world, FindAssets(opt));
   } catch (const engine::PreferenceStoreError& e) {
     engine::Log::Error("saved data cannot be used: {}", e.what());
     return 1;
   } catch (const engine::AssetError& e) {
-    engine::Log::Error("the start scene did not load:\n{}", e.what());
+    engine::Log::Error("the game scene did not load:\n{}", e.what());
     return 1;
   }
   if (!opt.headless) {

@@ -355,9 +355,10 @@ std::shared_ptr<void> AssetDatabase::LoadConfig(std::string_view path, const std
 
 std::shared_ptr<void> AssetDatabase::LoadConfigIn(const std::string& path, const std::type_info& type) {
   const ConfigEntry& e = LoadConfigEntry(path);
-  if (type != typeid(void) && e.info->type != std::type_index(type))
-    throw FieldError("", "expected a " + TypeNameOf(type) + " asset, the file holds a " + e.typeName);
-  return e.asset;
+  if (type == typeid(void) || e.info->type == std::type_index(type)) return e.asset;
+  // A reference typed by a base the asset's type declares: the same asset, seen as that base.
+  if (const BaseView* base = e.info->FindBase(type)) return std::shared_ptr<void>(e.asset, base->cast(e.asset.get()));
+  throw FieldError("", "expected a " + TypeNameOf(type) + " asset, the file holds a " + e.typeName);
 }
 
 const AssetDatabase::ConfigEntry& AssetDatabase::LoadConfigEntry(const std::string& path) {
@@ -751,8 +752,12 @@ const std::string* AssetDatabase::PathOf(const GameObject& templateRoot) const {
 }
 
 const std::string* AssetDatabase::PathOfConfig(const void* asset) const {
-  auto it = _configPaths.find(asset);
-  return it == _configPaths.end() ? nullptr : &it->second;
+  if (auto it = _configPaths.find(asset); it != _configPaths.end()) return &it->second;
+  // Held through a base class: its address may differ from the asset's own.
+  for (auto& [path, e] : _configs)
+    for (const BaseView& b : e.info->bases)
+      if (b.cast(e.asset.get()) == asset) return &path;
+  return nullptr;
 }
 
 const AssetDatabase::TemplateEntry* AssetDatabase::TemplateOf(const GameObject& o, std::string* path) const {

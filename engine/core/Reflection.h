@@ -73,13 +73,26 @@ struct FieldInfo {
   std::function<void(void* obj, const Value&, FieldContext&)> read;
 };
 
+// A base class a configuration asset can be referred to by (a list of injectable assets):
+// how to see the asset as one.
+struct BaseView {
+  std::type_index type;
+  void* (*cast)(void* asset);
+};
+
 struct TypeInfo {
   std::string name;
   std::type_index type{typeid(void)};
   std::vector<FieldInfo> fields;
+  std::vector<BaseView> bases;
   std::function<std::unique_ptr<Component>()> createComponent;  // components only
   std::function<std::shared_ptr<void>()> createAsset;           // configuration assets
 
+  const BaseView* FindBase(std::type_index base) const {
+    for (auto& b : bases)
+      if (b.type == base) return &b;
+    return nullptr;
+  }
   const FieldInfo* FindField(std::string_view n) const {
     for (auto& f : fields)
       if (f.name == n) return &f;
@@ -305,6 +318,14 @@ class TypeBuilder {
     f.write = [member](const void* o, FieldContext& c) { return FieldTraits<M>::Write(static_cast<const S*>(o)->*member, c); };
     f.read = [member](void* o, const Value& v, FieldContext& c) { FieldTraits<M>::Read(v, static_cast<S*>(o)->*member, c); };
     _info.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Lets references typed by the base class `I` (which has no fields of its own) accept this type.
+  template <class I>
+  TypeBuilder& Implements() {
+    static_assert(std::is_base_of_v<I, S>);
+    _info.bases.push_back({std::type_index(typeid(I)), [](void* p) -> void* { return static_cast<I*>(static_cast<S*>(p)); }});
     return *this;
   }
 

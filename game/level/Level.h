@@ -1,8 +1,12 @@
 #pragma once
 // A level: the root component of a level hierarchy, copied from a template by the level
-// manager or placed in the scene. It takes the player over at the start of every run.
+// manager or placed in the scene. It takes the player over at the start of every run, finds
+// the track after another, wins the level when its last enemy dies (where it is won that
+// way) and puts everything in it back to the start on a restart. Its children are found by
+// searching its hierarchy (active objects only); nothing registers itself with the level.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -10,6 +14,13 @@
 #include "engine/di/Container.h"
 #include "engine/di/SignalBus.h"
 
+namespace engine {
+class Transform;
+}
+
+class BossTPPoint;
+class Enemy;
+class GunKeeper;
 class Player;
 class Track;
 
@@ -17,24 +28,55 @@ class Level : public engine::Component, public engine::di::Injectable {
  public:
   enum class WinCon : std::int32_t { ReachWinningZone = 0, DefeatAllEnemies = 1 };
 
+  static constexpr const char* kNoWinningZone = "There is no winning zone attached to level ";
+
   void Inject(engine::di::Container& container) override;
 
   // The level manager hands the player over after copying (or starting) the level.
   void Init(Player* player);
-  // Back to the start of the level for a new run.
+  // Back to the start of the level for a new run: the player, every enemy, zone, camera
+  // trigger and teleport point.
   void Restart();
 
   // The track whose start point is nearest to the end of `currentTrack` (the first in
   // hierarchy order on a tie), or null when the level has no other track.
   Track* FindNextTrack(const Track& currentTrack) const;
+  // The teleport point not yet passed whose height is nearest to `currentPos`'s, or null.
+  BossTPPoint* FindNextPoint(const engine::Transform& currentPos) const;
+
+  // Handler of the enemies' Died event in a level won by defeating them all.
+  void EnemyDiedHandler(GunKeeper& enemy);
+
+  // Computed on every read, in hierarchy order.
+  std::vector<Track*> Tracks() const;
+  std::vector<BossTPPoint*> BossTPPoints() const;
+  std::vector<Enemy*> Enemies() const;
 
   // The bus of this level, for its children.
   engine::di::SignalBus* Bus() const { return _bus; }
+  ::Player* CurrentPlayer() const { return _player.Get(); }
+  WinCon GetWinCon() const { return _winCon; }
+  Track* FirstTrack() const { return _firstTrack.Get(); }
+  std::size_t DefeatedCount() const { return _defeatedEnemies.size(); }
 
-  static void Describe(engine::TypeBuilder<Level>& t) { t.Field("_winCon", &Level::_winCon); }
+  // Level data and collaborators, for levels built in code where no container injects them.
+  void SetFirstTrack(Track* track);
+  void SetBus(engine::di::SignalBus* bus) { _bus = bus; }
+  void SetWinCon(WinCon winCon) { _winCon = winCon; }
+
+  static void Describe(engine::TypeBuilder<Level>& t);
+
+ protected:
+  void OnCreate() override;
+  void OnFirstFrame() override;
 
  private:
+  void PlacePlayer(::Player& player);
+
   engine::di::SignalBus* _bus = nullptr;
-  engine::Handle<Player> _player;
+  engine::Handle<Track> _firstTrack;
+  engine::Handle<::Player> _player;
+  std::vector<engine::Handle<Enemy>> _enemies;
+  std::vector<engine::Handle<Enemy>> _defeatedEnemies;
   WinCon _winCon = WinCon::ReachWinningZone;
 };

@@ -155,8 +155,15 @@ engine::Routine LevelManager::LoadLevelRoutine(std::int32_t index) {
     ConfigurationError("has no level template at entry " + std::to_string(index));
     co_return;
   }
+  // The newest load or restart is the one that happens: a request made while this one waits
+  // for its frame (a second enter-game, the R key, a data reset) replaces it, so only one copy
+  // of a level is ever in the scene.
+  const std::uint64_t request = ++_request;
+  _loadPending = true;
   UnloadCurrentLevel();
   co_await engine::NextFrame();
+  if (request != _request) co_return;
+  _loadPending = false;
   ::Level* level = _levels[static_cast<std::size_t>(index)].Get();
   if (!level) {
     ConfigurationError("lost its level template at entry " + std::to_string(index));
@@ -168,7 +175,11 @@ engine::Routine LevelManager::LoadLevelRoutine(std::int32_t index) {
 }
 
 engine::Routine LevelManager::RestartCurrentLevelRoutine() {
+  // A load on its way brings the level in fresh; restarting it as well would announce it twice.
+  if (_loadPending) co_return;
+  const std::uint64_t request = ++_request;
   co_await engine::NextFrame();
+  if (request != _request) co_return;
   if (::Level* level = _currentLevel.Get()) level->Restart();
   _state = LevelState::InPlay;
   _bus->Broadcast(LevelLoadedSignal(_currentLevelIndex));

@@ -87,4 +87,6 @@ class LevelManager : public engine::Component, public engine::di::Injectable {
   engine::PreferenceStore* _prefs = nullptr;  // the data reset deletes keys directly
   std::int32_t _levelsCompleted = 0;
   LevelState _state = LevelState::None;
+  std::uint64_t _request = 0;  // the newest load or restart; older ones give way to it
+  bool _loadPending = false;   // a load has unloaded the level and waits for its frame
 };

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "app/Bootstrap.h"
+#include "app/GameStart.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/AssetError.h"
+#include "engine/assets/JsonFormat.h"
 #include "engine/assets/SceneManager.h"
 #include "signals/CommonSignals.h"
 #include "app/DemoGameSignalsInstaller.h"
@@ -26,7 +29,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+#include "framework/saves/ISaveManager.h"
+#include "game/duel/SlowMotionManager.h"
 #include "game/level/Level.h"
+#include "game/weapons/Gun.h"
 #include "game/movement/Player.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/support/TestWorld.h"
@@ -334,6 +343,181 @@ TEST(SceneFiles, TheControllerSwitchesRealScenesLoadedFromFiles) {
   EXPECT_EQ(world.Find("Scenery"), nullptr);
   EXPECT_NE(world.Find("Kept"), nullptr);  // kept across unloads
   std::filesystem::remove_all(root);
+}
+
+
+// Configuration assets the signals installer queues for injection. The first base makes the
+// injectable part sit at another address than the asset itself.
+struct Tuning {
+  virtual ~Tuning() = default;
+  float strength = 1;
+};
+struct QueuedSettings : Tuning, engine::di::Injectable {
+  std::int32_t level = 0;
+  SignalBus* bus = nullptr;
+  void Inject(engine::di::Container& c) override { bus = &c.Resolve<SignalBus>(); }
+  static void Describe(engine::TypeBuilder<QueuedSettings>& t) {
+    t.Implements<engine::di::Injectable>().Field("level", &QueuedSettings::level);
+  }
+};
+struct PlainSettings {
+  std::int32_t level = 0;
+  static void Describe(engine::TypeBuilder<PlainSettings>& t) { t.Field("level", &PlainSettings::level); }
+};
+
+TEST(SceneFiles, TheSignalsInstallerQueuesTheInjectableAssetsItsSceneListsAndRefusesOthers) {
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<QueuedSettings>("QueuedSettings");
+  registry.Register<PlainSettings>("PlainSettings");
+  char tmpl[] = "/tmp/swayshot-injectables-XXXXXX";
+  const std::filesystem::path root = mkdtemp(tmpl);
+  std::filesystem::create_directories(root / "scenes");
+  std::filesystem::create_directories(root / "configs");
+  std::ofstream(root / "configs/first.json") << R"({"type": "QueuedSettings", "fields": {"level": 1}})";
+  std::ofstream(root / "configs/second.json") << R"({"type": "QueuedSettings", "fields": {"level": 2}})";
+  std::ofstream(root / "configs/plain.json") << R"({"type": "PlainSettings", "fields": {"level": 3}})";
+  std::ofstream(root / "scenes/game.json") << R"({"objects": [{"name": "Context", "components": [
+    {"type": "SignalsInstaller", "fields": {"injectableSOs": [{"asset": "configs/first.json"}, {"asset": "configs/second.json"}]}}]}]})";
+  std::ofstream(root / "scenes/wrong.json") << R"({"objects": [{"name": "Context", "components": [
+    {"type": "SignalsInstaller", "fields": {"injectableSOs": [{"asset": "configs/first.json"}, {"asset": "configs/plain.json"}]}}]}]})";
+
+  {
+    testing_support::TestWorld world;
+    engine::AssetDatabase db(world, root);
+    auto& scenes = world.AddSystem<engine::SceneManager>(world, db);
+    auto& ctx = app::Bootstrap(world, std::make_shared<MemoryStore>());
+    EXPECT_THROW(
+        try { scenes.LoadScene("wrong"); } catch (const engine::AssetError& e) {
+          const std::string what = e.what();
+          EXPECT_NE(what.find("scenes/wrong.json"), std::string::npos) << what;
+          EXPECT_NE(what.find("injectableSOs"), std::string::npos) << what;
+          EXPECT_NE(what.find("PlainSettings"), std::string::npos) << what;
+          throw;
+        },
+        engine::AssetError);
+
+    scenes.LoadScene("game");
+    auto* installer = world.Find("Context")->GetComponent<SignalsInstaller>();
+    ASSERT_EQ(installer->injectableSOs.size(), 2u);
+    auto first = db.LoadConfig<QueuedSettings>("configs/first.json");
+    auto second = db.LoadConfig<QueuedSettings>("configs/second.json");
+    EXPECT_EQ(installer->injectableSOs[0].get(), static_cast<engine::di::Injectable*>(first.get()));
+    EXPECT_EQ(installer->injectableSOs[1].get(), static_cast<engine::di::Injectable*>(second.get()));
+    // Injected by the container of the scene, with its bus.
+    EXPECT_EQ(first->bus, &ctx.container().Resolve<SignalBus>());
+    EXPECT_EQ(second->bus, first->bus);
+    EXPECT_EQ(second->level, 2);
+
+    // Written back out, the list names the same files.
+    const engine::Value written = db.WriteHierarchy({world.Find("Context")});
+    const std::string text = engine::ToJson(written);
+    EXPECT_NE(text.find("configs/second.json"), std::string::npos) << text;
+  }
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped game scene, headless, over the shipped assets.
+class ShippedGame : public ::testing::Test {
+ protected:
+  ShippedGame() : ctx(app::Bootstrap(world, store)) {
+    engine::InstallUi(world);
+    app::StartGame(world, SWAYSHOT_SOURCE_DIR "/assets");
+  }
+
+  template <class T>
+  T& Find(const char* object) {
+    engine::GameObject* o = world.Find(object);
+    if (!o) throw std::runtime_error(std::string("no object ") + object);
+    T* c = o->GetComponentInChildren<T>();
+    if (!c) throw std::runtime_error(std::string("no such component on ") + object);
+    return *c;
+  }
+  std::string Text(const char* object) { return Find<engine::TextLabel>(object).Text(); }
+  bool Shown(const char* object) {
+    engine::GameObject* o = world.Find(object);
+    return o && o->ActiveInHierarchy();
+  }
+  LevelManager& Manager() { return ctx.container().Resolve<LevelManager>(); }
+
+  std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+  testing_support::TestWorld world;
+  engine::di::Context& ctx;
+};
+
+TEST_F(ShippedGame, TheGameSceneComposesTheLevelFlowAndItsControls) {
+  auto& c = ctx.container();
+  EXPECT_EQ(&c.Resolve<LevelManager>(), &Find<LevelManager>("Level Manager"));
+  EXPECT_EQ(&c.Resolve<TappingButton>(), &Find<TappingButton>("Tap area"));
+  EXPECT_NE(c.TryResolve<Tavrin::Services::Saves::ISaveManager>(), nullptr);
+  EXPECT_NE(SlowMotionManager::Instance, nullptr);
+  EXPECT_FALSE(Shown("Play button"));  // nothing to start before a level is in
+  world.Frames(2);
+  LevelManager& m = Manager();
+  ASSERT_NE(m.Player(), nullptr);
+  ASSERT_NE(m.CurrentLevel(), nullptr);
+  EXPECT_EQ(m.CurrentLevelIndex(), 0);
+  EXPECT_EQ(Text("Level counter"), "LEVEL 0");
+  EXPECT_EQ(Text("Score label"), "0");
+  EXPECT_TRUE(Shown("Play button"));
+  EXPECT_FALSE(Shown("Continue button"));
+  ASSERT_NE(m.Player()->Gun(), nullptr);  // the first gun of the weapon list
+  EXPECT_EQ(m.Player()->Gun()->Config()->name, "Pistol");
+}
+
+TEST_F(ShippedGame, PlayRunsTheStreetToItsWinningZoneAndNextLoadsTheFollowingLevel) {
+  world.Frames(3);  // the level comes in on the second frame, its controls live on the third
+  Find<engine::Button>("Play button").Click();
+  EXPECT_FALSE(Shown("Play button"));
+  EXPECT_GT(Manager().Player()->CurrentSpeed(), 0.0f);
+  for (int i = 0; i < 400 && Manager().State() != LevelManager::LevelState::Won; ++i) world.Frame();
+  ASSERT_EQ(Manager().State(), LevelManager::LevelState::Won);
+  world.Frame();  // the score is saved on the next turn
+  EXPECT_EQ(store->GetString("LevelsCompleted"), "1");
+  EXPECT_EQ(store->GetString("ScoreAmount"), "0");
+  ASSERT_TRUE(Shown("Continue button"));
+  EXPECT_EQ(Text("Continue button"), "NEXT");
+
+  Find<engine::Button>("Continue button").Click();
+  world.Frames(3);
+  EXPECT_EQ(Manager().State(), LevelManager::LevelState::InPlay);
+  EXPECT_EQ(Text("Level counter"), "LEVEL 1");
+  EXPECT_TRUE(Shown("Play button"));
+  int levels = 0;
+  for (engine::GameObject* root : world.RootObjects())
+    if (root->GetComponent<Level>()) ++levels;
+  EXPECT_EQ(levels, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShippedGame, AfterALossTheOneButtonRestartsTheSameLevel) {
+  world.Frames(3);
+  Level* level = Manager().CurrentLevel();
+  Find<engine::Button>("Play button").Click();
+  world.Frames(10);
+  auto& bus = ctx.container().Resolve<SignalBus>();
+  struct Sources {
+    std::vector<CallSource> seen;
+    void OnEnter(const EnterGameSignal& s) { seen.push_back(s.Source()); }
+  } sources;
+  bus.Subscribe<EnterGameSignal>(&sources, &Sources::OnEnter);
+  bus.Broadcast<LostSignal>();  // what the runner's death fires
+  ASSERT_TRUE(Shown("Continue button"));
+  EXPECT_EQ(Text("Continue button"), "RETRY");
+  Find<engine::Button>("Continue button").Click();
+  world.Frames(3);
+  EXPECT_EQ(sources.seen, (std::vector<CallSource>{CallSource::Restart}));
+  EXPECT_EQ(Manager().CurrentLevel(), level);  // restarted, not copied again
+  EXPECT_EQ(Manager().State(), LevelManager::LevelState::InPlay);
+  EXPECT_EQ(Manager().Player()->CurrentSpeed(), 0.0f);
+  EXPECT_TRUE(Shown("Play button"));
+  EXPECT_EQ(store->GetString("LevelsCompleted"), "");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ int RunTool(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(ClearSaves, EachCommandDeletesItsOwnKeyAndNothingElse) {
+TEST(ClearSaves, EachCommandDeletesItsOwnKeysAndNothingElse) {
   char tmpl[] = "/tmp/swayshot-tools-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   const fs::path file = dir / engine::SqlitePreferenceStore::kFileName;
@@ -37,18 +37,20 @@ TEST(ClearSaves, EachCommandDeletesItsOwnKeyAndNothingElse) {
     store.SetString("ScoreAmount", "90");
     store.SetString("playerAgreeWithTerm", "true");
   }
+  // The data reset: progress and consent go, the score stays.
   ASSERT_EQ(RunTool({"clear-levels-completed", "--data-dir", dir.string()}), 0);
   {
     engine::SqlitePreferenceStore store(file);
     EXPECT_FALSE(store.HasKey("LevelsCompleted"));
+    EXPECT_FALSE(store.HasKey("playerAgreeWithTerm"));
     EXPECT_EQ(store.GetString("ScoreAmount"), "90");
-    EXPECT_EQ(store.GetString("playerAgreeWithTerm"), "true");
+    store.SetString("LevelsCompleted", "2");
   }
   ASSERT_EQ(RunTool({"clear-score", "--data-dir", dir.string()}), 0);
   {
     engine::SqlitePreferenceStore store(file);
     EXPECT_FALSE(store.HasKey("ScoreAmount"));
-    EXPECT_EQ(store.GetString("playerAgreeWithTerm"), "true");
+    EXPECT_EQ(store.GetString("LevelsCompleted"), "2");
   }
   // Clearing what is not there is fine.
   EXPECT_EQ(RunTool({"clear-score", "--data-dir", dir.string()}), 0);

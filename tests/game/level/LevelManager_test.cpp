@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "framework/saves/PrefsSaveManager.h"
 #include "game/level/Level.h"
 #include "game/level/LevelRegistration.h"
+#include "game/level/LevelVisualizer.h"
+#include "engine/ui/Graphic.h"
 #include "game/movement/MovementRegistration.h"
 #include "game/movement/Player.h"
 #include "tests/support/TestDoubles.h"
@@ -60,8 +63,8 @@ class LevelFlow : public ::testing::Test {
     c.DeclareSignalWithInterfaces<ResetDataSignal>();
     c.BindInstance<engine::PreferenceStore>(store);
     c.Bind<Tavrin::Services::Saves::ISaveManager, Tavrin::Services::Saves::PrefsSaveManager>().NonLazy();
-    c.FinishInstall();
     bus->Subscribe<Tavrin::Signals::ILoggableSignal>(&watcher, &Watcher::OnAny);
+    container = &c;  // installing finishes once the manager exists (Build), as in a scene
   }
 
   // A manager with `n` level templates, configured as a scene would configure it.
@@ -82,13 +85,23 @@ class LevelFlow : public ::testing::Test {
     config["_levelsToSkipAfterLoop"] = skip;
     config["playerTemplate"] = "player";
     if (placedLevel) {
-      refs.byName["placed"] = placed = &world.CreateObject("Placed level").AddComponent<Level>();
+      auto& placedObject = world.CreateObject("Placed level");
+      placedObject.SetActive(false);  // switched on with the scene, after installing
+      refs.byName["placed"] = placed = &placedObject.AddComponent<Level>();
       config["_currentLevel"] = "placed";
     }
     auto& go = world.CreateObject("Level Manager");
     go.SetActive(false);
     auto& m = go.AddComponent<LevelManager>();
     engine::ReadFields(engine::TypeInfoOf<LevelManager>(), &m, config, refs);
+    container->BindInstance<LevelManager>(m).NonLazy();
+    container->FinishInstall();
+    if (placed) placed->gameObject().SetActive(true);
+    if (withCounter) {
+      auto& counter = world.CreateObject("Level counter", &go.transform());
+      counterLabel = &counter.AddComponent<engine::TextLabel>();
+      counter.AddComponent<LevelVisualizer>();
+    }
     go.SetActive(true);
     manager = &m;
     return m;
@@ -99,6 +112,9 @@ class LevelFlow : public ::testing::Test {
   testing_support::TestWorld world;
   MemoryStore store;
   engine::di::SignalBus* bus = nullptr;
+  engine::di::Container* container = nullptr;
+  bool withCounter = false;
+  engine::TextLabel* counterLabel = nullptr;
   Watcher watcher;
   Refs refs;
   LevelManager* manager = nullptr;
@@ -300,3 +316,99 @@ TEST_F(LevelFlow, ADirectLoadOutsideTheListChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelFlow, TheLevelCounterShowsTheCompletedLevelsForEveryLoadAndRestart) {
+  withCounter = true;
+  Build(2, 0);
+  world.Frames(2);
+  EXPECT_EQ(counterLabel->Text(), "LEVEL 0");  // the first level after a fresh install
+  for (int won = 1; won <= 3; ++won) {
+    bus->Broadcast<WinSignal>();
+    bus->Broadcast<EnterGameSignal>();
+    world.Frame();
+  }
+  EXPECT_EQ(watcher.loaded, (std::vector<std::int32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(counterLabel->Text(), "LEVEL 3");  // the count, not the list entry
+  bus->Broadcast<LostSignal>();
+  bus->Broadcast<EnterGameSignal>();
+  world.Frame();
+  EXPECT_EQ(counterLabel->Text(), "LEVEL 3");
+}
+
+// Copies of level templates alive in the scene.
+int LiveLevelCopies(const engine::World& world) {
+  int n = 0;
+  for (engine::GameObject* root : world.RootObjects())
+    if (root->GetComponent<Level>() && !root->IsBeingDestroyed()) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Whatever asks for a load or a restart while a load waits for its frame, one level is in
+// the scene afterwards, and it is the one asked for last.
+TEST(LevelFlowRequests, RequestsArrivingWhileALoadWaitsLeaveOneLevelInTheScene) {
+  struct Case {
+    const char* what;
+    std::function<void(LevelFlow&)> request;
+    std::vector<std::int32_t> loaded;
+    const char* live;
+  };
+  const std::vector<Case> cases{
+      {"a second enter-game in the start-up frame",
+       [](LevelFlow& f) {
+         f.world.Frame();
+         f.bus->Broadcast<EnterGameSignal>();
+       },
+       {0},
+       "Level 0"},
+      {"the R key in the first frame",
+       [](LevelFlow& f) {
+         f.world.input().TapKey(engine::Key::R);
+         f.world.Frame();
+       },
+       {0},
+       "Level 0"},
+      {"the next button together with a data reset",
+       [](LevelFlow& f) {
+         f.world.Frames(2);
+         f.bus->Broadcast<WinSignal>();
+         f.bus->Broadcast<EnterGameSignal>();
+         f.bus->Broadcast<ResetDataSignal>();
+       },
+       {0, 0},
+       "Level 0"},
+      {"a data reset, then the R key before its frame",
+       [](LevelFlow& f) {
+         f.world.Frames(2);
+         f.bus->Broadcast<WinSignal>();
+         f.bus->Broadcast<ResetDataSignal>();
+         f.bus->Broadcast<EnterGameSignal>();
+       },
+       {0, 0},
+       "Level 0"},
+      {"a restart, then the next level before its frame",
+       [](LevelFlow& f) {
+         f.world.Frames(2);
+         f.bus->Broadcast<EnterGameSignal>();  // in play: restart
+         f.bus->Broadcast<WinSignal>();
+         f.bus->Broadcast<EnterGameSignal>();  // won: the next level replaces the restart
+       },
+       {0, 1},
+       "Level 1"},
+  };
+  for (const Case& c : cases) {
+    struct Flow : LevelFlow {
+      void TestBody() override {}
+    } f;
+    f.Build(3, 1);
+    c.request(f);
+    f.world.Frames(3);
+    EXPECT_EQ(LiveLevelCopies(f.world), 1) << c.what;
+    EXPECT_EQ(f.watcher.loaded, c.loaded) << c.what;
+    EXPECT_EQ(f.LiveLevelName(), c.live) << c.what;
+    EXPECT_EQ(f.manager->State(), State::InPlay) << c.what;
+  }
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the inventory components for copying and loading.
+void RegisterInventoryTypes();
