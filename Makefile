@@ -34,9 +34,11 @@ $(SANITIZE)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSWAYSHOT_SANITIZE=ON -DSWAYSHOT_BENCH=OFF
 
+# Mesa's on-disk shader cache runs a thread whose dynamic TLS the leak checker's tracer trips
+# over at exit ("Tracer caught signal 11"); the tests gain nothing from that cache.
 sanitize: deps $(SANITIZE)/build.ninja
 	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(SANITIZE) && MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  SWAYSHOT_SANITIZED=1 ctest --output-on-failure -j $(JOBS) --timeout 900
 

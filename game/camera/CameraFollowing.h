@@ -39,6 +39,8 @@ class CameraFollowing : public engine::Component, public engine::di::Injectable 
   void Inject(engine::di::Container& container) override;
 
   State CurrentState() const { return _currentState; }
+  // The runner the views follow, once the level has handed it over.
+  engine::GameObject* CurrentPlayer() const { return _player.Get(); }
   CameraSwitchingTrigger* SwitchingTrigger() const;
 
   // The level hands the runner over at load and at restart: back to the gun picking view.

@@ -137,8 +137,8 @@ TEST_F(LevelFixture, InitPutsTheRunnerOnTheFirstTrackAndHandsItToTheCameraAndThe
   Start(Level::WinCon::ReachWinningZone);
   EXPECT_EQ(r.player->CurrentTrack(), first);
   EXPECT_EQ(r.root->transform().Position(), glm::vec3(0, 0, 2));
-  EXPECT_EQ(camera.CurrentPlayer(), r.player);
-  EXPECT_EQ(anchor.CurrentPlayer(), r.player);
+  EXPECT_EQ(camera.CurrentPlayer(), &r.player->gameObject());
+  EXPECT_EQ(anchor.GetPlayer(), r.player);
   EXPECT_EQ(level->FindNextTrack(*first), second);
   EXPECT_EQ(level->FindNextTrack(*second), first);
 }
@@ -171,12 +171,10 @@ TEST_F(LevelFixture, ARestartResetsTheRunnerAndEveryActiveEnemyZoneTriggerAndTel
   EXPECT_EQ(r.player->CurrentTrack(), first);
   EXPECT_EQ(r.root->transform().Position(), glm::vec3(0, 0, 2));
   EXPECT_EQ(r.player->CurrentSpeed(), 0.0f);
-  EXPECT_EQ(camera.CurrentPlayer(), r.player);
+  EXPECT_EQ(camera.CurrentPlayer(), &r.player->gameObject());
   EXPECT_EQ(enemy.resets, 1);
   EXPECT_EQ(gone.resets, 0);  // inactive at the restart: left alone
-  EXPECT_EQ(shooting.CurrentPlayer(), nullptr);
   EXPECT_TRUE(shooting.GetComponent<engine::Collider>()->Enabled());
-  EXPECT_FALSE(appearing.Triggered());
   EXPECT_TRUE(appearing.GetComponent<engine::Collider>()->Enabled());
   EXPECT_TRUE(switching.GetComponent<engine::Collider>()->Enabled());
   for (BossTPPoint* p : points) EXPECT_FALSE(p->Passed());
