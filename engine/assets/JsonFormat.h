@@ -16,6 +16,11 @@ class JsonSyntaxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Nesting deeper than this is refused where text is read, so nothing that walks a tree
+// (copying, comparing, writing) ever runs out of stack on a hostile file.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Integers beyond 64 bits read as floating-point values, as every other number does.
 Value ParseJson(std::string_view text);
 // Two-space indented text; floats that are exact single-precision values are written in
 // their shortest single-precision form (0.1, not 0.10000000149011612).
