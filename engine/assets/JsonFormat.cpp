@@ -538,9 +538,27 @@ std::string ToJson(const Value& value) {
   return out;
 }
 
-Value ReadJsonFile(const std::filesystem::path& file) {
+std::string NotARegularFile(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) throw std::runtime_error("file not found");
+  const fs::file_status st = fs::status(file, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels) return "a symbolic link that loops (expected a regular file)";
+  if (st.type() == fs::file_type::regular) return {};
+  if (st.type() == fs::file_type::not_found || ec) {
+    if (fs::is_symlink(fs::symlink_status(file, ec))) return "a symbolic link to nothing (expected a regular file)";
+    return "file not found";
+  }
+  const char* kind = st.type() == fs::file_type::directory   ? "a folder"
+                     : st.type() == fs::file_type::fifo      ? "a FIFO"
+                     : st.type() == fs::file_type::socket    ? "a socket"
+                     : st.type() == fs::file_type::character ? "a character device"
+                     : st.type() == fs::file_type::block     ? "a block device"
+                                                             : "not a file";
+  return std::string(kind) + ", not a regular file";
+}
+
+Value ReadJsonFile(const std::filesystem::path& file) {
+  if (std::string why = NotARegularFile(file); !why.empty()) throw std::runtime_error(why);
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("cannot open the file");
   // One read of the whole file into a buffer of its size.

@@ -26,6 +26,10 @@ Value ParseJson(std::string_view text);
 // their shortest single-precision form (0.1, not 0.10000000149011612).
 std::string ToJson(const Value& value);
 
+// Why `file` is not a regular file one can read ("a FIFO, not a regular file", "a symbolic
+// link that loops", "file not found"), or empty when it is one.
+std::string NotARegularFile(const std::filesystem::path& file);
+
 // Throws std::runtime_error when the file cannot be read, JsonSyntaxError when it is malformed.
 Value ReadJsonFile(const std::filesystem::path& file);
 // Writes through a temporary file and a rename, so a failed write leaves the old file whole.

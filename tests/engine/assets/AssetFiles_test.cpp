@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetMenu.h"
 #include "engine/assets/AssetPaths.h"
@@ -221,6 +223,36 @@ TEST(Validation, ReportsEveryBrokenFileWithoutRunningScenes) {
   ASSERT_EQ(named.problems.size(), 2u);
   EXPECT_EQ(named.problems[0].Text(), "../x.json: asset path '../x.json' leaves the assets folder");
   EXPECT_EQ(named.problems[1].Text(), "prefabs/none.json: file not found");
+}
+
+// What the folder scan cannot read is reported as skipped, never passed over as clean.
+TEST(Validation, ReportsEveryEntryItSkips) {
+  RegisterTestTypes();
+  TempAssets tmp;
+  tmp.Write("configs/good.json", R"({"type": "TestConfig"})");
+  namespace fs = std::filesystem;
+  fs::create_symlink("loop-b.json", tmp.Root() / "configs/loop-a.json");
+  fs::create_symlink("loop-a.json", tmp.Root() / "configs/loop-b.json");
+  fs::create_symlink("/dev/null", tmp.Root() / "configs/device.json");
+  fs::create_symlink("missing.json", tmp.Root() / "configs/dangling.json");
+  ASSERT_EQ(mkfifo((tmp.Root() / "configs/pipe.json").c_str(), 0600), 0);
+  const engine::ValidationReport r = engine::ValidateAssets(tmp.Root(), {});
+  std::vector<std::string> lines;
+  for (auto& p : r.problems) lines.push_back(p.Text());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "configs/dangling.json: skipped: a symbolic link to nothing (expected a regular file)",
+                       "configs/device.json: skipped: a character device, not a regular file",
+                       "configs/loop-a.json: skipped: a symbolic link that loops (expected a regular file)",
+                       "configs/loop-b.json: skipped: a symbolic link that loops (expected a regular file)",
+                       "configs/pipe.json: skipped: a FIFO, not a regular file",
+                   }));
+  EXPECT_EQ(r.files, std::vector<std::string>{"configs/good.json"});
+  EXPECT_FALSE(r.Ok());
+  // Named on the command line, a FIFO is refused at once rather than read.
+  const engine::ValidationReport named = engine::ValidateAssets(tmp.Root(), {"configs/pipe.json"});
+  ASSERT_EQ(named.problems.size(), 1u);
+  EXPECT_EQ(named.problems[0].Text(), "configs/pipe.json: a FIFO, not a regular file");
 }
 
 TEST(NewAsset, WritesDefaultsUnderTheMenuNameAndNeverOverwrites) {
