@@ -34,7 +34,7 @@ void ThrowOutOfRange(std::int64_t min, std::uint64_t max, const Value& got) {
 }
 
 void ThrowNotDeclared(const std::string& values, const Value& got) {
-  throw FieldError("", "expected " + values + ", got " + std::to_string(got.AsInt()));
+  throw FieldError("", "expected " + values + ", got " + (got.IsInt() ? std::to_string(got.AsInt()) : NumberText(got.AsNumber())));
 }
 
 void ThrowFloatOutOfRange(bool single, const Value& got) {

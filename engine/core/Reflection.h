@@ -159,6 +159,7 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static Value Write(const T& v, FieldContext&) { return static_cast<std::int64_t>(v); }
   static void Read(const Value& v, T& out, FieldContext&) {
+    if (IsHugeInteger(v)) ThrowNotDeclared(EnumValues<T>::Describe(), v);
     if (!v.IsInt()) ThrowExpected("an integer (enumeration value)", v);
     // Only what the code declares: anything else would wrap or match no case.
     if (!EnumValues<T>::Contains(v.AsInt())) ThrowNotDeclared(EnumValues<T>::Describe(), v);

@@ -248,6 +248,8 @@ const BadCase kBadCases[] = {
      "objects/0/components/0/fields/mode", "expected one of 0 (Walk), 1 (Run), got 2"},
     {"EnumValueBeyond32Bits", {{"prefabs/x.json", HolderWith(R"({"mode": 4294967297})")}}, "prefabs/x.json", "prefabs/x.json",
      "objects/0/components/0/fields/mode", "expected one of 0 (Walk), 1 (Run), got 4294967297"},
+    {"EnumValueBeyond64Bits", {{"prefabs/x.json", HolderWith(R"({"mode": 18446744073709551617})")}}, "prefabs/x.json", "prefabs/x.json",
+     "objects/0/components/0/fields/mode", "expected one of 0 (Walk), 1 (Run), got 18446744073709551616"},
     {"FloatBeyondSinglePrecision",
      {{"prefabs/x.json", R"({"objects": [{"components": [{"type": "Mover", "fields": {"speed": 1e39}}]}]})"}}, "prefabs/x.json",
      "prefabs/x.json", "objects/0/components/0/fields/speed", "expected a number from -3.4028235e+38 to 3.4028235e+38, got 1e+39"},

@@ -3,11 +3,19 @@
 
 #include "engine/core/EnumValues.h"
 
-namespace {
+namespace enum_values_test {
 
 enum class Stance : std::int32_t { Handgun = 0, AssaultRiffle = 1, Shotgun = 2, Far = 200, Below = -5 };
+// A set of flags: it combines with |.
 enum class Lock : std::int32_t { None = 0, X = 2, Y = 4, High = 1 << 20, XY = 6 };
 constexpr Lock operator|(Lock a, Lock b) { return static_cast<Lock>(static_cast<std::int32_t>(a) | static_cast<std::int32_t>(b)); }
+
+}  // namespace enum_values_test
+
+namespace {
+
+using enum_values_test::Lock;
+using enum_values_test::Stance;
 
 TEST(EnumValues, AcceptsDeclaredValuesAndFlagCombinationsOnly) {
   using S = engine::EnumValues<Stance>;

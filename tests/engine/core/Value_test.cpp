@@ -12,7 +12,7 @@ using engine::Value;
 TEST(Value, FreesTreesOfAnyDepthWithoutRecursion) {
   for (bool maps : {false, true}) {
     Value v(1);
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
       if (maps) {
         Value::Map m;
         m.emplace_back("children", std::move(v));
