@@ -145,8 +145,9 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
 };
 
 // A strict reader for the common case, several times faster than the general parser. It
-// gives up on anything it does not handle and on every mistake; the general parser then
-// reads the text again, so errors are reported in one place and one wording.
+// gives up on anything it does not handle and on syntax mistakes; the general parser then
+// reads the text again, so those are reported in one place and one wording. Only what it is
+// sure of and can place exactly (nesting too deep, a duplicate key) it reports itself.
 class FastReader {
  public:
   explicit FastReader(std::string_view text) : _text(text), _p(text.data()), _end(text.data() + text.size()) {}
