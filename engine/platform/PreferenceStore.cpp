@@ -27,7 +27,9 @@ class Damaged : public std::runtime_error {
 };
 
 std::string Message(sqlite3* db, int rc) {
-  return std::string(sqlite3_errstr(rc)) + (db ? std::string(": ") + sqlite3_errmsg(db) : std::string());
+  const std::string general = sqlite3_errstr(rc);
+  const std::string specific = db ? sqlite3_errmsg(db) : "";
+  return specific.empty() || specific == general ? general : general + ": " + specific;
 }
 
 // Not a database, or a corrupt one. Anything else (too many open files, a journal that cannot
@@ -222,7 +224,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(const fs::path& file) : _file(file)
   } catch (const std::runtime_error& e) {
     // Anything else may pass or need the player; the file stays exactly as it is.
     _impl->Close();
-    throw PreferenceStoreError("cannot open the preference store " + file.string() + ": " + e.what() + FolderHint(file));
+    throw PreferenceStoreError("cannot open the preference store " + file.string() + ": " + e.what() + FolderHint(file) +
+                               " (the store was left as it is)");
   }
   try {
     _impl->Open(file);
