@@ -162,6 +162,19 @@ def group_saves(a):
     # (A saved value nested too deep is read by the level manager, which the start scene does
     # not hold yet: the save service's own tests cover it.)
 
+    # A store SQLite reports damaged goes aside with its journal, kept whole, and the game runs.
+    data = fresh(os.path.join(a.work, "saves-damaged"))
+    store = os.path.join(data, "preferences.sqlite3")
+    with open(store, "wb") as f:
+        f.write(b"not a database" * 600)
+    with open(store + "-journal", "wb") as f:
+        f.write(b"journal")
+    run("a damaged store", game + ["--data-dir", data], "is damaged", expect_exit=0)
+    aside = [n for n in os.listdir(data) if ".corrupt-" in n and not n.endswith("-journal")]
+    journals = [n for n in os.listdir(data) if ".corrupt-" in n and n.endswith("-journal")]
+    if len(aside) != 1 or len(journals) != 1:
+        failures.append(f"a damaged store: expected it and its journal moved aside, found {sorted(os.listdir(data))}")
+
     # A -wal entry that cannot be opened: the start ends with the reason and the store stays.
     data = fresh(os.path.join(a.work, "saves-wal"))
     store = os.path.join(data, "preferences.sqlite3")
