@@ -2,7 +2,8 @@
 // "Update from url". Downloads the CSV sheet from the asset's sheetUrl (or URL), imports it
 // and writes the asset. A file:// address or a local path works offline; a relative path in
 // the asset's sheetUrl is taken inside the assets folder, one given with --url is taken
-// from the working directory.
+// from the working directory. A local sheet is read only when it is a regular file. A sheet
+// that is refused (see OnLocalizationReceived) keeps the asset as it was and exits 1.
 
 #include <chrono>
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <map>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -27,6 +28,20 @@ int main(int argc, char** argv) {
   for (auto* c : tools::ToolCommand::All()) {
     CLI::App* sub = cli.add_subcommand(c->name, c->help);
     runs[sub] = c->setup(*sub);
+  }
+  // A verb that is not one of ours is named as such, not answered with "A subcommand is required".
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string verb = argv[1];
+    std::string known;
+    bool found = false;
+    for (auto* c : tools::ToolCommand::All()) {
+      found = found || c->name == verb;
+      known += (known.empty() ? "" : ", ") + c->name;
+    }
+    if (!found) {
+      std::cerr << "swayshot-tools: unknown command '" << verb << "' (expected one of: " << known << "; see --help)\n";
+      return 2;
+    }
   }
   try {
     cli.parse(argc, argv);

@@ -5,11 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/JsonFormat.h"
+#include "engine/assets/Validation.h"
 
 namespace {
 
@@ -138,9 +141,48 @@ int main() {
       world.DestroyImmediate(copy);
     }
   }
+  // Hostile files: each must be checked (or refused) in time linear in its size.
+  const auto write = [&](const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel, std::ios::binary) << text;
+  };
+  const auto timeValidate = [&](const std::string& rel, std::size_t& problems) {
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      problems = engine::ValidateAssets(root, {rel}).problems.size();
+      ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
+    }
+    return Median(ms);
+  };
+  std::string keys = R"({"objects": [{"name": "wide")";
+  for (int i = 0; i < 100000; ++i) keys += ", \"k" + std::to_string(i) + "\": 0";
+  write("hostile/keys.json", keys + "}]}");
+  std::string deep = R"({"objects": [)", close;
+  for (int i = 0; i < 250; ++i) {
+    deep += R"({"name": "n", "children": [)";
+    close += "]}";
+  }
+  write("hostile/deep.json", deep + "{}" + close + "]}");
+  std::string tooDeep = R"({"objects": [)", tooDeepClose;
+  for (int i = 0; i < 10000; ++i) {
+    tooDeep += R"({"name": "n", "children": [)";
+    tooDeepClose += "]}";
+  }
+  write("hostile/toodeep.json", tooDeep + "{}" + tooDeepClose + "]}");
+  write("hostile/brackets.json", std::string(300000, '[') + std::string(300000, ']'));
+  std::size_t keyProblems = 0, deepProblems = 0, tooDeepProblems = 0, bracketProblems = 0;
+  const double keysMs = timeValidate("hostile/keys.json", keyProblems);
+  const double deepMs = timeValidate("hostile/deep.json", deepProblems);
+  const double tooDeepMs = timeValidate("hostile/toodeep.json", tooDeepProblems);
+  const double bracketsMs = timeValidate("hostile/brackets.json", bracketProblems);
+
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 
+  std::printf("BENCH assets-hostile keys_100k_validate_ms=%.1f keys_problems=%zu children_250_deep_validate_ms=%.2f "
+              "children_250_deep_problems=%zu children_10000_deep_refuse_ms=%.2f brackets_600kb_refuse_ms=%.2f refused=%zu\n",
+              keysMs, keyProblems, deepMs, deepProblems, tooDeepMs, bracketsMs, tooDeepProblems + bracketProblems);
   std::printf("BENCH assets-level load_ms=%.3f copy_ms=%.3f parse_only_ms=%.3f objects=%d components=%zu file_kb=%.0f\n",
               Median(loads), Median(copies), Median(parses), kObjects, components, double(fileBytes) / 1024.0);
   return 0;

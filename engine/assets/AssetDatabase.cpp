@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "engine/assets/JsonFormat.h"
 
@@ -16,6 +17,22 @@ std::string JoinPath(const std::string& a, const std::string& b) {
   if (b.empty()) return a;
   return a + "/" + b;
 }
+
+// A JSON path kept as a chain of parts, spelled out only when a problem names it.
+struct PathNode {
+  using Ptr = std::shared_ptr<const PathNode>;
+  Ptr parent;
+  std::string part;
+
+  static Ptr Make(Ptr parent, std::string part) { return std::make_shared<const PathNode>(PathNode{std::move(parent), std::move(part)}); }
+  std::string Text() const {
+    std::vector<const PathNode*> chain;
+    for (const PathNode* n = this; n; n = n->parent.get()) chain.push_back(n);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) out = JoinPath(out, (*it)->part);
+    return out;
+  }
+};
 
 // A referenced file that has problems of its own (already reported with that file).
 class FileHasErrors : public FieldError {
@@ -80,16 +97,22 @@ struct AssetDatabase::Session {
   std::set<std::string> failed;
   std::set<std::string> building;  // templates whose objects are being made
 
+  std::unordered_set<std::string> seen;  // each problem once, found in constant time
+  std::unordered_map<std::string, std::size_t> perFile;
+
   void Add(const std::string& file, const std::string& path, const std::string& message) {
-    AssetProblem p{file, path, message};
-    for (auto& q : problems)
-      if (q == p) return;
-    problems.push_back(std::move(p));
+    std::string key = file;
+    key += '\0';
+    key += path;
+    key += '\0';
+    key += message;
+    if (!seen.insert(std::move(key)).second) return;
+    problems.push_back({file, path, message});
+    ++perFile[file];
   }
   std::size_t CountFor(const std::string& file) const {
-    std::size_t n = 0;
-    for (auto& p : problems) n += p.file == file;
-    return n;
+    auto it = perFile.find(file);
+    return it == perFile.end() ? 0 : it->second;
   }
 };
 
@@ -534,7 +557,7 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
     Component* component;
     const TypeInfo* info;
     const Value* fields;
-    std::string path;
+    PathNode::Ptr path;
   };
   Loader::Ids ids;
   std::vector<Pending> pending;
@@ -548,7 +571,8 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
     if (!ids.emplace(v.AsInt(), o).second) problem(where(), "id " + std::to_string(v.AsInt()) + " is used twice in this file");
   };
 
-  auto buildComponent = [&](const Value& v, GameObject& g, const std::string& path) {
+  auto buildComponent = [&](const Value& v, GameObject& g, const PathNode::Ptr& node) {
+    const std::string path = node->Text();
     if (!v.IsMap()) return problem(path, std::string("expected a component {\"type\": ..., \"fields\": {...}}, got ") + v.KindName());
     const Value* type = v.Find("type");
     if (!type) return problem(path, "expected a component {\"type\": ..., \"fields\": {...}}: \"type\" is missing");
@@ -570,21 +594,35 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
     }
     Component& c = g.AddComponent(std::move(made));
     if (const Value* id = v.Find("id")) takeId(*id, [&] { return JoinPath(path, "id"); }, &c);
-    if (fields) pending.push_back({&c, info, fields, JoinPath(path, "fields")});
+    if (fields) pending.push_back({&c, info, fields, PathNode::Make(node, "fields")});
   };
 
-  std::function<void(const Value&, GameObject*, const std::string&)> buildObject = [&](const Value& v, GameObject* parent,
-                                                                                        const std::string& path) {
-    if (!v.IsMap()) return problem(path, std::string("expected an object {\"name\": ..., \"components\": [...]}, got ") + v.KindName());
+  // The hierarchy is read with a stack of its own rather than by recursion, and the JSON path
+  // of an object is only spelled out for a problem: deep `children` cost neither stack nor
+  // memory beyond the objects themselves.
+  struct Frame {
+    const Value* v;
+    GameObject* g;
+    GameObject* parent;
+    bool instance;
+    PathNode::Ptr node;
+    std::size_t key = 0;    // the next key of the object to read
+    std::size_t child = 0;  // the next element of "children" while at that key
+  };
+  std::vector<Frame> stack;
+
+  // Makes the object (or the copy of its template); pushes it to have its keys read.
+  auto startObject = [&](const Value& v, GameObject* parent, PathNode::Ptr node) {
+    if (!v.IsMap()) return problem(node->Text(), std::string("expected an object {\"name\": ..., \"components\": [...]}, got ") + v.KindName());
     std::string name = "GameObject";
     if (const Value* n = v.Find("name")) {
       if (n->IsString()) name = n->AsString();
-      else problem(JoinPath(path, "name"), std::string("expected a string, got ") + n->KindName());
+      else problem(JoinPath(node->Text(), "name"), std::string("expected a string, got ") + n->KindName());
     }
     GameObject* instance = nullptr;
     bool instanceActive = true;
     if (const Value* tv = v.Find("template")) {
-      const std::string tp = JoinPath(path, "template");
+      const std::string tp = JoinPath(node->Text(), "template");
       if (!tv->IsString()) {
         problem(tp, std::string("expected a template path, got ") + tv->KindName());
       } else {
@@ -609,78 +647,104 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
         g.SetActive(false);  // until the whole scene resolved
       }
     }
-    for (auto& [k, e] : v.AsMap()) {
-      const auto kp = [&path, &key = k] { return JoinPath(path, key); };
-      try {
-        if (k == "id") {
-          takeId(e, kp, &g);
-        } else if (k == "name" || k == "template") {
-        } else if (k == "set") {
-          // Fields of the copied template's components, by component type, read with the others.
-          if (!instance) {
-            problem(kp(), "\"set\" changes fields of a template copy; this object has no \"template\"");
-          } else if (!e.IsMap()) {
-            problem(kp(), std::string("expected {\"ComponentType\": {fields...}}, got ") + e.KindName());
-          } else {
-            for (auto& [typeName, fields] : e.AsMap()) {
-              Component* target = nullptr;
-              for (Component* c : g.GetComponents<Component>())
-                if (TypeNameOf(typeid(*c)) == typeName) {
-                  target = c;
-                  break;
-                }
-              if (!target) {
-                problem(JoinPath(kp(), typeName), "the copy of the template has no " + typeName + " component on its root");
-                continue;
-              }
-              pending.push_back({target, TypeRegistry::Instance().Find(std::type_index(typeid(*target))), &fields, JoinPath(kp(), typeName)});
-            }
-          }
-        } else if (k == "active") {
-          if (!e.IsBool()) {
-            problem(kp(), std::string("expected a boolean, got ") + e.KindName());
-          } else if (!parent && kind == Build::Scene) {
-            rootActive->back() = e.AsBool();
-          } else {
-            g.SetActive(e.AsBool());
-          }
-        } else if (k == "layer") {
-          if (!e.IsInt() || e.AsInt() < 0 || e.AsInt() > 31)
-            problem(kp(), std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
-          else
-            g.SetLayer(static_cast<std::int32_t>(e.AsInt()));
-        } else if (k == "position") {
-          glm::vec3 p;
-          FieldTraits<glm::vec3>::Read(e, p, loader);
-          g.transform().SetLocalPosition(p);
-        } else if (k == "rotation") {
-          glm::quat q;
-          FieldTraits<glm::quat>::Read(e, q, loader);
-          g.transform().SetLocalRotation(q);
-        } else if (k == "scale") {
-          glm::vec3 sc;
-          FieldTraits<glm::vec3>::Read(e, sc, loader);
-          g.transform().SetLocalScale(sc);
-        } else if (k == "components") {
-          if (!e.IsArray()) {
-            problem(kp(), std::string("expected an array of components, got ") + e.KindName());
-          } else {
-            const std::string listPath = kp();
-            for (std::size_t i = 0; i < e.AsArray().size(); ++i) buildComponent(e.AsArray()[i], g, JoinPath(listPath, std::to_string(i)));
-          }
-        } else if (k == "children") {
-          if (!e.IsArray()) {
-            problem(kp(), std::string("expected an array of objects, got ") + e.KindName());
-          } else {
-            const std::string listPath = kp();
-            for (std::size_t i = 0; i < e.AsArray().size(); ++i) buildObject(e.AsArray()[i], &g, JoinPath(listPath, std::to_string(i)));
-          }
+    stack.push_back({&v, &g, parent, instance != nullptr, std::move(node)});
+  };
+
+  auto readKey = [&](const Frame& f, const std::string& k, const Value& e) {
+    GameObject& g = *f.g;
+    const auto kp = [&f, &k] { return JoinPath(f.node->Text(), k); };
+    try {
+      if (k == "id") {
+        takeId(e, kp, &g);
+      } else if (k == "name" || k == "template") {
+      } else if (k == "set") {
+        // Fields of the copied template's components, by component type, read with the others.
+        if (!f.instance) {
+          problem(kp(), "\"set\" changes fields of a template copy; this object has no \"template\"");
+        } else if (!e.IsMap()) {
+          problem(kp(), std::string("expected {\"ComponentType\": {fields...}}, got ") + e.KindName());
         } else {
-          problem(kp(), std::string("unknown key of an object (keys: ") + kObjectKeys + ")");
+          for (auto& [typeName, fields] : e.AsMap()) {
+            Component* target = nullptr;
+            for (Component* c : g.GetComponents<Component>())
+              if (TypeNameOf(typeid(*c)) == typeName) {
+                target = c;
+                break;
+              }
+            if (!target) {
+              problem(JoinPath(kp(), typeName), "the copy of the template has no " + typeName + " component on its root");
+              continue;
+            }
+            pending.push_back({target, TypeRegistry::Instance().Find(std::type_index(typeid(*target))), &fields,
+                               PathNode::Make(f.node, "set/" + typeName)});
+          }
         }
-      } catch (FieldError& err) {
-        problem(JoinPath(kp(), err.Path()), err.what());
+      } else if (k == "active") {
+        if (!e.IsBool()) {
+          problem(kp(), std::string("expected a boolean, got ") + e.KindName());
+        } else if (!f.parent && kind == Build::Scene) {
+          rootActive->back() = e.AsBool();
+        } else {
+          g.SetActive(e.AsBool());
+        }
+      } else if (k == "layer") {
+        if (!e.IsInt() || e.AsInt() < 0 || e.AsInt() > 31)
+          problem(kp(), std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
+        else
+          g.SetLayer(static_cast<std::int32_t>(e.AsInt()));
+      } else if (k == "position") {
+        glm::vec3 p;
+        FieldTraits<glm::vec3>::Read(e, p, loader);
+        g.transform().SetLocalPosition(p);
+      } else if (k == "rotation") {
+        glm::quat q;
+        FieldTraits<glm::quat>::Read(e, q, loader);
+        g.transform().SetLocalRotation(q);
+      } else if (k == "scale") {
+        glm::vec3 sc;
+        FieldTraits<glm::vec3>::Read(e, sc, loader);
+        g.transform().SetLocalScale(sc);
+      } else if (k == "components") {
+        if (!e.IsArray()) {
+          problem(kp(), std::string("expected an array of components, got ") + e.KindName());
+        } else {
+          for (std::size_t i = 0; i < e.AsArray().size(); ++i)
+            buildComponent(e.AsArray()[i], g, PathNode::Make(f.node, "components/" + std::to_string(i)));
+        }
+      } else if (k == "children") {
+        problem(kp(), std::string("expected an array of objects, got ") + e.KindName());
+      } else {
+        problem(kp(), std::string("unknown key of an object (keys: ") + kObjectKeys + ")");
       }
+    } catch (FieldError& err) {
+      problem(JoinPath(kp(), err.Path()), err.what());
+    }
+  };
+
+  // Keys are read in file order; an object's children are made where its "children" stands.
+  auto buildObject = [&](const Value& root, PathNode::Ptr node) {
+    startObject(root, nullptr, std::move(node));
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      const Value::Map& m = f.v->AsMap();
+      if (f.key == m.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const auto& [k, e] = m[f.key];
+      if (k == "children" && e.IsArray()) {
+        if (f.child < e.AsArray().size()) {
+          const std::size_t i = f.child++;
+          GameObject* parent = f.g;
+          PathNode::Ptr childNode = PathNode::Make(f.node, "children/" + std::to_string(i));
+          startObject(e.AsArray()[i], parent, std::move(childNode));  // may grow the stack: f is not used after
+        } else {
+          ++f.key;
+        }
+        continue;
+      }
+      readKey(f, k, e);
+      ++stack.back().key;
     }
   };
 
@@ -697,7 +761,7 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
   }
   if (kind == Build::Template && objects.AsArray().size() != 1)
     problem("objects", "a template holds exactly one root object, this file has " + std::to_string(objects.AsArray().size()));
-  for (std::size_t i = 0; i < objects.AsArray().size(); ++i) buildObject(objects.AsArray()[i], nullptr, "objects/" + std::to_string(i));
+  for (std::size_t i = 0; i < objects.AsArray().size(); ++i) buildObject(objects.AsArray()[i], PathNode::Make(nullptr, "objects/" + std::to_string(i)));
 
   // Every object and id exists now: references can be resolved.
   if (entry && !roots.empty()) {
@@ -707,13 +771,13 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
   }
   for (auto& p : pending) {
     if (!p.fields->IsMap()) {
-      problem(p.path, std::string("expected an object of fields, got ") + p.fields->KindName());
+      problem(p.path->Text(), std::string("expected an object of fields, got ") + p.fields->KindName());
       continue;
     }
     void* obj = dynamic_cast<void*>(p.component);  // the most derived object, which the field list describes
     for (auto& [name, fv] : p.fields->AsMap()) {
       const FieldInfo* f = p.info->FindField(name);
-      const auto fp = [&p, &field = name] { return JoinPath(p.path, field); };
+      const auto fp = [&p, &field = name] { return JoinPath(p.path->Text(), field); };
       if (!f) {
         std::string known;
         for (auto& k : p.info->fields) known += (known.empty() ? "" : ", ") + k.name;

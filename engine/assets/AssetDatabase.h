@@ -26,6 +26,9 @@
 // Ids are integers, unique within a file. A component reference without "component" takes
 // the component of exactly the field's type.
 //
+// Text nested deeper than kMaxJsonDepth (512) arrays and objects is refused as it is read, so
+// a hierarchy is at most about 250 objects deep; it is built without recursion either way.
+//
 // Bad data never half-loads: everything a load creates (including the templates and assets it
 // pulls in) is rolled back when any problem is found, and AssetError lists every problem with
 // its file and JSON path.

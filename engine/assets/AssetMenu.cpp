@@ -1,5 +1,7 @@
 #include "engine/assets/AssetMenu.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -90,7 +92,8 @@ std::string CreateConfigAssetFile(const std::filesystem::path& root, const Asset
     // Claim the name first so that two tools running at once never write the same file.
     {
       std::FILE* f = std::fopen(path.c_str(), "wx");
-      if (!f) continue;
+      if (!f && errno == EEXIST) continue;  // taken meanwhile: try the next name
+      if (!f) throw std::runtime_error("cannot create " + path.string() + ": " + std::strerror(errno) + " (expected a folder the tool can write)");
       std::fclose(f);
     }
     WriteJsonFile(path, doc);

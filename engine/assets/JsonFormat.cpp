@@ -1,9 +1,11 @@
 #include "engine/assets/JsonFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +13,28 @@
 namespace engine {
 
 namespace {
+
+// "line 3, column 12" of a byte offset into the text (columns count bytes from 1).
+std::string LineColumn(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+std::string TooDeep() {
+  return "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels of arrays and objects (expected at most " +
+         std::to_string(kMaxJsonDepth) + ")";
+}
+
+std::string DuplicateKey(const std::string& key) { return "duplicate key \"" + key + "\" (expected each key once in an object)"; }
+
+// Beyond this many keys an object finds duplicates through a hash set rather than a scan.
+constexpr std::size_t kKeyScanLimit = 16;
 
 // Builds the Value tree straight from the parser's events.
 class ValueSax : public nlohmann::json_sax<nlohmann::json> {
@@ -21,28 +45,38 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   bool boolean(bool v) override { return Put(Value(v)); }
   bool number_integer(number_integer_t v) override { return Put(Value(static_cast<std::int64_t>(v))); }
   bool number_unsigned(number_unsigned_t v) override {
-    if (v > static_cast<number_unsigned_t>(INT64_MAX)) return Fail("integer " + std::to_string(v) + " is too large");
+    if (v > static_cast<number_unsigned_t>(INT64_MAX)) return Put(Value(static_cast<double>(v)));
     return Put(Value(static_cast<std::int64_t>(v)));
   }
-  bool number_float(number_float_t v, const string_t&) override {
-    if (!std::isfinite(v)) return Fail("number out of range");
+  bool number_float(number_float_t v, const string_t& text) override {
+    if (!std::isfinite(v)) return Fail("number " + text + " is out of range (expected a finite number)");
     return Put(Value(v));
   }
   bool string(string_t& v) override { return Put(Value(std::move(v))); }
   bool binary(binary_t&) override { return Fail("binary data is not allowed"); }
   bool start_object(std::size_t) override {
-    _stack.push_back({Value(Value::Map{}), {}});
+    if (_stack.size() >= static_cast<std::size_t>(kMaxJsonDepth)) return Fail(TooDeep());
+    _stack.push_back({Value(Value::Map{}), {}, {}});
     return true;
   }
   bool key(string_t& k) override {
-    for (auto& [name, v] : _stack.back().value.AsMap())
-      if (name == k) return Fail("duplicate key \"" + k + "\"");
-    _stack.back().key = std::move(k);
+    Frame& f = _stack.back();
+    auto& m = f.value.AsMap();
+    if (m.size() < kKeyScanLimit) {
+      for (auto& [name, v] : m)
+        if (name == k) return Fail(DuplicateKey(k));
+    } else {
+      if (f.keys.empty())
+        for (auto& [name, v] : m) f.keys.insert(name);
+      if (!f.keys.insert(k).second) return Fail(DuplicateKey(k));
+    }
+    f.key = std::move(k);
     return true;
   }
   bool end_object() override { return Pop(); }
   bool start_array(std::size_t) override {
-    _stack.push_back({Value(Value::Array{}), {}});
+    if (_stack.size() >= static_cast<std::size_t>(kMaxJsonDepth)) return Fail(TooDeep());
+    _stack.push_back({Value(Value::Array{}), {}, {}});
     return true;
   }
   bool end_array() override { return Pop(); }
@@ -50,8 +84,12 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
     std::string what = ex.what();
     // nlohmann's text: "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-    _error = what;
-    (void)position;
+    if (what.find("line ") == std::string::npos) {
+      // Its range errors ("number overflow parsing '1e309'") say neither where nor what fits.
+      if (what.find("number overflow") != std::string::npos) what += " (expected a finite number)";
+      what += " at " + LineColumn(_text, position > 0 ? position - 1 : 0);
+    }
+    _error = what + Near();
     return false;
   }
 
@@ -62,6 +100,7 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   struct Frame {
     Value value;
     std::string key;
+    std::unordered_set<std::string> keys;  // only for large objects
   };
 
   bool Put(Value v) {
@@ -80,15 +119,23 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
     return Put(std::move(v));
   }
   bool Fail(const std::string& what) {
-    _error = what + " (near " + Where() + ")";
+    _error = what + Near();
     return false;
   }
   // The parser does not tell the position to value callbacks: name the open container.
-  std::string Where() const {
+  std::string Near() const {
     std::string p;
-    for (auto& f : _stack)
-      if (f.value.IsMap() && !f.key.empty()) p += (p.empty() ? "" : "/") + f.key;
-    return p.empty() ? std::string("the top level") : "\"" + p + "\"";
+    for (auto& f : _stack) {
+      const std::string part = f.value.IsArray() ? std::to_string(f.value.AsArray().size()) : f.key;
+      if (part.empty()) continue;
+      if (!p.empty()) p += '/';
+      p += part;
+      if (p.size() > 200) {
+        p += "/...";
+        break;
+      }
+    }
+    return p.empty() ? std::string(" (near the top level)") : " (near \"" + p + "\")";
   }
 
   std::string_view _text;
@@ -98,11 +145,12 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
 };
 
 // A strict reader for the common case, several times faster than the general parser. It
-// gives up on anything it does not handle and on every mistake; the general parser then
-// reads the text again, so errors are reported in one place and one wording.
+// gives up on anything it does not handle and on syntax mistakes; the general parser then
+// reads the text again, so those are reported in one place and one wording. Only what it is
+// sure of and can place exactly (nesting too deep, a duplicate key) it reports itself.
 class FastReader {
  public:
-  explicit FastReader(std::string_view text) : _p(text.data()), _end(text.data() + text.size()) {}
+  explicit FastReader(std::string_view text) : _text(text), _p(text.data()), _end(text.data() + text.size()) {}
 
   bool Read(Value& out) {
     SkipSpace();
@@ -110,10 +158,15 @@ class FastReader {
     SkipSpace();
     return _p == _end;
   }
+  // Set when the reader stopped on a mistake it is sure of (the text before it was well
+  // formed): too deep, a duplicate key. Empty when it only gave up.
+  const std::string& Error() const { return _error; }
 
  private:
-  // Deeper text is left to the general parser, which does not recurse.
-  static constexpr int kMaxDepth = 256;
+  bool Refuse(const char* at, const std::string& what) {
+    _error = what + " at " + LineColumn(_text, static_cast<std::size_t>(at - _text.data()));
+    return false;
+  }
 
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -184,11 +237,18 @@ class FastReader {
       if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d)) return false;
       out = Value(d);
     } else {
-      // Integers beyond 64 bits become floating-point values or errors: the general parser decides.
       std::int64_t i = 0;
       const auto r = std::from_chars(_p, q, i);
-      if (r.ec != std::errc() || r.ptr != q) return false;
-      out = Value(i);
+      if (r.ec == std::errc::result_out_of_range) {
+        // Beyond 64 bits: a floating-point value, whatever field it is meant for.
+        double d = 0;
+        const auto rd = std::from_chars(_p, q, d);
+        if (rd.ec != std::errc() || rd.ptr != q || !std::isfinite(d)) return false;
+        out = Value(d);
+      } else {
+        if (r.ec != std::errc() || r.ptr != q) return false;
+        out = Value(i);
+      }
     }
     _p = q;
     return true;
@@ -304,7 +364,7 @@ class FastReader {
 
   // Elements are read in place: no Value is moved after it is read, except when a vector grows.
   bool ReadArray(Value& out, int depth) {
-    if (depth >= kMaxDepth) return false;
+    if (depth >= kMaxJsonDepth) return Refuse(_p, TooDeep());
     ++_p;
     SkipSpace();
     out = Value(Value::Array{});
@@ -327,21 +387,29 @@ class FastReader {
   }
 
   bool ReadMap(Value& out, int depth) {
-    if (depth >= kMaxDepth) return false;
+    if (depth >= kMaxJsonDepth) return Refuse(_p, TooDeep());
     ++_p;
     SkipSpace();
     out = Value(Value::Map{});
     Value::Map& m = out.AsMap();
+    std::unordered_set<std::string> keys;  // only for large objects
     if (_p != _end && *_p == '}') {
       ++_p;
       return true;
     }
     for (;;) {
       if (_p == _end || *_p != '"') return false;
+      const char* keyAt = _p;
       auto& member = m.emplace_back();
       if (!ReadString(member.first)) return false;
-      for (std::size_t i = 0; i + 1 < m.size(); ++i)
-        if (m[i].first == member.first) return false;
+      if (m.size() <= kKeyScanLimit) {
+        for (std::size_t i = 0; i + 1 < m.size(); ++i)
+          if (m[i].first == member.first) return Refuse(keyAt, DuplicateKey(member.first));
+      } else {
+        if (keys.empty())
+          for (std::size_t i = 0; i + 1 < m.size(); ++i) keys.insert(m[i].first);
+        if (!keys.insert(member.first).second) return Refuse(keyAt, DuplicateKey(member.first));
+      }
       SkipSpace();
       if (_p == _end || *_p != ':') return false;
       ++_p;
@@ -358,8 +426,10 @@ class FastReader {
     return true;
   }
 
+  std::string_view _text;
   const char* _p;
   const char* _end;
+  std::string _error;
 };
 
 void Indent(std::string& out, int depth) {
@@ -453,7 +523,9 @@ void Write(std::string& out, const Value& v, int depth) {
 
 Value ParseJson(std::string_view text) {
   Value fast;
-  if (FastReader(text).Read(fast)) return fast;
+  FastReader reader(text);
+  if (reader.Read(fast)) return fast;
+  if (!reader.Error().empty()) throw JsonSyntaxError(reader.Error());
   ValueSax sax(text);
   const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
   if (!ok) throw JsonSyntaxError(sax.Error().empty() ? std::string("malformed JSON") : sax.Error());
@@ -467,9 +539,27 @@ std::string ToJson(const Value& value) {
   return out;
 }
 
-Value ReadJsonFile(const std::filesystem::path& file) {
+std::string NotARegularFile(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) throw std::runtime_error("file not found");
+  const fs::file_status st = fs::status(file, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels) return "a symbolic link that loops (expected a regular file)";
+  if (st.type() == fs::file_type::regular) return {};
+  if (st.type() == fs::file_type::not_found || ec) {
+    if (fs::is_symlink(fs::symlink_status(file, ec))) return "a symbolic link to nothing (expected a regular file)";
+    return "file not found";
+  }
+  const char* kind = st.type() == fs::file_type::directory   ? "a folder"
+                     : st.type() == fs::file_type::fifo      ? "a FIFO"
+                     : st.type() == fs::file_type::socket    ? "a socket"
+                     : st.type() == fs::file_type::character ? "a character device"
+                     : st.type() == fs::file_type::block     ? "a block device"
+                                                             : "not a file";
+  return std::string(kind) + ", not a regular file";
+}
+
+Value ReadJsonFile(const std::filesystem::path& file) {
+  if (std::string why = NotARegularFile(file); !why.empty()) throw std::runtime_error(why);
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("cannot open the file");
   // One read of the whole file into a buffer of its size.

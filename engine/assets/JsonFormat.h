@@ -16,10 +16,19 @@ class JsonSyntaxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Nesting deeper than this is refused where text is read, so nothing that walks a tree
+// (copying, comparing, writing) ever runs out of stack on a hostile file.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Integers beyond 64 bits read as floating-point values, as every other number does.
 Value ParseJson(std::string_view text);
 // Two-space indented text; floats that are exact single-precision values are written in
 // their shortest single-precision form (0.1, not 0.10000000149011612).
 std::string ToJson(const Value& value);
+
+// Why `file` is not a regular file one can read ("a FIFO, not a regular file", "a symbolic
+// link that loops", "file not found"), or empty when it is one.
+std::string NotARegularFile(const std::filesystem::path& file);
 
 // Throws std::runtime_error when the file cannot be read, JsonSyntaxError when it is malformed.
 Value ReadJsonFile(const std::filesystem::path& file);

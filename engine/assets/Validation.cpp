@@ -2,28 +2,46 @@
 
 #include <algorithm>
 #include <system_error>
+#include <unordered_set>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetPaths.h"
+#include "engine/assets/JsonFormat.h"
 
 namespace engine {
 
 namespace {
-void AddUnique(std::vector<AssetProblem>& out, const AssetProblem& p) {
-  if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
-}
+// Each problem once; the set keeps that linear in the number of problems.
+class Problems {
+ public:
+  explicit Problems(std::vector<AssetProblem>& out) : _out(out) {}
+  void Add(const AssetProblem& p) {
+    if (_seen.insert(p.file + '\0' + p.path + '\0' + p.message).second) _out.push_back(p);
+  }
+
+ private:
+  std::vector<AssetProblem>& _out;
+  std::unordered_set<std::string> _seen;
+};
 }  // namespace
 
 ValidationReport ValidateAssets(const std::filesystem::path& root, const std::vector<std::string>& paths) {
   ValidationReport report;
+  Problems problems(report.problems);
   if (paths.empty()) {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator();
          it.increment(ec)) {
-      if (it->is_regular_file(ec) && it->path().extension() == ".json")
-        report.files.push_back(it->path().lexically_relative(root).generic_string());
+      if (it->path().extension() != ".json") continue;
+      const std::string rel = it->path().lexically_relative(root).generic_string();
+      // What cannot be checked is said, never passed over as if it were clean.
+      if (std::string why = NotARegularFile(it->path()); !why.empty()) {
+        if (why != "a folder, not a regular file") problems.Add({rel, "", "skipped: " + why});
+        continue;
+      }
+      report.files.push_back(rel);
     }
-    if (ec) AddUnique(report.problems, {root.string(), "", "cannot list the assets folder: " + ec.message()});
+    if (ec) problems.Add({root.string(), "", "cannot list the assets folder: " + ec.message()});
     std::sort(report.files.begin(), report.files.end());
   } else {
     for (auto& p : paths) {
@@ -31,7 +49,7 @@ ValidationReport ValidateAssets(const std::filesystem::path& root, const std::ve
         std::error_code ec;
         report.files.push_back(std::filesystem::exists(p, ec) ? AssetPathOfFile(root, p) : NormalizeAssetPath(p));
       } catch (const std::invalid_argument& e) {
-        AddUnique(report.problems, {p, "", e.what()});
+        problems.Add({p, "", e.what()});
       }
     }
   }
@@ -41,7 +59,7 @@ ValidationReport ValidateAssets(const std::filesystem::path& root, const std::ve
     try {
       db.CheckFile(file);
     } catch (const AssetError& e) {
-      for (auto& p : e.Problems()) AddUnique(report.problems, p);
+      for (auto& p : e.Problems()) problems.Add(p);
     }
   }
   return report;

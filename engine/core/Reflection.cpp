@@ -1,10 +1,23 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/MathUtil.h"
 
 namespace engine {
+
+namespace {
+// The shortest text that reads back as the same number: "1e+39", "3.4028235e+38".
+template <class F>
+std::string NumberText(F d) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
 
 void ThrowExpected(const char* what, const Value& got) {
   throw FieldError("", std::string("expected ") + what + ", got " + got.KindName());
@@ -16,8 +29,23 @@ void ThrowOutOfRange(std::int64_t min, std::uint64_t max, const Value& got) {
   m += " to ";
   m += std::to_string(max);
   m += ", got ";
-  m += got.IsInt() ? std::to_string(got.AsInt()) : std::string(got.KindName());
+  m += got.IsInt() ? std::to_string(got.AsInt()) : IsHugeInteger(got) ? NumberText(got.AsNumber()) : std::string(got.KindName());
   throw FieldError("", m);
+}
+
+void ThrowNotDeclared(const std::string& values, const Value& got) {
+  throw FieldError("", "expected " + values + ", got " + (got.IsInt() ? std::to_string(got.AsInt()) : NumberText(got.AsNumber())));
+}
+
+void ThrowFloatOutOfRange(bool single, const Value& got) {
+  const std::string limit = single ? NumberText(std::numeric_limits<float>::max()) : NumberText(std::numeric_limits<double>::max());
+  throw FieldError("", "expected a number from -" + limit + " to " + limit + ", got " + NumberText(got.AsNumber()));
+}
+
+bool IsHugeInteger(const Value& v) {
+  if (!v.IsDouble()) return false;
+  const double d = v.AsNumber();
+  return std::isfinite(d) && std::trunc(d) == d && std::abs(d) >= 9223372036854775808.0;
 }
 
 Value FieldTraits<glm::quat>::Write(const glm::quat& q, FieldContext&) {
@@ -34,13 +62,18 @@ Value FieldTraits<glm::quat>::Write(const glm::quat& q, FieldContext&) {
                       static_cast<double>(q.w)};
 }
 
-void FieldTraits<glm::quat>::Read(const Value& v, glm::quat& out, FieldContext&) {
+void FieldTraits<glm::quat>::Read(const Value& v, glm::quat& out, FieldContext& c) {
   const char* what = "Euler angles [x, y, z] or a quaternion [x, y, z, w]";
   if (!v.IsArray() || (v.AsArray().size() != 3 && v.AsArray().size() != 4)) ThrowExpected(what, v);
   float n[4] = {0, 0, 0, 1};
   for (std::size_t i = 0; i < v.AsArray().size(); ++i) {
     if (!v.AsArray()[i].IsNumber()) ThrowExpected(what, v.AsArray()[i]);
-    n[i] = static_cast<float>(v.AsArray()[i].AsNumber());
+    try {
+      FieldTraits<float>::Read(v.AsArray()[i], n[i], c);
+    } catch (FieldError& e) {
+      e.Prefix(std::to_string(i));
+      throw;
+    }
   }
   if (v.AsArray().size() == 3) {
     out = QuatFromEuler({n[0], n[1], n[2]});

@@ -10,6 +10,7 @@
 // That one list drives copying of objects (references into the copied hierarchy follow the
 // copy), reading and writing of asset data, and the validation messages.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -24,6 +25,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/EnumValues.h"
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
 
@@ -116,6 +118,11 @@ struct FieldTraits;  // Write, Read, Copy
 
 [[noreturn]] void ThrowExpected(const char* what, const Value& got);
 [[noreturn]] void ThrowOutOfRange(std::int64_t min, std::uint64_t max, const Value& got);
+[[noreturn]] void ThrowNotDeclared(const std::string& values, const Value& got);
+// A number that is not finite, or does not fit a single-precision float.
+[[noreturn]] void ThrowFloatOutOfRange(bool single, const Value& got);
+// An integral number beyond 64 bits, which the reader keeps as a floating-point value.
+bool IsHugeInteger(const Value& v);
 
 template <>
 struct FieldTraits<bool> {
@@ -131,6 +138,8 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static Value Write(const T& v, FieldContext&) { return static_cast<std::int64_t>(v); }
   static void Read(const Value& v, T& out, FieldContext&) {
+    if (IsHugeInteger(v))
+      ThrowOutOfRange(static_cast<std::int64_t>(std::numeric_limits<T>::min()), static_cast<std::uint64_t>(std::numeric_limits<T>::max()), v);
     if (!v.IsInt()) ThrowExpected("an integer", v);
     // Data must not wrap silently into a narrower field.
     const std::int64_t i = v.AsInt();
@@ -151,7 +160,10 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static Value Write(const T& v, FieldContext&) { return static_cast<double>(v); }
   static void Read(const Value& v, T& out, FieldContext&) {
     if (!v.IsNumber()) ThrowExpected("a number", v);
-    out = static_cast<T>(v.AsNumber());
+    const double d = v.AsNumber();
+    if (!std::isfinite(d) || (std::is_same_v<T, float> && std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())))
+      ThrowFloatOutOfRange(std::is_same_v<T, float>, v);
+    out = static_cast<T>(d);
   }
   static void Copy(T& d, const T& s, const Remap&) { d = s; }
 };
@@ -160,7 +172,10 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static Value Write(const T& v, FieldContext&) { return static_cast<std::int64_t>(v); }
   static void Read(const Value& v, T& out, FieldContext&) {
+    if (IsHugeInteger(v)) ThrowNotDeclared(EnumValues<T>::Describe(), v);
     if (!v.IsInt()) ThrowExpected("an integer (enumeration value)", v);
+    // Only what the code declares: anything else would wrap or match no case.
+    if (!EnumValues<T>::Contains(v.AsInt())) ThrowNotDeclared(EnumValues<T>::Describe(), v);
     out = static_cast<T>(v.AsInt());
   }
   static void Copy(T& d, const T& s, const Remap&) { d = s; }
@@ -183,14 +198,20 @@ struct VecTraits {
     for (int i = 0; i < N; ++i) a.emplace_back(static_cast<double>(v[i]));
     return a;
   }
-  static void Read(const Value& v, Vec& out, FieldContext&) {
+  static void Read(const Value& v, Vec& out, FieldContext& c) {
     static const std::string what = "an array of " + std::to_string(N) + " numbers";
     if (!v.IsArray() || v.AsArray().size() != N) ThrowExpected(what.c_str(), v);
+    Vec r{};
     for (int i = 0; i < N; ++i) {
-      const Value& e = v.AsArray()[i];
-      if (!e.IsNumber()) ThrowExpected(what.c_str(), e);
-      out[i] = static_cast<float>(e.AsNumber());
+      // A bad element is reported at its own index.
+      try {
+        FieldTraits<float>::Read(v.AsArray()[static_cast<std::size_t>(i)], r[i], c);
+      } catch (FieldError& e) {
+        e.Prefix(std::to_string(i));
+        throw;
+      }
     }
+    out = r;
   }
   static void Copy(Vec& d, const Vec& s, const Remap&) { d = s; }
 };

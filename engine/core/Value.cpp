@@ -2,6 +2,30 @@
 
 namespace engine {
 
+Value::~Value() {
+  if (!IsArray() && !IsMap()) return;
+  // Children move into a flat list before their parent goes; each one destroyed from the
+  // list has already given up its own children, so no destructor nests more than once.
+  std::vector<Value> pending;
+  const auto detach = [&pending](Value& v) {
+    if (auto* a = std::get_if<Array>(&v._v)) {
+      for (Value& e : *a)
+        if (e.IsArray() || e.IsMap()) pending.push_back(std::move(e));
+      a->clear();
+    } else if (auto* m = std::get_if<Map>(&v._v)) {
+      for (auto& [k, e] : *m)
+        if (e.IsArray() || e.IsMap()) pending.push_back(std::move(e));
+      m->clear();
+    }
+  };
+  detach(*this);
+  while (!pending.empty()) {
+    Value v = std::move(pending.back());
+    pending.pop_back();
+    detach(v);
+  }
+}
+
 const Value* Value::Find(std::string_view key) const {
   if (!IsMap()) return nullptr;
   for (auto& [k, v] : AsMap())

@@ -29,6 +29,14 @@ class Value {
   Value(Array a) : _v(std::move(a)) {}
   Value(Map m) : _v(std::move(m)) {}
 
+  // Destroys nested arrays and maps without recursion, so a tree of any depth is freed
+  // without running out of stack.
+  ~Value();
+  Value(const Value&) = default;
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value&) = default;
+  Value& operator=(Value&&) noexcept = default;
+
   bool IsNull() const { return _v.index() == 0; }
   bool IsBool() const { return std::holds_alternative<bool>(_v); }
   bool IsInt() const { return std::holds_alternative<std::int64_t>(_v); }

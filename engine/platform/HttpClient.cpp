@@ -2,9 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "engine/core/World.h"
@@ -30,35 +35,76 @@ bool HasScheme(const std::string& url) {
   return true;
 }
 
+// Only a regular file is read: a FIFO or a device could block the transfer for ever. The
+// read itself keeps to the transfer's time-out, as a download does.
 HttpResponse ReadLocalFile(const std::string& path, const HttpOptions& options) {
   HttpResponse r;
   r.url = path;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    r.error = path + " is a folder, not a file";
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  // Opening a FIFO without O_NONBLOCK waits for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    r.error = "cannot open " + path + ": " + std::strerror(errno);
     return r;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    r.error = "cannot open " + path;
+  struct Close {
+    int fd;
+    ~Close() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    r.error = "cannot read " + path + ": " + std::strerror(errno);
+    return r;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    const char* kind = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : S_ISCHR(st.st_mode) ? "a character device"
+                     : S_ISSOCK(st.st_mode) ? "a socket" : "not a file";
+    r.error = path + " is " + kind + ", not a regular file";
     return r;
   }
   char block[64 * 1024];
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    r.body.append(block, static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.body.clear();
+      r.error = "cannot read " + path + ": " + std::strerror(errno);
+      return r;
+    }
+    if (n == 0) break;
+    r.body.append(block, static_cast<std::size_t>(n));
     if (r.body.size() > options.maxBodyBytes) {
       r.body.clear();
       r.error = "the file is larger than " + std::to_string(options.maxBodyBytes) + " bytes";
       return r;
     }
-  }
-  if (in.bad()) {
-    r.body.clear();
-    r.error = "cannot read " + path;
-    return r;
+    if (std::chrono::steady_clock::now() > deadline) {
+      r.body.clear();
+      r.error = "reading " + path + " took longer than " + std::to_string(options.timeout.count()) + " ms";
+      return r;
+    }
   }
   r.result = HttpResponse::Result::Success;
   return r;
+}
+
+// The local path of a file:// address (file:///a/b or file://localhost/a/b), percent-decoded;
+// empty for an address on another host.
+std::string FileUrlPath(const std::string& url) {
+  std::string rest = url.substr(7);
+  if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
+  if (rest.empty() || rest[0] != '/') return {};
+  std::string out;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+      out += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += rest[i];
+    }
+  }
+  return out;
 }
 
 struct Sink {
@@ -87,6 +133,14 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 HttpResponse HttpClient::Fetch(const std::string& url, const HttpOptions& options, const std::atomic<bool>* cancel) {
   if (!HasScheme(url)) return ReadLocalFile(url, options);
+  // Local files are read here rather than by curl, which would wait on a FIFO for ever.
+  if (url.size() > 7 && url.compare(0, 7, "file://") == 0) {
+    if (std::string path = FileUrlPath(url); !path.empty()) {
+      HttpResponse r = ReadLocalFile(path, options);
+      r.url = url;
+      return r;
+    }
+  }
   GlobalInit();
   HttpResponse r;
   r.url = url;

@@ -3,7 +3,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <thread>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -15,21 +20,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file is there but is not a database we can use: move it aside rather than lose it.
-class Unusable : public std::runtime_error {
+// SQLite itself says the file is damaged: only then is it moved aside for a fresh one.
+class Damaged : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 std::string Message(sqlite3* db, int rc) {
-  return std::string(sqlite3_errstr(rc)) + (db ? std::string(": ") + sqlite3_errmsg(db) : std::string());
+  const std::string general = sqlite3_errstr(rc);
+  const std::string specific = db ? sqlite3_errmsg(db) : "";
+  return specific.empty() || specific == general ? general : general + ": " + specific;
 }
 
-bool MeansUnusable(int rc) {
+// Not a database, or a corrupt one. Anything else (too many open files, a journal that cannot
+// be opened, a permission, a lock) passes or needs the player: the file is left alone.
+bool MeansDamaged(int rc) {
   const int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN ||
-         primary == SQLITE_SCHEMA || primary == SQLITE_ERROR || primary == SQLITE_PERM || primary == SQLITE_AUTH;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
+
+[[noreturn]] void Throw(int rc, const std::string& msg) {
+  if (MeansDamaged(rc)) throw Damaged(msg);
+  throw PreferenceStoreError(msg);
+}
+
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+constexpr int kBusyTimeoutMs = 5000;  // the tools and the game may touch the file together
 
 std::string TimeStamp() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -58,44 +75,35 @@ struct SqlitePreferenceStore::Impl {
     db = nullptr;
   }
 
-  void Exec(const char* sql) {
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-      std::string msg = std::string(sql) + ": " + (err ? err : sqlite3_errstr(rc));
-      sqlite3_free(err);
-      if (MeansUnusable(rc)) throw Unusable(msg);
-      throw PreferenceStoreError(msg);
-    }
-  }
-
+  // Runs one statement of the opening and gives its first column. Some locks are not waited
+  // for by the busy handler (two copies switching a fresh file to WAL at once): such a
+  // statement is tried again until the busy time-out has passed.
   std::string Single(const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-      const std::string msg = Message(db, rc);
-      if (MeansUnusable(rc)) throw Unusable(msg);
-      throw PreferenceStoreError(msg);
-    }
-    rc = sqlite3_step(st);
-    std::string out;
-    if (rc == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(st, 0);
-      out = t ? reinterpret_cast<const char*>(t) : "";
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+      sqlite3_stmt* st = nullptr;
+      int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+      std::string out;
+      if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+          const unsigned char* t = sqlite3_column_text(st, 0);
+          out = t ? reinterpret_cast<const char*>(t) : "";
+        }
+      }
       const std::string msg = std::string(sql) + ": " + Message(db, rc);
-      if (MeansUnusable(rc)) throw Unusable(msg);
-      throw PreferenceStoreError(msg);
+      sqlite3_finalize(st);
+      if (rc == SQLITE_ROW || rc == SQLITE_DONE || rc == SQLITE_OK) return out;
+      if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline) Throw(rc, msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return out;
   }
+  void Exec(const char* sql) { Single(sql); }
 
   sqlite3_stmt* Prepare(const char* sql) {
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK) throw Unusable(std::string(sql) + ": " + Message(db, rc));
+    if (rc != SQLITE_OK) Throw(rc, std::string(sql) + ": " + Message(db, rc));
     return st;
   }
 
@@ -104,15 +112,17 @@ struct SqlitePreferenceStore::Impl {
     if (rc != SQLITE_OK) {
       const std::string msg = Message(db, rc);
       Close();
-      if (MeansUnusable(rc)) throw Unusable(msg);
-      throw PreferenceStoreError(msg);
+      Throw(rc, msg);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);  // the tools and the game may touch the file together
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // SQLite falls back to reading a file it may not write; every save would then fail.
+    if (sqlite3_db_readonly(db, "main") == 1)
+      throw PreferenceStoreError("the file is read-only (expected a file the game can write; check its permissions)");
     if (Single("PRAGMA journal_mode=WAL") != "wal") throw PreferenceStoreError("the database refused the WAL journal");
     Exec("PRAGMA synchronous=FULL");  // a completed write survives a crash or power loss
     const std::string check = Single("PRAGMA quick_check");
-    if (check != "ok") throw Unusable("integrity check failed: " + check);
+    if (check != "ok") throw Damaged("integrity check failed: " + check);
     Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID");
     get = Prepare("SELECT value FROM prefs WHERE key = ?1");
     set = Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
@@ -143,16 +153,51 @@ struct SqlitePreferenceStore::Impl {
   }
 };
 
+namespace {
+
+// " (the folder ... cannot be written)" when that is the likely reason an open failed.
+std::string FolderHint(const fs::path& file) {
+  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (access(dir.c_str(), W_OK) != 0)
+    return "; the folder " + dir.string() + " cannot be written (" + std::strerror(errno) +
+           "): expected a data directory the game can write, or give another with --data-dir";
+  return {};
+}
+
+}  // namespace
+
 SqlitePreferenceStore::SqlitePreferenceStore(const fs::path& file) : _file(file), _impl(std::make_unique<Impl>()) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   if (ec) throw PreferenceStoreError("cannot create the data directory " + file.parent_path().string() + ": " + ec.message());
+  // SQLite plays back or deletes a leftover rollback journal as it opens, even when the
+  // database then turns out damaged: a second name keeps it to go aside with the database.
+  struct KeptJournal {
+    fs::path journal, kept;
+    explicit KeptJournal(const fs::path& file) : journal(file.string() + "-journal") {
+      std::error_code e;
+      if (!fs::is_regular_file(fs::symlink_status(journal, e)) || fs::file_size(journal, e) == 0) return;
+      kept = file.string() + "-journal.kept";
+      fs::remove(kept, e);
+      fs::create_hard_link(journal, kept, e);
+      if (e) kept.clear();
+    }
+    ~KeptJournal() {
+      std::error_code e;
+      if (!kept.empty()) fs::remove(kept, e);
+    }
+    void MoveTo(const fs::path& to) {
+      std::error_code e;
+      if (!kept.empty() && !fs::exists(fs::symlink_status(journal, e))) fs::rename(kept, to, e);
+      else if (fs::exists(fs::symlink_status(journal, e))) fs::rename(journal, to, e);
+    }
+  } keptJournal(file);
   try {
     _impl->Open(file);
     return;
-  } catch (const Unusable& e) {
+  } catch (const Damaged& e) {
     _impl->Close();
-    // Keep the bad file (and its journal) for inspection; start a fresh one.
+    // Keep the damaged file (and its journals) for inspection; start a fresh one.
     fs::path aside = file;
     aside += ".corrupt-" + TimeStamp();
     for (int n = 1; fs::exists(aside, ec); ++n) {
@@ -161,26 +206,32 @@ SqlitePreferenceStore::SqlitePreferenceStore(const fs::path& file) : _file(file)
     }
     fs::rename(file, aside, ec);
     if (ec)
-      throw PreferenceStoreError("the preference store " + file.string() + " cannot be read (" + e.what() +
-                                 ") and cannot be moved aside: " + ec.message());
+      throw PreferenceStoreError("the preference store " + file.string() + " is damaged (" + e.what() +
+                                 ") and cannot be moved aside: " + ec.message() + FolderHint(file));
     for (const char* suffix : {"-wal", "-shm"}) {
       fs::path side = file;
       side += suffix;
-      if (fs::exists(side, ec)) {
+      if (fs::exists(fs::symlink_status(side, ec))) {
         fs::path sideAside = aside;
         sideAside += suffix;
         fs::rename(side, sideAside, ec);
       }
     }
+    keptJournal.MoveTo(aside.string() + "-journal");
     _movedAside = aside;
-    Log::Error("the preference store {} could not be read ({}); it was moved to {} and a new one was started",
-               file.string(), e.what(), aside.string());
+    Log::Error("the preference store {} is damaged ({}); it was moved to {} and a new one was started", file.string(), e.what(),
+               aside.string());
+  } catch (const std::runtime_error& e) {
+    // Anything else may pass or need the player; the file stays exactly as it is.
+    _impl->Close();
+    throw PreferenceStoreError("cannot open the preference store " + file.string() + ": " + e.what() + FolderHint(file) +
+                               " (the store was left as it is)");
   }
   try {
     _impl->Open(file);
   } catch (const std::runtime_error& e) {
     _impl->Close();
-    throw PreferenceStoreError("cannot open the preference store " + file.string() + ": " + e.what());
+    throw PreferenceStoreError("cannot open the preference store " + file.string() + ": " + e.what() + FolderHint(file));
   }
 }
 

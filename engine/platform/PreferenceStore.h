@@ -1,8 +1,10 @@
 #pragma once
 // The key-value preference store of strings that survives from one run to the next.
 // On desktop it is one SQLite database in the game's data directory: WAL journal, every
-// write committed durably before the call returns. A database that cannot be read is
-// moved aside (and logged) and a fresh one is made, so a bad file never silently loses data.
+// write committed durably before the call returns. A database SQLite reports as damaged (not
+// a database, corrupt) is moved aside with its journals (and logged) and a fresh one is made;
+// any other failure to open leaves the file alone and throws, so progress is never dropped
+// over a passing problem.
 
 #include <filesystem>
 #include <memory>
@@ -33,9 +35,9 @@ class SqlitePreferenceStore : public PreferenceStore {
  public:
   static constexpr const char* kFileName = "preferences.sqlite3";
 
-  // Opens (or creates) the database file, creating its folder. A corrupt or unreadable
-  // file is renamed to "<file>.corrupt-<time>" and reported; throws PreferenceStoreError
-  // if even that fails.
+  // Opens (or creates) the database file, creating its folder. A damaged file is renamed to
+  // "<file>.corrupt-<time>" and reported. Throws PreferenceStoreError, leaving the file as it
+  // is, when it cannot be opened for another reason (including a read-only file).
   explicit SqlitePreferenceStore(const std::filesystem::path& file);
   ~SqlitePreferenceStore() override;
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;

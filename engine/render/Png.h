@@ -13,7 +13,8 @@ struct PixelImage {
   const std::uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
 };
 
-// False with `error` set when the file cannot be written.
+// False with `error` set when the file cannot be written (every write is checked; the file
+// appears whole or not at all, and an existing one is kept on failure).
 bool WritePng(const std::string& path, const PixelImage& image, std::string& error);
 bool ReadPng(const std::string& path, PixelImage& image, std::string& error);
 

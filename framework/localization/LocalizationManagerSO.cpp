@@ -1,6 +1,7 @@
 #include "framework/localization/LocalizationManagerSO.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
@@ -51,6 +52,13 @@ bool LocalizationManagerSO::OnLocalizationReceived(const engine::HttpResponse& o
     engine::Log::Warning("{}: {}", operation.url, operation.error);
     return false;
   }
+  // A sign-in or error page served in place of the sheet.
+  const auto first = operation.body.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && operation.body[first] == '<') {
+    engine::Log::Error("{} The download is an HTML page, not a CSV sheet (a sign-in or error page?); the table is unchanged.",
+                       kCorrupt);
+    return false;
+  }
   Utils::StringReader reader(operation.body);
   auto headAndTail = Utils::CsvParser::ParseHeadAndTail(reader, ',', '"');
   const auto& header = headAndTail.Key();
@@ -62,8 +70,32 @@ bool LocalizationManagerSO::OnLocalizationReceived(const engine::HttpResponse& o
   // Built aside and swapped in at the end, so a refused sheet never leaves half a table.
   std::vector<std::string> newKeys;
   std::vector<LangSet> newSets;
-  for (std::size_t i = 1; i < header->size(); ++i)
-    if (auto language = LanguageFromName((*header)[i])) newSets.emplace_back(*language);
+  // Sets take their texts by position: a cell that names no language before a language
+  // column would give that language the wrong column's texts. Such a sheet is refused, as is
+  // one that names no language or holds no texts; what a table lacks then is plainly a fault
+  // of the sheet, not a result.
+  std::optional<std::size_t> unnamed;
+  for (std::size_t i = 1; i < header->size(); ++i) {
+    auto language = LanguageFromName((*header)[i]);
+    if (!language) {
+      if (!unnamed) unnamed = i;
+      continue;
+    }
+    if (unnamed) {
+      engine::Log::Error("{} Header cell {} (\"{}\") names no language, so {} and every language after it would take the "
+                         "texts of the column to its left; expected a language name spelled as in the language list (such "
+                         "as English). The table is unchanged.",
+                         kCorrupt, *unnamed + 1, (*header)[*unnamed], (*header)[i]);
+      return false;
+    }
+    newSets.emplace_back(*language);
+  }
+  if (newSets.empty()) {
+    engine::Log::Error("{} The header names no language; expected language names spelled as in the language list (such "
+                       "as English) after the key column. The table is unchanged.",
+                       kCorrupt);
+    return false;
+  }
 
   std::int32_t keyIndex = 0;
   for (auto& record : headAndTail.Value()) {
@@ -76,6 +108,10 @@ bool LocalizationManagerSO::OnLocalizationReceived(const engine::HttpResponse& o
     newKeys.push_back(record[0]);
     for (std::size_t i = 1; i <= newSets.size(); ++i) newSets[i - 1].AddPair(keyIndex, std::move(record[i]));
     ++keyIndex;
+  }
+  if (newKeys.empty()) {
+    engine::Log::Error("{} The sheet has a header but no rows of texts; the table is unchanged.", kCorrupt);
+    return false;
   }
 
   keys = std::move(newKeys);

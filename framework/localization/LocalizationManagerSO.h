@@ -57,8 +57,11 @@ class LocalizationManagerSO : public ILocalizationManager {
   // Downloads sheetUrl (a URL, a file:// address or a local path) and imports it when the
   // download completes on the main loop. `done`, when given, learns whether the table changed.
   void UpdateLocalization(engine::HttpClient& http, std::function<void(bool imported)> done = {});
-  // Imports a finished download. A failed download, a sheet without a header or a row with
-  // too few cells leaves the table as it was and logs why; gives whether the table changed.
+  // Imports a finished download. A failed download, a sheet without a header, an HTML page,
+  // a header cell naming no language before a language column (which would shift every later
+  // language onto the wrong texts), a header naming no language, a sheet with no rows of
+  // texts or a row with too few cells leaves the table as it was and logs why, naming the
+  // column or the reason; gives whether the table changed.
   bool OnLocalizationReceived(const engine::HttpResponse& operation);
 
   static void Describe(engine::TypeBuilder<LocalizationManagerSO>& t) {

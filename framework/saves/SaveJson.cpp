@@ -12,10 +12,28 @@ namespace {
 
 using nlohmann::json;
 
+// Saved values are plain numbers, flags and texts; anything nested deeper is not ours, and
+// writing it back into a warning would recurse once per level.
+constexpr int kMaxSavedDepth = 64;
+
+struct TooDeep {};
+
 // The parsed document, or null when the text is empty (a missing key) or not JSON.
 bool Parse(std::string_view key, std::string_view text, json& out) {
   if (text.empty()) return false;
-  out = json::parse(text.begin(), text.end(), nullptr, false);
+  try {
+    out = json::parse(
+        text.begin(), text.end(),
+        [](int depth, json::parse_event_t, json&) {
+          if (depth >= kMaxSavedDepth) throw TooDeep{};
+          return true;
+        },
+        false);
+  } catch (const TooDeep&) {
+    engine::Log::Warning("saved value of '{}' is nested deeper than {} levels (expected a plain value); reading the default",
+                         std::string(key), kMaxSavedDepth);
+    return false;
+  }
   if (out.is_discarded()) {
     engine::Log::Warning("saved value of '{}' is not valid JSON; reading the default", std::string(key));
     return false;

@@ -243,6 +243,25 @@ const BadCase kBadCases[] = {
      "configs/x.json", "fields/count", "expected an integer, got a number"},
     {"ConfigIntegerOutOfRange", {{"configs/x.json", R"({"type": "TestConfig", "fields": {"count": 4294967297}})"}}, "configs/x.json",
      "configs/x.json", "fields/count", "expected an integer from -2147483648 to 2147483647, got 4294967297"},
+    // Enumerations hold only their declared values; floats must be finite and fit; elements are named.
+    {"EnumValueNotDeclared", {{"prefabs/x.json", HolderWith(R"({"mode": 2})")}}, "prefabs/x.json", "prefabs/x.json",
+     "objects/0/components/0/fields/mode", "expected one of 0 (Walk), 1 (Run), got 2"},
+    {"EnumValueBeyond32Bits", {{"prefabs/x.json", HolderWith(R"({"mode": 4294967297})")}}, "prefabs/x.json", "prefabs/x.json",
+     "objects/0/components/0/fields/mode", "expected one of 0 (Walk), 1 (Run), got 4294967297"},
+    {"EnumValueBeyond64Bits", {{"prefabs/x.json", HolderWith(R"({"mode": 18446744073709551617})")}}, "prefabs/x.json", "prefabs/x.json",
+     "objects/0/components/0/fields/mode", "expected one of 0 (Walk), 1 (Run), got 18446744073709551616"},
+    {"FloatBeyondSinglePrecision",
+     {{"prefabs/x.json", R"({"objects": [{"components": [{"type": "Mover", "fields": {"speed": 1e39}}]}]})"}}, "prefabs/x.json",
+     "prefabs/x.json", "objects/0/components/0/fields/speed", "expected a number from -3.4028235e+38 to 3.4028235e+38, got 1e+39"},
+    {"BadVectorElement",
+     {{"prefabs/x.json", R"({"objects": [{"components": [{"type": "Mover", "fields": {"direction": [0, 1e40, 1]}}]}]})"}},
+     "prefabs/x.json", "prefabs/x.json", "objects/0/components/0/fields/direction/1", "got 1e+40"},
+    {"BadPositionElement", {{"prefabs/x.json", R"({"objects": [{"position": [0, 0, "up"]}]})"}}, "prefabs/x.json", "prefabs/x.json",
+     "objects/0/position/2", "expected a number, got a string"},
+    {"IntegerBeyond64Bits", {{"configs/x.json", R"({"type": "TestConfig", "fields": {"count": 9223372036854775808}})"}}, "configs/x.json",
+     "configs/x.json", "fields/count", "expected an integer from -2147483648 to 2147483647, got 9223372036854775808"},
+    {"NumberOverflow", {{"configs/x.json", "{\"type\": \"TestConfig\",\n \"fields\": {\"speed\": 1e309}}"}}, "configs/x.json",
+     "configs/x.json", "", "number overflow parsing '1e309' (expected a finite number) at line 2, column"},
     {"ConfigUnknownType", {{"configs/x.json", R"({"type": "NoSuchConfig"})"}}, "configs/x.json", "configs/x.json", "type",
      "unknown configuration asset type 'NoSuchConfig'"},
     {"ConfigNamesAComponent", {{"configs/x.json", R"({"type": "Mover"})"}}, "configs/x.json", "configs/x.json", "type",
@@ -310,6 +329,16 @@ TEST_P(BadDataTest, IsReportedWithFileAndPathAndChangesNothingLoaded) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadDataTest, ::testing::ValuesIn(kBadCases),
                          [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
+// An integer too large for 64 bits reads as a number: a float field takes it as any number.
+TEST_F(AssetDatabaseTest, FloatFieldsTakeIntegersBeyond64Bits) {
+  TempAssets tmp;
+  tmp.Write("configs/x.json", R"({"type": "TestConfig", "fields": {"speed": 9223372036854775808, "offset": [18446744073709551616, 0, -1]}})");
+  AssetDatabase db(world, tmp.Root());
+  auto c = db.LoadConfig<TestConfig>("configs/x.json");
+  EXPECT_EQ(c->speed, 9223372036854775808.0f);
+  EXPECT_EQ(c->offset.x, 18446744073709551616.0f);
+}
+
 TEST_F(AssetDatabaseTest, EveryProblemOfAFileIsReportedAtOnce) {
   TempAssets tmp;
   tmp.Write("prefabs/x.json", R"({"objects": [{"layer": -1, "components": [
@@ -338,6 +367,74 @@ TEST_F(AssetDatabaseTest, TemplatesThatReferToEachOtherLoad) {
   GameObject& b = db.LoadTemplate("prefabs/b.json");
   EXPECT_EQ(a.GetComponent<Mover>()->bulletTemplate.Get(), &b);
   EXPECT_EQ(b.GetComponent<Mover>()->bulletTemplate.Get(), &a);
+}
+
+}  // namespace
+
+namespace {
+
+// "children" nested `depth` deep, the innermost object holding `inner`.
+std::string NestedChildren(int depth, const std::string& inner) {
+  std::string t = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) t += R"({"name": "n", "children": [)";
+  t += inner;
+  for (int i = 0; i < depth; ++i) t += "]}";
+  return t + "]}";
+}
+
+// Deep hierarchies load without recursion; beyond the nesting cap they are refused with the
+// file and the depth named, and nothing is left behind.
+TEST_F(AssetDatabaseTest, DeepChildrenLoadOrAreRefusedByTheNestingCap) {
+  TempAssets tmp;
+  tmp.Write("prefabs/deep.json", NestedChildren(250, R"({"name": "leaf", "layer": 3})"));
+  tmp.Write("prefabs/bad.json", NestedChildren(250, R"({"name": "leaf", "components": [{"type": "Mover", "fields": {"speed": "x"}}]})"));
+  tmp.Write("prefabs/toodeep.json", NestedChildren(10000, "{}"));
+  AssetDatabase db(world, tmp.Root());
+  GameObject* g = &db.LoadTemplate("prefabs/deep.json");
+  int depth = 0;
+  while (!g->transform().Children().empty()) {
+    g = &g->transform().Children().front()->gameObject();
+    ++depth;
+  }
+  EXPECT_EQ(depth, 250);
+  EXPECT_EQ(g->Name(), "leaf");
+  EXPECT_EQ(g->Layer(), 3);
+
+  std::string expectedPath = "objects/0";
+  for (int i = 0; i < 250; ++i) expectedPath += "/children/0";
+  const std::size_t objects = world.ObjectCount();
+  for (const char* file : {"prefabs/bad.json", "prefabs/toodeep.json"}) {
+    try {
+      db.LoadTemplate(file);
+      ADD_FAILURE() << file;
+    } catch (const AssetError& e) {
+      ASSERT_EQ(e.Problems().size(), 1u) << e.what();
+      const engine::AssetProblem& p = e.Problems()[0];
+      EXPECT_EQ(p.file, file);
+      if (std::string(file) == "prefabs/bad.json") {
+        EXPECT_EQ(p.path, expectedPath + "/components/0/fields/speed");
+      } else {
+        EXPECT_NE(p.message.find("nesting deeper than 512 levels"), std::string::npos) << p.message;
+      }
+    }
+  }
+  EXPECT_EQ(world.ObjectCount(), objects);
+}
+
+// An object of 100 000 keys, each a problem, is reported in linear time, every key once.
+TEST_F(AssetDatabaseTest, ManyProblemsInOneObjectAreReportedInLinearTime) {
+  TempAssets tmp;
+  std::string t = R"({"objects": [{"name": "wide")";
+  for (int i = 0; i < 100000; ++i) t += ", \"k" + std::to_string(i) + "\": 0";
+  tmp.Write("prefabs/wide.json", t + "}]}");
+  AssetDatabase db(world, tmp.Root());
+  try {
+    db.LoadTemplate("prefabs/wide.json");
+    FAIL() << "loaded";
+  } catch (const AssetError& e) {
+    ASSERT_EQ(e.Problems().size(), 100000u);
+    EXPECT_EQ(e.Problems().back().path, "objects/0/k99999");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetMenu.h"
 #include "engine/assets/AssetPaths.h"
@@ -46,8 +48,9 @@ TEST(JsonFormat, RejectsMalformedText) {
   } cases[] = {
       {"", "line 1"},
       {"{\n\"a\": 1,\n}", "line 3"},
-      {R"({"a": {"b": 1, "b": 2}})", "duplicate key \"b\" (near \"a\")"},
-      {"18446744073709551615", "too large"},
+      {R"({"a": {"b": 1, "b": 2}})", "duplicate key \"b\" (expected each key once in an object) at line 1, column 16"},
+      {"\xEF\xBB\xBF{\"a\": {\"b\": 1, \"b\": 2}}", "duplicate key \"b\" (expected each key once in an object) (near \"a\")"},
+      {"[1,\n 1e309]", "number overflow parsing '1e309' (expected a finite number) at line 2, column"},
       {"[1] [2]", "line 1"},
   };
   for (auto& c : cases) {
@@ -77,7 +80,10 @@ TEST(JsonFormat, ReadsEscapesUnicodeAndNumberEdges) {
       {"-0", Value(0)},
       {"[0.5e1, 1E+2, -2.5e-1, 0]", Value::Array{Value(5.0), Value(100.0), Value(-0.25), Value(0)}},
       {"9223372036854775807", Value(INT64_MAX)},
-      {"18446744073709551616", Value(18446744073709551616.0)},  // beyond 64 bits: a floating-point value
+      // Beyond 64 bits: a floating-point value, in either reader (a byte order mark sends the text to the general one).
+      {"[9223372036854775808, 18446744073709551616]", Value::Array{Value(9223372036854775808.0), Value(18446744073709551616.0)}},
+      {"\xEF\xBB\xBF[9223372036854775808, 18446744073709551616]", Value::Array{Value(9223372036854775808.0), Value(18446744073709551616.0)}},
+      {"-9223372036854775809", Value(-9223372036854775808.0)},
       {"\xEF\xBB\xBF[1]", Value::Array{Value(1)}},               // a byte order mark is skipped
       {" \t\r\n{ \"a\" : [ ] , \"b\":{},\"c\":[null,true,false] } \n", Value::Map{{"a", Value::Array{}}, {"b", Value::Map{}}, {"c", Value::Array{Value(), Value(true), Value(false)}}}},
       {deepText, deep},
@@ -101,6 +107,59 @@ TEST(JsonFormat, RejectsMalformedStringsNumbersAndStructure) {
     } catch (const engine::JsonSyntaxError& e) {
       const std::string what = e.what();
       EXPECT_TRUE(what.find("line 1") != std::string::npos || what.find("overflow") != std::string::npos) << text << " -> " << what;
+    }
+  }
+}
+
+// Nesting is capped where text is read, in both readers, with the depth and the place named.
+TEST(JsonFormat, RefusesNestingBeyondTheCap) {
+  const auto nested = [](int depth, const char* open, const char* close) {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += open;
+    t += "1";
+    for (int i = 0; i < depth; ++i) t += close;
+    return t;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_NO_THROW(engine::ParseJson(nested(engine::kMaxJsonDepth, "[", "]")));
+  EXPECT_NO_THROW(engine::ParseJson(bom + nested(engine::kMaxJsonDepth, "[", "]")));
+  struct Case {
+    std::string text;
+    const char* where;
+  } cases[] = {
+      {nested(engine::kMaxJsonDepth + 1, "[", "]"), "at line 1, column 513"},
+      {nested(300000, "[", "]"), "at line 1, column 513"},  // 600 KB of brackets
+      {std::string(600000, '['), "at line 1, column 513"},
+      {nested(200000, "{\"a\":", "}"), "at line 1, column"},
+      {bom + nested(300000, "[", "]"), "(near \"0/0/0/0"},
+      {bom + nested(200000, "{\"a\":", "}"), "(near \"a/a/a/a"},
+  };
+  for (auto& c : cases) {
+    try {
+      engine::ParseJson(c.text);
+      ADD_FAILURE() << c.text.substr(0, 40);
+    } catch (const engine::JsonSyntaxError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("nesting deeper than 512 levels"), std::string::npos) << what.substr(0, 300);
+      EXPECT_NE(what.find(c.where), std::string::npos) << what.substr(0, 300);
+    }
+  }
+}
+
+// 100 000 keys read in linear time; a duplicate among them is still found.
+TEST(JsonFormat, FindsDuplicatesAmongManyKeysInLinearTime) {
+  std::string text = "{";
+  for (int i = 0; i < 100000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+  const std::string unique = text.substr(0, text.size() - 1) + "}";
+  const Value v = engine::ParseJson(unique);
+  ASSERT_EQ(v.AsMap().size(), 100000u);
+  EXPECT_EQ(v.Find("k99999")->AsInt(), 99999);
+  for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    try {
+      engine::ParseJson(prefix + text + "\n\"k77\": 0}");
+      ADD_FAILURE() << "duplicate not found";
+    } catch (const engine::JsonSyntaxError& e) {
+      EXPECT_NE(std::string(e.what()).find("duplicate key \"k77\""), std::string::npos) << e.what();
     }
   }
 }
@@ -164,6 +223,36 @@ TEST(Validation, ReportsEveryBrokenFileWithoutRunningScenes) {
   ASSERT_EQ(named.problems.size(), 2u);
   EXPECT_EQ(named.problems[0].Text(), "../x.json: asset path '../x.json' leaves the assets folder");
   EXPECT_EQ(named.problems[1].Text(), "prefabs/none.json: file not found");
+}
+
+// What the folder scan cannot read is reported as skipped, never passed over as clean.
+TEST(Validation, ReportsEveryEntryItSkips) {
+  RegisterTestTypes();
+  TempAssets tmp;
+  tmp.Write("configs/good.json", R"({"type": "TestConfig"})");
+  namespace fs = std::filesystem;
+  fs::create_symlink("loop-b.json", tmp.Root() / "configs/loop-a.json");
+  fs::create_symlink("loop-a.json", tmp.Root() / "configs/loop-b.json");
+  fs::create_symlink("/dev/null", tmp.Root() / "configs/device.json");
+  fs::create_symlink("missing.json", tmp.Root() / "configs/dangling.json");
+  ASSERT_EQ(mkfifo((tmp.Root() / "configs/pipe.json").c_str(), 0600), 0);
+  const engine::ValidationReport r = engine::ValidateAssets(tmp.Root(), {});
+  std::vector<std::string> lines;
+  for (auto& p : r.problems) lines.push_back(p.Text());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "configs/dangling.json: skipped: a symbolic link to nothing (expected a regular file)",
+                       "configs/device.json: skipped: a character device, not a regular file",
+                       "configs/loop-a.json: skipped: a symbolic link that loops (expected a regular file)",
+                       "configs/loop-b.json: skipped: a symbolic link that loops (expected a regular file)",
+                       "configs/pipe.json: skipped: a FIFO, not a regular file",
+                   }));
+  EXPECT_EQ(r.files, std::vector<std::string>{"configs/good.json"});
+  EXPECT_FALSE(r.Ok());
+  // Named on the command line, a FIFO is refused at once rather than read.
+  const engine::ValidationReport named = engine::ValidateAssets(tmp.Root(), {"configs/pipe.json"});
+  ASSERT_EQ(named.problems.size(), 1u);
+  EXPECT_EQ(named.problems[0].Text(), "configs/pipe.json: a FIFO, not a regular file");
 }
 
 TEST(NewAsset, WritesDefaultsUnderTheMenuNameAndNeverOverwrites) {

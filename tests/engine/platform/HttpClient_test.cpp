@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -111,6 +115,40 @@ TEST(HttpClientLocal, ReadsFileUrlsAndPlainPaths) {
   EXPECT_EQ(HttpClient::Fetch(path).result, HttpResponse::Result::ConnectionError);
   EXPECT_FALSE(HttpClient::Fetch("file://" + path).Succeeded());
   EXPECT_FALSE(HttpClient::Fetch(std::filesystem::temp_directory_path().string()).Succeeded()) << "a folder is no file";
+}
+
+// A FIFO or a device as a local sheet is refused at once, as a path or a file:// address,
+// rather than waited on for ever.
+TEST(HttpClientLocal, ReadsOnlyRegularFiles) {
+  const std::string fifo = std::filesystem::temp_directory_path() / ("swayshot-fifo-" + std::to_string(getpid()));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string url;
+    const char* error;
+  } cases[] = {
+      {fifo, "is a FIFO, not a regular file"},
+      {"file://" + fifo, "is a FIFO, not a regular file"},
+      {"/dev/zero", "is a character device, not a regular file"},
+      {"file://localhost/dev/zero", "is a character device, not a regular file"},
+  };
+  for (auto& c : cases) {
+    std::atomic<bool> done{false};
+    HttpResponse r;
+    std::thread t([&] {
+      r = HttpClient::Fetch(c.url, Quick());
+      done = true;
+    });
+    for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) {
+      // Unblock a hung open so the test ends, then fail.
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    }
+    t.join();
+    EXPECT_FALSE(r.Succeeded()) << c.url;
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.url << ": " << r.error;
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST_F(HttpClientTest, CompletesOnTheMainLoop) {

@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/support/TestWorld.h"
 
@@ -90,6 +99,129 @@ TEST_F(PreferenceStoreTest, ADatabaseWithADamagedPageIsMovedAsideToo) {
   SqlitePreferenceStore store(file);
   EXPECT_TRUE(store.MovedAside());
   EXPECT_TRUE(fs::exists(*store.MovedAside()));
+}
+
+// Takes write access away from a file or folder: by its mode, or (for root, whom modes do not
+// stop) by the immutable flag. False when neither works here.
+bool SetWritable(const fs::path& p, bool writable) {
+  const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    close(fd);
+  }
+  chmod(p.c_str(), writable ? 0700 : 0500);
+  return (access(p.c_str(), W_OK) == 0) == writable;
+}
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool AnythingMovedAside(const fs::path& dir) {
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".corrupt-") != std::string::npos) return true;
+  return false;
+}
+
+// Only damage SQLite itself reports moves a store aside. A passing problem ends the start with
+// the reason and leaves the player's progress exactly where it was.
+TEST_F(PreferenceStoreTest, AnOpenErrorThatIsNotDamageLeavesTheStoreAlone) {
+  { SqlitePreferenceStore(file).SetString("LevelsCompleted", "7"); }
+  const fs::path data = file.parent_path();
+  struct Case {
+    const char* name;
+    std::function<bool()> make, undo;
+    const char* reason;
+  } cases[] = {
+      {"a -wal entry that cannot be opened", [&] { return fs::create_directory(fs::path(file.string() + "-wal")); },
+       [&] { return fs::remove(fs::path(file.string() + "-wal")); }, "unable to open"},
+      {"a read-only file", [&] { return SetWritable(file, false); }, [&] { return SetWritable(file, true); }, "read-only"},
+      {"a data directory that cannot be written", [&] { return SetWritable(data, false); }, [&] { return SetWritable(data, true); },
+       "cannot be written"},
+  };
+  for (auto& c : cases) {
+    const std::string before = Contents(file);
+    if (!c.make()) {
+      c.undo();
+      ADD_FAILURE() << "cannot set up " << c.name;
+      continue;
+    }
+    try {
+      SqlitePreferenceStore store(file);
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const engine::PreferenceStoreError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+    }
+    c.undo();
+    EXPECT_EQ(Contents(file), before) << c.name;
+    EXPECT_FALSE(AnythingMovedAside(data)) << c.name;
+    EXPECT_EQ(SqlitePreferenceStore(file).GetString("LevelsCompleted"), "7") << c.name;
+  }
+}
+
+// A data directory that cannot be written and holds no store yet is named as the reason.
+TEST_F(PreferenceStoreTest, AnUnwritableDataDirectoryIsNamed) {
+  fs::create_directories(file.parent_path());
+  if (!SetWritable(file.parent_path(), false)) GTEST_SKIP() << "cannot take write access away here";
+  try {
+    SqlitePreferenceStore store(file);
+    ADD_FAILURE() << "opened";
+  } catch (const engine::PreferenceStoreError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("the folder " + file.parent_path().string() + " cannot be written"), std::string::npos) << what;
+    EXPECT_NE(what.find("--data-dir"), std::string::npos) << what;
+    EXPECT_EQ(what.find("moved aside"), std::string::npos) << what;
+  }
+  SetWritable(file.parent_path(), true);
+}
+
+TEST_F(PreferenceStoreTest, ADamagedStoreMovesAsideWithItsRollbackJournal) {
+  fs::create_directories(file.parent_path());
+  { std::ofstream(file, std::ios::binary) << std::string(8192, 'x'); }
+  { std::ofstream(file.string() + "-journal", std::ios::binary) << "journal"; }
+  testing_support::LogCapture log;
+  SqlitePreferenceStore store(file);
+  ASSERT_TRUE(store.MovedAside());
+  EXPECT_EQ(Contents(store.MovedAside()->string() + "-journal"), "journal");
+  EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+  store.SetString("k", "v");
+  EXPECT_EQ(store.GetString("k"), "v");
+}
+
+// Two copies of the game started together on a fresh data directory both open the store.
+TEST_F(PreferenceStoreTest, TwoCopiesStartedAtOnceBothOpenAFreshStore) {
+  constexpr int kRounds = 30;
+  int failures = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path f = dir / ("race-" + std::to_string(round)) / SqlitePreferenceStore::kFileName;
+    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    pid_t kids[2];
+    for (pid_t& kid : kids) {
+      kid = fork();
+      ASSERT_GE(kid, 0);
+      if (kid == 0) {
+        std::this_thread::sleep_until(start);
+        try {
+          SqlitePreferenceStore s(f);
+          s.SetString("k", "v");
+          _exit(0);
+        } catch (...) {
+          _exit(1);
+        }
+      }
+    }
+    for (pid_t kid : kids) {
+      int status = 0;
+      waitpid(kid, &status, 0);
+      failures += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 TEST(DataDirectory, OverrideThenXdgThenHome) {

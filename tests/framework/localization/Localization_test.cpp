@@ -65,19 +65,13 @@ TEST_F(LocalizationTest, HeaderRules) {
   EXPECT_EQ(so.Get("hi"), "First");
   EXPECT_EQ(so.langSets.size(), 2u);
 
-  // "english" names no language: German takes its texts one column to the left.
-  Import("key,english,German\nhi,Hello,Hallo\n");
-  ASSERT_EQ(so.langSets.size(), 1u);
-  EXPECT_EQ(so.langSets[0].Language, LanguageId::German);
+  // Columns that name no language after the last language shift nothing: they are left out.
+  Import("key,English,German,Notes,\nhi,Hello,Hallo,greeting,\n");
+  EXPECT_EQ(so.langSets.size(), 2u);
   so.SetLanguage(LanguageId::German);
-  EXPECT_EQ(so.Get("hi"), "Hello");
-  so.SetLanguage(LanguageId::English);
-
-  // No language at all: the keys come in, every lookup names the missing language.
-  Import("key,Klingon,Elvish\nhi,a,b\n");
-  EXPECT_TRUE(log.Contains("Successfully imported 0 languages and 1 keys."));
-  EXPECT_EQ(so.keys, (std::vector<std::string>{"hi"}));
-  EXPECT_EQ(so.Get("hi"), "LNG`S NOT FOUND English");
+  EXPECT_EQ(so.Get("hi"), "Hallo");
+  so.SetLanguage(LanguageId::French);
+  EXPECT_EQ(so.Get("hi"), "LNG`S NOT FOUND French");
   EXPECT_EQ(std::string(LocalizationManagerSO::kNoLanguage)[3], '`');
 }
 
@@ -110,6 +104,13 @@ TEST_F(LocalizationTest, RefusedImportsKeepTheTable) {
       {"empty body", Body(""), "Localization file is corrupt."},
       {"empty header", Body(",,\nhello,Hi,Hallo\n"), "Localization file is corrupt."},
       {"short row", Body("key,English,German\nhello,Hi,Hallo\nbye,Bye\n"), "Row 3 of the sheet"},
+      // Each of these would have imported as a wrong or empty table.
+      {"shifted columns", Body("key,english,German\nhi,Hello,Hallo\n"),
+       "Header cell 2 (\"english\") names no language, so German and every language after it would take the texts of the "
+       "column to its left"},
+      {"no language", Body("key,Klingon,Elvish\nhi,a,b\n"), "The header names no language"},
+      {"header only", Body("key,English,German\n"), "The sheet has a header but no rows of texts"},
+      {"sign-in page", Body("\n<!DOCTYPE html><html><body>Sign in, please</body></html>\n"), "The download is an HTML page"},
   };
   for (const Case& c : cases) {
     testing_support::LogCapture caught;

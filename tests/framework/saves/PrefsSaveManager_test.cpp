@@ -94,6 +94,24 @@ TEST_F(SaveManagerTest, TextThatIsNotJsonOfTheTypeReadsAsTheDefaultWithAWarning)
   EXPECT_EQ(Get<std::int32_t>(saves, "k"), -2147483647 - 1);
 }
 
+// A stored value nested far too deep (hand-edited, damaged) reads as the default with a
+// warning naming the key and the depth, as often as it is read: the game keeps starting.
+TEST_F(SaveManagerTest, DeeplyNestedStoredTextReadsAsTheDefault) {
+  for (const std::string& deep : {std::string(100000, '[') + std::string(100000, ']'), std::string(300000, '['),
+                                  std::string(65, '[') + std::string(65, ']')}) {
+    store->SetString("LevelsCompleted", deep);
+    for (int run = 0; run < 2; ++run) {
+      testing_support::LogCapture log;
+      EXPECT_EQ(Get<std::int32_t>(saves, "LevelsCompleted"), 0);
+      EXPECT_FALSE(Get<bool>(saves, "LevelsCompleted"));
+      ASSERT_EQ(log.Lines().size(), 2u);
+      if (deep.back() == ']') {
+        EXPECT_NE(log.Lines()[0].find("'LevelsCompleted' is nested deeper than 64 levels"), std::string::npos) << log.Lines()[0];
+      }
+    }
+  }
+}
+
 TEST_F(SaveManagerTest, EveryCompletedSetSurvivesSigkillOfTheWriter) {
   store.reset();
   int fds[2];

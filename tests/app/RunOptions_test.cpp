@@ -1,0 +1,59 @@
+// The game's command line: every refusal says what was wrong and what is expected.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/RunOptions.h"
+
+namespace {
+
+struct Parsed {
+  std::optional<int> exit;
+  std::string err;
+  app::RunOptions options;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "swayshot");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  Parsed p;
+  testing::internal::CaptureStderr();
+  p.exit = app::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), p.options);
+  p.err = testing::internal::GetCapturedStderr();
+  return p;
+}
+
+TEST(RunOptions, RefusesBadValuesNamingWhatIsExpected) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--frames", "0"}, "--frames: expected a number of frames from 1 to 9223372036854775807, got 0"},
+      {{"--frames", "abc"}, "--frames: expected a number of frames from 1 to 9223372036854775807, got 'abc'"},
+      {{"--frames", "2.5"}, "got '2.5'"},
+      {{"--frames", "99999999999999999999"}, "got 99999999999999999999"},
+      {{"--seed", "-1"}, "--seed: expected a seed from 0 to 18446744073709551615, got '-1'"},
+      {{"--seed", "18446744073709551616"}, "got 18446744073709551616"},
+      {{"--screenshot", ""}, "--screenshot: expected a path for the PNG file, got an empty one"},
+  };
+  for (auto& c : cases) {
+    const Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.exit) << c.args[0] << " " << c.args[1];
+    EXPECT_NE(*p.exit, 0) << c.args[1];
+    EXPECT_NE(p.err.find(c.message), std::string::npos) << c.args[1] << " -> " << p.err;
+    EXPECT_EQ(p.err.find("179769"), std::string::npos) << p.err;
+  }
+}
+
+TEST(RunOptions, TakesGoodValues) {
+  const Parsed p = Parse({"--headless", "--frames", "30", "--seed", "18446744073709551615", "--screenshot", "a.png"});
+  ASSERT_FALSE(p.exit) << p.err;
+  EXPECT_EQ(p.options.frames, 30);
+  EXPECT_EQ(p.options.seed, 18446744073709551615u);
+  EXPECT_TRUE(p.options.seedGiven);
+  EXPECT_EQ(p.options.screenshot, "a.png");
+}
+
+}  // namespace
