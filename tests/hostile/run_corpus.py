@@ -96,6 +96,17 @@ def asset_cases(work):
         with open(os.path.join(root, "scenes", "start.json"), "w", encoding="utf-8") as f:
             f.write(text)
         roots[name] = root
+    # The game starts with its game scene over the physics layers: give every case both, so the
+    # hostile scene is what the game reads first.
+    layers = os.path.join(SOURCE, "assets", "configs", "physics_layers.json")
+    for root in roots.values():
+        start = os.path.join(root, "scenes", "start.json")
+        game = os.path.join(root, "scenes", "game.json")
+        if os.path.exists(start) and not os.path.exists(game):
+            shutil.copy(start, game)
+        if not os.path.exists(os.path.join(root, "configs", "physics_layers.json")):
+            os.makedirs(os.path.join(root, "configs"), exist_ok=True)
+            shutil.copy(layers, os.path.join(root, "configs"))
     return roots
 
 
