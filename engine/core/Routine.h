@@ -8,15 +8,32 @@
 //
 // A routine ends when it returns, when it is stopped by its handle or with all routines of
 // its component, and when its component's object is deactivated or destroyed.
+//
+// What a routine may await: the scheduler's waits below (NextFrame, NextPhysicsStep,
+// EndOfFrame, Seconds, RealSeconds, Until), and what hands its completion to a Continuation
+// (a Task, World::NextTurn(), a tween's Completion()). Those go through the scheduler, so
+// stopping the routine while it waits is safe, and a wait that is cancelled stops the routine.
+// Awaiting anything else does not compile.
 
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
+
+#include "engine/core/Continuation.h"
 
 namespace engine {
 
 class RoutineScheduler;
 class Component;
+
+namespace detail {
+template <class A>
+concept SchedulerWait = requires { typename A::SchedulerWaitTag; };
+template <class A>
+struct RoutineWait;
+}  // namespace detail
 
 class Routine {
  public:
@@ -29,6 +46,20 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+
+    template <class A>
+      requires detail::SchedulerWait<std::remove_cvref_t<A>>
+    A&& await_transform(A&& a) {
+      return std::forward<A>(a);
+    }
+    template <class A>
+      requires(!detail::SchedulerWait<std::remove_cvref_t<A>> && ContinuationAwaitable<std::remove_reference_t<A>>)
+    detail::RoutineWait<A> await_transform(A&& a) {
+      return {std::forward<A>(a), this};
+    }
+    // Nothing else: a bare coroutine handle kept by someone else could outlive the routine.
+    template <class A>
+    void await_transform(A&&) = delete;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -74,11 +105,25 @@ class RoutineHandle {
 };
 
 namespace detail {
+// Parks the routine as waiting for something outside the scheduler; the continuation resumes
+// it through the scheduler.
+Continuation ParkExternal(Routine::promise_type& p);
+
+template <class A>
+struct RoutineWait {
+  A inner;
+  Routine::promise_type* p;
+  bool await_ready() { return inner.await_ready(); }
+  void await_suspend(Routine::Handle) { inner.await_suspend(ParkExternal(*p)); }
+  decltype(auto) await_resume() { return inner.await_resume(); }
+};
+
 enum class Wait : std::uint8_t { NextFrame, PhysicsStep, EndOfFrame, ScaledSeconds, RealSeconds, Until };
 void Park(Routine::promise_type& p, Wait kind, double seconds, std::function<bool()> until);
 
 template <Wait K>
 struct SimpleWait {
+  using SchedulerWaitTag = void;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const { Park(h.promise(), K, 0, {}); }
   void await_resume() const noexcept {}
@@ -94,6 +139,7 @@ inline detail::SimpleWait<detail::Wait::EndOfFrame> EndOfFrame() { return {}; }
 
 struct Seconds {
   double seconds;
+  using SchedulerWaitTag = void;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const { detail::Park(h.promise(), detail::Wait::ScaledSeconds, seconds, {}); }
   void await_resume() const noexcept {}
@@ -101,6 +147,7 @@ struct Seconds {
 
 struct RealSeconds {
   double seconds;
+  using SchedulerWaitTag = void;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const { detail::Park(h.promise(), detail::Wait::RealSeconds, seconds, {}); }
   void await_resume() const noexcept {}
@@ -108,6 +155,7 @@ struct RealSeconds {
 
 // Resumes in the first frame (from the next one on) in which the condition holds.
 struct Until {
+  using SchedulerWaitTag = void;
   std::function<bool()> condition;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const { detail::Park(h.promise(), detail::Wait::Until, 0, condition); }

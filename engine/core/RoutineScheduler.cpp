@@ -1,6 +1,7 @@
 #include "engine/core/RoutineScheduler.h"
 
 #include <exception>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -20,7 +21,10 @@ namespace detail {
 void Park(Routine::promise_type& p, Wait kind, double seconds, std::function<bool()> until) {
   p.scheduler->Park(p.slot, kind, seconds, std::move(until));
 }
+Continuation ParkExternal(Routine::promise_type& p) { return p.scheduler->ParkExternal(p.slot); }
 }  // namespace detail
+
+const Continuation::Ops RoutineScheduler::kExternalOps{&RoutineScheduler::WakeExternal, &RoutineScheduler::CancelExternal};
 
 bool RoutineHandle::IsRunning() const { return _s && _s->IsRunning(*this); }
 void RoutineHandle::Stop() {
@@ -28,8 +32,13 @@ void RoutineHandle::Stop() {
 }
 
 RoutineScheduler::~RoutineScheduler() {
+  // Outside waits end first, so nothing a frame's destruction drops can resume a routine.
+  for (auto& s : _slots) {
+    EndLife(s.external);
+    ++s.gen;
+  }
   for (auto& s : _slots)
-    if (s.h) s.h.destroy();
+    if (s.h) std::exchange(s.h, {}).destroy();
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
@@ -76,6 +85,8 @@ void RoutineScheduler::Free(std::uint32_t slot) {
   Routine::Handle h = s.h;
   s.h = {};
   s.owner = nullptr;
+  EndLife(std::exchange(s.external, {}));  // what it awaited no longer resumes it
+  s.wakeAgain = false;
   ++s.gen;  // stale queue entries and handles no longer match
   _free.push_back(slot);
   if (h) h.destroy();
@@ -89,11 +100,49 @@ void RoutineScheduler::Resume(const Ref& r) {
     return;
   }
   Routine::Handle h = s->h;
-  s->running = true;
-  h.resume();
-  s = &_slots[r.slot];  // the slot vector may have grown inside the step
-  s->running = false;
-  if (h.done() || s->stopRequested) Free(r.slot);
+  for (;;) {
+    s->running = true;
+    h.resume();
+    s = &_slots[r.slot];  // the slot vector may have grown inside the step
+    s->running = false;
+    if (h.done() || s->stopRequested) {
+      Free(r.slot);
+      return;
+    }
+    if (!s->wakeAgain) return;
+    s->wakeAgain = false;
+  }
+}
+
+Continuation RoutineScheduler::ParkExternal(std::uint32_t slot) {
+  Slot& s = _slots[slot];
+  EndLife(s.external);
+  s.external = NewLife();
+  return Continuation(&kExternalOps, this, s.external, slot);
+}
+
+std::coroutine_handle<> RoutineScheduler::WakeExternal(void* target, LifeId wait, std::uint32_t slot) {
+  // The wait id is alive, so the scheduler and the slot still hold that routine.
+  auto* self = static_cast<RoutineScheduler*>(target);
+  Slot& s = self->_slots[slot];
+  EndLife(wait);
+  s.external = {};
+  if (s.running)
+    s.wakeAgain = true;  // completed inside its own await_suspend: resumed once that returns
+  else
+    self->Resume(Ref{slot, s.gen});
+  return std::noop_coroutine();
+}
+
+void RoutineScheduler::CancelExternal(void* target, LifeId wait, std::uint32_t slot) {
+  auto* self = static_cast<RoutineScheduler*>(target);
+  Slot& s = self->_slots[slot];
+  EndLife(wait);
+  s.external = {};
+  if (s.running)
+    s.stopRequested = true;
+  else
+    self->Free(slot);
 }
 
 void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double seconds, std::function<bool()> until) {

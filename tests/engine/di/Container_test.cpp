@@ -183,4 +183,47 @@ TEST_F(ContainerTest, AnInstallerArrivingAfterItsSceneInstalledIsReportedAndIgno
   EXPECT_TRUE(log.Contains("arrived after its scene finished installing"));
 }
 
+// Services of a second scene: enough of them that binding them moves the container's list.
+template <int N>
+struct Extra {};
+struct ManyInstaller : engine::di::Installer {
+  void InstallBindings(Container& c) override { Bind(c, std::make_integer_sequence<int, 48>{}); }
+  template <int... N>
+  void Bind(Container& c, std::integer_sequence<int, N...>) {
+    (c.Bind<Extra<N>>(), ...);
+  }
+};
+// Bound by instance and non-lazy in the first scene; being injected, it brings in a second
+// scene, whose installers run in the middle of that injection.
+struct SceneLoader : engine::Component, Injectable {
+  void Inject(Container& c) override {
+    auto& root = world().CreateObject("second scene");
+    root.SetActive(false);
+    root.SetSceneId(2);
+    root.AddComponent<ManyInstaller>();
+    root.SetActive(true);
+    extraResolved = c.TryResolve<Extra<47>>() != nullptr;
+  }
+  bool extraResolved = false;
+};
+struct LoaderInstaller : engine::di::Installer {
+  engine::Handle<SceneLoader> loader;
+  void InstallBindings(Container& c) override { c.BindInstance<SceneLoader>(*loader.Get()).NonLazy(); }
+};
+
+TEST_F(ContainerTest, AnInjectionThatInstallsAnotherSceneLeavesTheBindingBeingMadeIntact) {
+  testing_support::TestWorld world;
+  world.AddSystem<engine::di::Context>(world);
+  auto& root = world.CreateObject("first scene");
+  root.SetActive(false);
+  root.SetSceneId(1);
+  auto& loader = root.AddComponent<SceneLoader>();
+  root.AddComponent<LoaderInstaller>().loader = &loader;
+  root.SetActive(true);
+  EXPECT_TRUE(loader.extraResolved);
+  auto& c = engine::di::Context::Of(world)->container();
+  EXPECT_EQ(&c.Resolve<SceneLoader>(), &loader);
+  EXPECT_TRUE(c.HasBinding<Extra<0>>());
+}
+
 }  // namespace
