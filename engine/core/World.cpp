@@ -167,6 +167,16 @@ void World::DestroyImmediate(GameObject& object) {
   RunDestruction();
 }
 
+void World::DestroyImmediate(const std::vector<GameObject*>& objects) {
+  // Handles before any last call runs: those calls may end the later ones.
+  for (GameObject* g : objects)
+    if (g && !g->_ending && g->IsAlive()) {
+      g->_destroying = true;
+      _endNow.emplace_back(g);
+    }
+  RunDestruction();
+}
+
 void World::KeepAcrossUnloads(GameObject& object) {
   GameObject& root = object.transform().Root().gameObject();
   root.ForEachInHierarchy([](GameObject& g) {

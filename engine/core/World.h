@@ -71,6 +71,9 @@ class World {
   // null now, memory returned once the engine call running returns (see Object.h). Linear in
   // the size of the hierarchy, however many objects the world holds.
   void DestroyImmediate(GameObject& object);
+  // Several at once (a scene's roots): each is taken even if another one's last calls destroy
+  // it first. Linear in the objects destroyed.
+  void DestroyImmediate(const std::vector<GameObject*>& objects);
   void KeepAcrossUnloads(GameObject& object);
   // Sets every listed object active and brings all their hierarchies live together: every
   // component of all of them is injected before any of them is created (loading a scene).
