@@ -119,13 +119,14 @@ struct RoutineWait {
 };
 
 enum class Wait : std::uint8_t { NextFrame, PhysicsStep, EndOfFrame, ScaledSeconds, RealSeconds, Until };
-void Park(Routine::promise_type& p, Wait kind, double seconds, std::function<bool()> until);
+void Park(Routine::promise_type& p, Wait kind, double seconds);
+void ParkUntil(Routine::promise_type& p, std::function<bool()> until);
 
 template <Wait K>
 struct SimpleWait {
   using SchedulerWaitTag = void;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const { Park(h.promise(), K, 0, {}); }
+  void await_suspend(Routine::Handle h) const { Park(h.promise(), K, 0); }
   void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -141,7 +142,7 @@ struct Seconds {
   double seconds;
   using SchedulerWaitTag = void;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const { detail::Park(h.promise(), detail::Wait::ScaledSeconds, seconds, {}); }
+  void await_suspend(Routine::Handle h) const { detail::Park(h.promise(), detail::Wait::ScaledSeconds, seconds); }
   void await_resume() const noexcept {}
 };
 
@@ -149,7 +150,7 @@ struct RealSeconds {
   double seconds;
   using SchedulerWaitTag = void;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const { detail::Park(h.promise(), detail::Wait::RealSeconds, seconds, {}); }
+  void await_suspend(Routine::Handle h) const { detail::Park(h.promise(), detail::Wait::RealSeconds, seconds); }
   void await_resume() const noexcept {}
 };
 
@@ -158,7 +159,7 @@ struct Until {
   using SchedulerWaitTag = void;
   std::function<bool()> condition;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const { detail::Park(h.promise(), detail::Wait::Until, 0, condition); }
+  void await_suspend(Routine::Handle h) const { detail::ParkUntil(h.promise(), condition); }
   void await_resume() const noexcept {}
 };
 

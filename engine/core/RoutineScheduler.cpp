@@ -18,9 +18,8 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace detail {
-void Park(Routine::promise_type& p, Wait kind, double seconds, std::function<bool()> until) {
-  p.scheduler->Park(p.slot, kind, seconds, std::move(until));
-}
+void Park(Routine::promise_type& p, Wait kind, double seconds) { p.scheduler->Park(p.slot, kind, seconds); }
+void ParkUntil(Routine::promise_type& p, std::function<bool()> until) { p.scheduler->ParkUntil(p.slot, std::move(until)); }
 Continuation ParkExternal(Routine::promise_type& p) { return p.scheduler->ParkExternal(p.slot); }
 }  // namespace detail
 
@@ -145,7 +144,7 @@ void RoutineScheduler::CancelExternal(void* target, LifeId wait, std::uint32_t s
     self->Free(slot);
 }
 
-void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double seconds, std::function<bool()> until) {
+void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double seconds) {
   const Ref ref{slot, _slots[slot].gen};
   switch (kind) {
     case detail::Wait::NextFrame: _nextFrame.push_back(ref); break;
@@ -153,8 +152,12 @@ void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double second
     case detail::Wait::EndOfFrame: _endOfFrame.push_back(ref); break;
     case detail::Wait::ScaledSeconds: _scaled.push_back({ref, _scaledTime + seconds, _frame}); break;
     case detail::Wait::RealSeconds: _real.push_back({ref, _realTime + seconds, _frame}); break;
-    case detail::Wait::Until: _until.push_back({ref, std::move(until), _frame}); break;
+    case detail::Wait::Until: break;  // ParkUntil
   }
+}
+
+void RoutineScheduler::ParkUntil(std::uint32_t slot, std::function<bool()> until) {
+  _until.push_back({Ref{slot, _slots[slot].gen}, std::move(until), _frame});
 }
 
 std::vector<RoutineScheduler::Ref> RoutineScheduler::TakePhysicsWaiters() {

@@ -41,7 +41,8 @@ class RoutineScheduler {
   void ResumeFramePhase();      // next-frame waiters, timers, conditions
   void ResumeEndOfFrame();
 
-  void Park(std::uint32_t slot, detail::Wait kind, double seconds, std::function<bool()> until);
+  void Park(std::uint32_t slot, detail::Wait kind, double seconds);
+  void ParkUntil(std::uint32_t slot, std::function<bool()> until);
   // The routine waits for something outside the scheduler (a task, the next turn, a tween).
   Continuation ParkExternal(std::uint32_t slot);
 
