@@ -326,3 +326,33 @@ TEST(Lifetime, TurnsPendingAtWorldDestructionAreCancelled) {
   EXPECT_FALSE(done.IsCancelled());
   EXPECT_EQ(done.Result(), 5);
 }
+
+namespace {
+// Completes inside its own await_suspend, as an awaitable that finds its result ready may.
+struct ResumesAtOnce {
+  bool await_ready() const { return false; }
+  void await_suspend(engine::Continuation c) { c.Resume(); }
+  int await_resume() const { return 4; }
+};
+engine::Routine RoutineResumedAtOnce(int* out) {
+  *out = co_await ResumesAtOnce{};
+  *out += co_await ResumesAtOnce{};
+}
+engine::Task<int> TaskResumedAtOnce() {
+  const int a = co_await ResumesAtOnce{};
+  co_return a + co_await ResumesAtOnce{};
+}
+}  // namespace
+
+TEST(Lifetime, AWaitThatCompletesWhileSuspendingResumesOnce) {
+  TestWorld w;
+  auto& owner = w.CreateObject("owner").AddComponent<Owner>();
+  int got = 0;
+  engine::RoutineHandle h = owner.StartRoutine(RoutineResumedAtOnce(&got));
+  EXPECT_EQ(got, 8);
+  EXPECT_FALSE(h.IsRunning());
+  EXPECT_EQ(w.routines().RunningCount(), 0u);
+  auto t = TaskResumedAtOnce();
+  ASSERT_TRUE(t.IsCompleted());
+  EXPECT_EQ(t.Result(), 8);
+}
