@@ -88,7 +88,8 @@ class Routine {
   Handle _h;
 };
 
-// Refers to a started routine. Stopping a finished or stopped routine does nothing.
+// Refers to a started routine. Stopping a finished or stopped routine does nothing, and so
+// does anything done with a handle that outlived its world.
 class RoutineHandle {
  public:
   RoutineHandle() = default;
@@ -98,8 +99,11 @@ class RoutineHandle {
 
  private:
   friend class RoutineScheduler;
-  RoutineHandle(RoutineScheduler* s, std::uint32_t slot, std::uint32_t gen) : _s(s), _slot(slot), _gen(gen) {}
-  RoutineScheduler* _s = nullptr;
+  RoutineHandle(RoutineScheduler* s, LifeId scheduler, std::uint32_t slot, std::uint32_t gen)
+      : _s(s), _scheduler(scheduler), _slot(slot), _gen(gen) {}
+  RoutineScheduler* Scheduler() const { return IsAlive(_scheduler) ? _s : nullptr; }
+  RoutineScheduler* _s = nullptr;  // only through Scheduler(), which checks it still exists
+  LifeId _scheduler;
   std::uint32_t _slot = 0;
   std::uint32_t _gen = 0;
 };

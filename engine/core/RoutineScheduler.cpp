@@ -25,12 +25,16 @@ Continuation ParkExternal(Routine::promise_type& p) { return p.scheduler->ParkEx
 
 const Continuation::Ops RoutineScheduler::kExternalOps{&RoutineScheduler::WakeExternal, &RoutineScheduler::CancelExternal};
 
-bool RoutineHandle::IsRunning() const { return _s && _s->IsRunning(*this); }
+bool RoutineHandle::IsRunning() const {
+  RoutineScheduler* s = Scheduler();
+  return s && s->IsRunning(*this);
+}
 void RoutineHandle::Stop() {
-  if (_s) _s->Stop(*this);
+  if (RoutineScheduler* s = Scheduler()) s->Stop(*this);
 }
 
 RoutineScheduler::~RoutineScheduler() {
+  EndLife(_life);  // handles kept elsewhere stop reaching it
   // Outside waits end first, so nothing a frame's destruction drops can resume a routine.
   for (auto& s : _slots) {
     EndLife(s.external);
@@ -41,6 +45,7 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+  (void)owner;  // the owner keeps the handle and stops the routine; the scheduler keeps no pointer to it
   Routine::Handle h = routine.Release();
   if (!h) return {};
   std::uint32_t slot;
@@ -53,14 +58,13 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   }
   Slot& s = _slots[slot];
   s.h = h;
-  s.owner = owner;
   s.running = false;
   s.stopRequested = false;
   h.promise().scheduler = this;
   h.promise().slot = slot;
   const Ref ref{slot, s.gen};
   Resume(ref);
-  return RoutineHandle(this, ref.slot, ref.gen);
+  return RoutineHandle(this, _life, ref.slot, ref.gen);
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& h) const {
@@ -83,7 +87,6 @@ void RoutineScheduler::Free(std::uint32_t slot) {
   Slot& s = _slots[slot];
   Routine::Handle h = s.h;
   s.h = {};
-  s.owner = nullptr;
   EndLife(std::exchange(s.external, {}));  // what it awaited no longer resumes it
   s.wakeAgain = false;
   ++s.gen;  // stale queue entries and handles no longer match

@@ -49,7 +49,6 @@ class RoutineScheduler {
  private:
   struct Slot {
     Routine::Handle h;
-    Component* owner = nullptr;
     std::uint32_t gen = 1;
     LifeId external;  // the outside wait under way, if any
     bool running = false;
@@ -75,6 +74,7 @@ class RoutineScheduler {
   static void CancelExternal(void* target, LifeId wait, std::uint32_t slot);
   static const Continuation::Ops kExternalOps;
 
+  LifeId _life = NewLife();
   std::vector<Slot> _slots;
   std::vector<std::uint32_t> _free;
   std::vector<Ref> _physics, _nextFrame, _nextFrameBatch, _endOfFrame;

@@ -356,3 +356,16 @@ TEST(Lifetime, AWaitThatCompletesWhileSuspendingResumesOnce) {
   ASSERT_TRUE(t.IsCompleted());
   EXPECT_EQ(t.Result(), 8);
 }
+
+TEST(Lifetime, ARoutineHandleThatOutlivesItsWorldIsHarmless) {
+  engine::RoutineHandle h;
+  {
+    TestWorld w;
+    auto& owner = w.CreateObject("owner").AddComponent<Owner>();
+    int turned = 0;
+    h = owner.StartRoutine(AwaitsTurn(w, &turned));
+    EXPECT_TRUE(h.IsRunning());
+  }
+  EXPECT_FALSE(h.IsRunning());
+  h.Stop();
+}
