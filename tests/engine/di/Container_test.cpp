@@ -226,4 +226,31 @@ TEST_F(ContainerTest, AnInjectionThatInstallsAnotherSceneLeavesTheBindingBeingMa
   EXPECT_TRUE(c.HasBinding<Extra<0>>());
 }
 
+// The first installer of a scene takes the second one's object away before it runs.
+struct RemovingInstaller : engine::di::Installer {
+  engine::Handle<engine::GameObject> victim;
+  void InstallBindings(Container&) override {
+    gEvents->push_back("removing installer ran");
+    if (engine::GameObject* g = victim.Get()) world().DestroyImmediate(*g);
+  }
+};
+struct RemovedInstaller : engine::di::Installer {
+  void InstallBindings(Container&) override { gEvents->push_back("removed installer ran"); }
+};
+
+TEST_F(ContainerTest, AnInstallerDestroyedByAnEarlierOneDoesNotRun) {
+  testing_support::TestWorld world;
+  auto& ctx = world.AddSystem<engine::di::Context>(world);
+  auto& first = world.CreateObject("first");
+  first.SetActive(false);
+  first.SetSceneId(3);
+  auto& second = world.CreateObject("second");
+  second.SetActive(false);
+  second.SetSceneId(3);
+  second.AddComponent<RemovedInstaller>();
+  first.AddComponent<RemovingInstaller>().victim = &second;
+  ctx.InstallScene(3);  // as a scene loader does before waking the scene
+  EXPECT_EQ(events, (std::vector<std::string>{"removing installer ran"}));
+}
+
 }  // namespace
