@@ -3,7 +3,8 @@
 // OnCreate once the object exists and is active (after injection), OnEnable/OnDisable as the
 // component becomes live or stops being live, OnFirstFrame before its first OnFrame,
 // OnFrame every frame, OnPhysicsStep every physics step, OnAfterFrame after all OnFrame calls,
-// OnDestroy when it goes away. Contact calls are made by the physics module.
+// OnDestroy when it goes away. Contact calls are made by the physics module. What may be
+// destroyed from where, and what a routine may await: Object.h and Routine.h.
 
 #include <cstdint>
 #include <functional>
