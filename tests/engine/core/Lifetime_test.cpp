@@ -369,3 +369,36 @@ TEST(Lifetime, ARoutineHandleThatOutlivesItsWorldIsHarmless) {
   EXPECT_FALSE(h.IsRunning());
   h.Stop();
 }
+
+// What handles and IsBeingDestroyed answer at each point of a destruction.
+TEST(Lifetime, HandlesReadNullOnceTheLastCallsHaveRun) {
+  for (bool immediate : {false, true}) {
+    SCOPED_TRACE(immediate ? "DestroyImmediate" : "Destroy");
+    std::vector<std::string> log;
+    TestWorld w;
+    Hooked& a = MakeHooked(w, log, "a");
+    Handle<Hooked> ha(a);
+    Handle<GameObject> go(a.gameObject());
+    bool seenInOwnLastCall = false, beingDestroyedThen = false;
+    a.onDestroy = [&](Hooked& self) {
+      seenInOwnLastCall = ha.Get() == &self;
+      beingDestroyedThen = self.IsBeingDestroyed();
+    };
+    w.Frame();
+    if (immediate) {
+      w.DestroyImmediate(a.gameObject());
+      EXPECT_TRUE(ha.IsNull());
+      EXPECT_TRUE(go.IsNull());
+    } else {
+      w.Destroy(a.gameObject());
+      ASSERT_FALSE(ha.IsNull());  // until the end of the frame
+      EXPECT_TRUE(ha->IsBeingDestroyed());
+      EXPECT_TRUE(go->IsBeingDestroyed());
+      w.Frame();
+      EXPECT_TRUE(ha.IsNull());
+      EXPECT_TRUE(go.IsNull());
+    }
+    EXPECT_TRUE(seenInOwnLastCall);
+    EXPECT_TRUE(beingDestroyedThen);
+  }
+}
