@@ -1,6 +1,8 @@
 // The cost of the frame loop: 10,000 components with an every-frame and an every-physics-step
 // call, and 1,000 routines waiting on physics steps, one physics step per frame.
 // Prints: BENCH engine-core ns_per_component_call=... ns_per_routine_resume=... empty_frame_ns=...
+// Then the cost of taking back many roots one immediate destruction at a time (a rolled-back
+// load, a scene unload): BENCH engine-core-destroy ms_destroy_immediate_roots=... roots=...
 
 #include <algorithm>
 #include <chrono>
@@ -69,6 +71,25 @@ int main() {
   std::printf("BENCH engine-core ns_per_component_call=%.2f ns_per_routine_resume=%.2f empty_frame_ns=%.0f components=%d routines=%d\n",
               (componentNs - emptyNs) / (2.0 * kComponents), (routineNs - emptyNs) / kRoutines, emptyNs, kComponents,
               kRoutines);
+
+  // Destruction must stay linear in the number of roots; the per-frame lists are full too.
+  constexpr int kRoots = 100000;
+  double destroyMs;
+  {
+    engine::World world;
+    std::vector<engine::GameObject*> roots;
+    roots.reserve(kRoots);
+    for (int i = 0; i < kRoots; ++i) {
+      auto& go = world.CreateObject("root");
+      go.AddComponent<Ticker>();
+      roots.push_back(&go);
+    }
+    world.Step(0.02);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto* g : roots) world.DestroyImmediate(*g);
+    destroyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  std::printf("BENCH engine-core-destroy ms_destroy_immediate_roots=%.1f roots=%d\n", destroyMs, kRoots);
   if (sink == 0.12345f || resumes < 0) std::puts("");  // keep the work observable
   return 0;
 }

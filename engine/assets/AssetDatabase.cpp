@@ -314,8 +314,10 @@ void AssetDatabase::Rollback(Session& s) {
     if (GameObject* r = it->second.root.Raw()) _templatePaths.erase(r);
     _templates.erase(it);
   }
+  std::vector<GameObject*> roots;
   for (auto& h : s.createdRoots)
-    if (GameObject* g = h.Get()) _world->DestroyImmediate(*g);
+    if (GameObject* g = h.Get()) roots.push_back(g);
+  _world->DestroyImmediate(roots);
 }
 
 // Runs one top-level load; collects what it reports and undoes everything on any problem.
@@ -511,8 +513,7 @@ void AssetDatabase::CheckFile(std::string_view path) {
     }
   });
   // Nothing of a checked scene is kept or run.
-  for (GameObject* g : staged)
-    if (g->IsAlive()) _world->DestroyImmediate(*g);
+  _world->DestroyImmediate(staged);
 }
 
 GameObject& AssetDatabase::MakeInstance(const Value& templatePath, GameObject* parent, bool asTemplate, std::int32_t sceneId,

@@ -35,7 +35,7 @@ SceneHandle SceneManager::LoadScene(const std::string& name) {
   } catch (const std::exception& e) {
     // The file was sound but the scene's own start-up (injection, a creation step) threw:
     // take back what it built rather than leave half a scene running.
-    for (GameObject* g : _world.RootObjects(id)) _world.DestroyImmediate(*g);
+    _world.DestroyImmediate(_world.RootObjects(id));
     throw AssetError(ScenePath(name), "", std::string("the scene failed while starting: ") + e.what());
   }
   auto r = std::make_shared<Record>();
@@ -97,8 +97,7 @@ bool SceneManager::UnloadScene(const SceneHandle& scene) {
 void SceneManager::Unload(const std::shared_ptr<Record>& r) {
   if (!r->loaded) return;
   // Kept objects moved to the persistent scene, so they are not among these roots.
-  for (GameObject* g : _world.RootObjects(r->id))
-    if (g->IsAlive()) _world.DestroyImmediate(*g);
+  _world.DestroyImmediate(_world.RootObjects(r->id));
   r->loaded = false;
   std::erase(_scenes, r);
   if (_world.ActiveSceneId() == r->id) _world.SetActiveSceneId(_scenes.empty() ? 0 : _scenes.front()->id);

@@ -7,6 +7,8 @@ namespace engine {
 
 Component::~Component() = default;
 
+bool Component::IsBeingDestroyed() const { return _destroyed || _gameObject->IsBeingDestroyed(); }
+
 Transform& Component::transform() const { return _gameObject->transform(); }
 World& Component::world() const { return _gameObject->world(); }
 Time& Component::time() const { return _gameObject->world().time(); }

@@ -2,7 +2,9 @@
 // Multicast events. Handlers run in subscription order. A handler is identified by its
 // object and method, so subscribing and unsubscribing the same pair match. Handlers added
 // while the event is being raised first run on the next raise; handlers removed while it is
-// being raised are not called any more. Handlers on destroyed objects are skipped.
+// being raised are not called any more. Handlers on destroyed objects are skipped. A handler
+// may destroy the event itself (its owner destroyed at once outside the frame; inside it the
+// memory stays until the frame ends): the raise then stops there.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/Object.h"
 
@@ -23,6 +26,13 @@ template <class... Args>
 class Event {
  public:
   Event() = default;
+  ~Event() {
+    // Destroyed by one of its own handlers: the handlers stay with the raise until it unwinds.
+    if (_raising) {
+      _raising->gone = true;
+      _raising->keep = std::move(_entries);
+    }
+  }
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
@@ -33,7 +43,7 @@ class Event {
     e.obj = obj;
     e.key = KeyOf(method);
     e.keyType = &typeid(M);
-    if constexpr (std::is_base_of_v<Object, T>) e.life = obj->LifeToken();
+    if constexpr (std::is_base_of_v<Object, T>) e.life = obj->Id();
     e.fn = [obj, method](Args... args) { std::invoke(method, obj, std::forward<Args>(args)...); };
     e.id = ++_nextId;
     _entries.push_back(std::move(e));
@@ -55,7 +65,7 @@ class Event {
   SubscriptionId Subscribe(std::function<void(Args...)> fn, const Object* owner = nullptr) {
     Entry e;
     e.fn = std::move(fn);
-    if (owner) e.life = owner->LifeToken();
+    if (owner) e.life = owner->Id();
     const SubscriptionId id = e.id = ++_nextId;
     _entries.push_back(std::move(e));
     return id;
@@ -80,16 +90,35 @@ class Event {
   void Invoke(Args... args) {
     const std::size_t n = _entries.size();
     ++_depth;
-    struct DepthGuard {
+    Raise raise;
+    raise.outer = _raising;
+    // Reset by the guard below, or never read again when a handler destroyed the event.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+    _raising = &raise;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    struct Guard {
       Event* ev;
-      ~DepthGuard() {
+      Raise* r;
+      ~Guard() {
+        if (r->gone) {  // the event is gone: touch nothing of it, tell the raises around
+          if (r->outer) {
+            r->outer->gone = true;
+            r->outer->keep = std::move(r->keep);
+          }
+          return;
+        }
+        ev->_raising = r->outer;
         if (--ev->_depth == 0 && ev->_dirty) ev->Compact();
       }
-    } guard{this};
-    for (std::size_t i = 0; i < n; ++i) {
-      Entry& e = _entries[i];  // deque: stays put when handlers subscribe
-      if (e.removed) continue;
-      if (e.life && !e.life->alive) continue;
+    } guard{this, &raise};
+    for (std::size_t i = 0; i < n && !raise.gone; ++i) {
+      Entry& e = _entries[i];  // deque: stays put when handlers subscribe, and when moved away
+      if (e.removed || Ended(e)) continue;
       e.fn(args...);
     }
   }
@@ -98,7 +127,7 @@ class Event {
   std::size_t Count() const {
     std::size_t c = 0;
     for (auto& e : _entries)
-      if (!e.removed && (!e.life || e.life->alive)) ++c;
+      if (!e.removed && !Ended(e)) ++c;
     return c;
   }
   bool Empty() const { return Count() == 0; }
@@ -109,11 +138,13 @@ class Event {
     const void* obj = nullptr;
     Key key{};
     const std::type_info* keyType = nullptr;
-    std::shared_ptr<detail::Life> life;
+    LifeId life;  // the null id: not bound to an object
     std::function<void(Args...)> fn;
     SubscriptionId id = 0;
     bool removed = false;
   };
+
+  static bool Ended(const Entry& e) { return e.life.gen != 0 && !IsAlive(e.life); }
 
   template <class M>
   static Key KeyOf(M method) {
@@ -139,6 +170,12 @@ class Event {
   std::deque<Entry> _entries;
   int _depth = 0;
   bool _dirty = false;
+  struct Raise {
+    bool gone = false;
+    std::deque<Entry> keep;
+    Raise* outer = nullptr;
+  };
+  Raise* _raising = nullptr;  // the innermost raise under way
   SubscriptionId _nextId = 0;
 };
 

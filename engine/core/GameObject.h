@@ -124,8 +124,10 @@ class GameObject : public Object {
   std::int32_t _scene = 0;
   bool _activeSelf = true;
   bool _template = false;
-  bool _destroying = false;
+  bool _destroying = false;  // Destroy or DestroyImmediate asked for: lookups skip it
+  bool _ending = false;      // its destruction is running or done
   bool _keepAcrossUnloads = false;
+  std::size_t _slot = 0;     // where the world keeps it
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "engine/core/RoutineScheduler.h"
 
 #include <exception>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -17,22 +18,34 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace detail {
-void Park(Routine::promise_type& p, Wait kind, double seconds, std::function<bool()> until) {
-  p.scheduler->Park(p.slot, kind, seconds, std::move(until));
-}
+void Park(Routine::promise_type& p, Wait kind, double seconds) { p.scheduler->Park(p.slot, kind, seconds); }
+void ParkUntil(Routine::promise_type& p, std::function<bool()> until) { p.scheduler->ParkUntil(p.slot, std::move(until)); }
+Continuation ParkExternal(Routine::promise_type& p) { return p.scheduler->ParkExternal(p.slot); }
 }  // namespace detail
 
-bool RoutineHandle::IsRunning() const { return _s && _s->IsRunning(*this); }
+const Continuation::Ops RoutineScheduler::kExternalOps{&RoutineScheduler::WakeExternal, &RoutineScheduler::CancelExternal};
+
+bool RoutineHandle::IsRunning() const {
+  RoutineScheduler* s = Scheduler();
+  return s && s->IsRunning(*this);
+}
 void RoutineHandle::Stop() {
-  if (_s) _s->Stop(*this);
+  if (RoutineScheduler* s = Scheduler()) s->Stop(*this);
 }
 
 RoutineScheduler::~RoutineScheduler() {
+  EndLife(_life);  // handles kept elsewhere stop reaching it
+  // Outside waits end first, so nothing a frame's destruction drops can resume a routine.
+  for (auto& s : _slots) {
+    EndLife(s.external);
+    ++s.gen;
+  }
   for (auto& s : _slots)
-    if (s.h) s.h.destroy();
+    if (s.h) std::exchange(s.h, {}).destroy();
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+  (void)owner;  // the owner keeps the handle and stops the routine; the scheduler keeps no pointer to it
   Routine::Handle h = routine.Release();
   if (!h) return {};
   std::uint32_t slot;
@@ -45,14 +58,13 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   }
   Slot& s = _slots[slot];
   s.h = h;
-  s.owner = owner;
   s.running = false;
   s.stopRequested = false;
   h.promise().scheduler = this;
   h.promise().slot = slot;
   const Ref ref{slot, s.gen};
   Resume(ref);
-  return RoutineHandle(this, ref.slot, ref.gen);
+  return RoutineHandle(this, _life, ref.slot, ref.gen);
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& h) const {
@@ -75,7 +87,8 @@ void RoutineScheduler::Free(std::uint32_t slot) {
   Slot& s = _slots[slot];
   Routine::Handle h = s.h;
   s.h = {};
-  s.owner = nullptr;
+  EndLife(std::exchange(s.external, {}));  // what it awaited no longer resumes it
+  s.wakeAgain = false;
   ++s.gen;  // stale queue entries and handles no longer match
   _free.push_back(slot);
   if (h) h.destroy();
@@ -89,14 +102,52 @@ void RoutineScheduler::Resume(const Ref& r) {
     return;
   }
   Routine::Handle h = s->h;
-  s->running = true;
-  h.resume();
-  s = &_slots[r.slot];  // the slot vector may have grown inside the step
-  s->running = false;
-  if (h.done() || s->stopRequested) Free(r.slot);
+  for (;;) {
+    s->running = true;
+    h.resume();
+    s = &_slots[r.slot];  // the slot vector may have grown inside the step
+    s->running = false;
+    if (h.done() || s->stopRequested) {
+      Free(r.slot);
+      return;
+    }
+    if (!s->wakeAgain) return;
+    s->wakeAgain = false;
+  }
 }
 
-void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double seconds, std::function<bool()> until) {
+Continuation RoutineScheduler::ParkExternal(std::uint32_t slot) {
+  Slot& s = _slots[slot];
+  EndLife(s.external);
+  s.external = NewLife();
+  return Continuation(&kExternalOps, this, s.external, slot);
+}
+
+std::coroutine_handle<> RoutineScheduler::WakeExternal(void* target, LifeId wait, std::uint32_t slot) {
+  // The wait id is alive, so the scheduler and the slot still hold that routine.
+  auto* self = static_cast<RoutineScheduler*>(target);
+  Slot& s = self->_slots[slot];
+  EndLife(wait);
+  s.external = {};
+  if (s.running)
+    s.wakeAgain = true;  // completed inside its own await_suspend: resumed once that returns
+  else
+    self->Resume(Ref{slot, s.gen});
+  return std::noop_coroutine();
+}
+
+void RoutineScheduler::CancelExternal(void* target, LifeId wait, std::uint32_t slot) {
+  auto* self = static_cast<RoutineScheduler*>(target);
+  Slot& s = self->_slots[slot];
+  EndLife(wait);
+  s.external = {};
+  if (s.running)
+    s.stopRequested = true;
+  else
+    self->Free(slot);
+}
+
+void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double seconds) {
   const Ref ref{slot, _slots[slot].gen};
   switch (kind) {
     case detail::Wait::NextFrame: _nextFrame.push_back(ref); break;
@@ -104,8 +155,12 @@ void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double second
     case detail::Wait::EndOfFrame: _endOfFrame.push_back(ref); break;
     case detail::Wait::ScaledSeconds: _scaled.push_back({ref, _scaledTime + seconds, _frame}); break;
     case detail::Wait::RealSeconds: _real.push_back({ref, _realTime + seconds, _frame}); break;
-    case detail::Wait::Until: _until.push_back({ref, std::move(until), _frame}); break;
+    case detail::Wait::Until: break;  // ParkUntil
   }
+}
+
+void RoutineScheduler::ParkUntil(std::uint32_t slot, std::function<bool()> until) {
+  _until.push_back({Ref{slot, _slots[slot].gen}, std::move(until), _frame});
 }
 
 std::vector<RoutineScheduler::Ref> RoutineScheduler::TakePhysicsWaiters() {

@@ -41,15 +41,19 @@ class RoutineScheduler {
   void ResumeFramePhase();      // next-frame waiters, timers, conditions
   void ResumeEndOfFrame();
 
-  void Park(std::uint32_t slot, detail::Wait kind, double seconds, std::function<bool()> until);
+  void Park(std::uint32_t slot, detail::Wait kind, double seconds);
+  void ParkUntil(std::uint32_t slot, std::function<bool()> until);
+  // The routine waits for something outside the scheduler (a task, the next turn, a tween).
+  Continuation ParkExternal(std::uint32_t slot);
 
  private:
   struct Slot {
     Routine::Handle h;
-    Component* owner = nullptr;
     std::uint32_t gen = 1;
+    LifeId external;  // the outside wait under way, if any
     bool running = false;
     bool stopRequested = false;
+    bool wakeAgain = false;  // an outside wait completed while the routine was suspending
   };
   struct Timer {
     Ref ref;
@@ -66,7 +70,11 @@ class RoutineScheduler {
   void Resume(const Ref& r);
   void Free(std::uint32_t slot);
   void ResumeTimers(std::vector<Timer>& timers, double now);
+  static std::coroutine_handle<> WakeExternal(void* target, LifeId wait, std::uint32_t slot);
+  static void CancelExternal(void* target, LifeId wait, std::uint32_t slot);
+  static const Continuation::Ops kExternalOps;
 
+  LifeId _life = NewLife();
   std::vector<Slot> _slots;
   std::vector<std::uint32_t> _free;
   std::vector<Ref> _physics, _nextFrame, _nextFrameBatch, _endOfFrame;

@@ -81,6 +81,9 @@ void Transform::DetachFromParent() {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == _parent) return;
+  if (parent && !parent->_owner->IsAlive())
+    throw std::invalid_argument("cannot parent '" + _owner->Name() + "' under '" + parent->_owner->Name() +
+                                "': that object has been destroyed");
   for (Transform* p = parent; p; p = p->_parent)
     if (p == this) throw std::invalid_argument("cannot parent '" + _owner->Name() + "' under its own descendant");
   const bool wasActive = _owner->ActiveInHierarchy();

@@ -14,10 +14,24 @@ World::World() = default;
 
 World::~World() {
   _shuttingDown = true;
-  std::vector<GameObject*> roots;
-  for (auto& o : _objects)
-    if (!o->transform().Parent()) roots.push_back(o.get());
-  DestroyNow(roots, {});
+  // Last calls may make new roots; those go too.
+  for (int round = 0; round < 8; ++round) {
+    for (auto& o : _objects)
+      if (o && !o->transform().Parent()) _endNow.emplace_back(o.get());
+    if (_endNow.empty()) break;
+    RunDestruction();
+  }
+  // Waits for the next turn can never complete now: dropping them cancels them (the waiting
+  // frames are destroyed; their awaiters are cancelled in turn).
+  for (int round = 0; round < 8; ++round) {
+    std::vector<Posted> posted;
+    {
+      std::lock_guard lock(_postMutex);
+      posted.swap(_posted);
+    }
+    if (posted.empty()) break;
+  }
+  FreeEnded();
   _objects.clear();
 }
 
@@ -26,8 +40,14 @@ World::~World() {
 GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplate) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& ref = *obj;
+  if (parent && !parent->gameObject().IsAlive())
+    throw std::invalid_argument("cannot create '" + ref.Name() + "' under '" + parent->gameObject().Name() +
+                                "': that object has been destroyed");
   ref._template = isTemplate || (parent && parent->gameObject().IsTemplate());
   ref._scene = parent ? parent->gameObject().SceneId() : (ref._template ? kPersistentScene : _activeScene);
+  // Made under an object whose destruction is running: it never starts and goes with it.
+  if (parent && parent->gameObject()._ending) ref._destroying = true;
+  ref._slot = _objects.size();
   _objects.push_back(std::move(obj));
   if (parent) {
     ref._transform._parent = parent;
@@ -129,18 +149,32 @@ void World::Destroy(GameObject& object, float delay) {
   }
   if (object._destroying) return;
   object._destroying = true;
-  _toDestroy.push_back(&object);
+  _toDestroy.emplace_back(&object);
 }
 
 void World::Destroy(Component& component) {
   if (component._destroyed) return;
   component._destroyed = true;  // lookups stop finding it at once
-  _componentsToDestroy.push_back(&component);
+  // On an object whose destruction is running, that destruction takes it.
+  if (component._gameObject->_ending) return;
+  _componentsToDestroy.emplace_back(&component);
 }
 
 void World::DestroyImmediate(GameObject& object) {
-  std::vector<GameObject*> roots{&object};
-  DestroyNow(roots, {});
+  if (object._ending || !object.IsAlive()) return;  // its destruction is under way already
+  object._destroying = true;  // lookups stop finding it at once, even while queued below
+  _endNow.emplace_back(&object);
+  RunDestruction();
+}
+
+void World::DestroyImmediate(const std::vector<GameObject*>& objects) {
+  // Handles before any last call runs: those calls may end the later ones.
+  for (GameObject* g : objects)
+    if (g && !g->_ending && g->IsAlive()) {
+      g->_destroying = true;
+      _endNow.emplace_back(g);
+    }
+  RunDestruction();
 }
 
 void World::KeepAcrossUnloads(GameObject& object) {
@@ -154,20 +188,20 @@ void World::KeepAcrossUnloads(GameObject& object) {
 std::vector<GameObject*> World::RootObjects(std::int32_t scene) const {
   std::vector<GameObject*> out;
   for (auto& o : _objects)
-    if (!o->_template && !o->_destroying && !o->transform().Parent() && o->_scene == scene) out.push_back(o.get());
+    if (o && !o->_template && !o->_destroying && !o->transform().Parent() && o->_scene == scene) out.push_back(o.get());
   return out;
 }
 
 std::vector<GameObject*> World::RootObjects() const {
   std::vector<GameObject*> out;
   for (auto& o : _objects)
-    if (!o->_template && !o->_destroying && !o->transform().Parent()) out.push_back(o.get());
+    if (o && !o->_template && !o->_destroying && !o->transform().Parent()) out.push_back(o.get());
   return out;
 }
 
 GameObject* World::Find(std::string_view name) const {
   for (auto& o : _objects)
-    if (!o->_template && !o->_destroying && o->Name() == name && o->ActiveInHierarchy()) return o.get();
+    if (o && !o->_template && !o->_destroying && o->Name() == name && o->ActiveInHierarchy()) return o.get();
   return nullptr;
 }
 
@@ -175,24 +209,46 @@ GameObject* World::Find(std::string_view name) const {
 
 void World::MakeLive(Component& c) {
   c._live = true;
+  c.UpdateRun();
   if (!c._listed) {
     c._listed = true;
-    _frameList.push_back(&c);
-    _afterList.push_back(&c);
-    _physicsList.push_back(&c);
+    Enlist(_frameList, c, 0);
+    Enlist(_afterList, c, 1);
+    Enlist(_physicsList, c, 2);
   }
-  if (!c._started) _firstFrame.push_back(&c);
+  const std::uint32_t at = c._listPos[3];
+  const bool waiting = at < _firstFrame.size() && _firstFrame[at].Raw() == &c;
+  if (!c._started && !waiting) Enlist(_firstFrame, c, 3);
   c.OnEnable();
+}
+
+void World::Enlist(ComponentList& list, Component& c, int which) {
+  c._listPos[which] = static_cast<std::uint32_t>(list.size());
+  list.emplace_back(&c);
+}
+
+void World::Delist(Component& c) {
+  ComponentList* lists[4] = {&_frameList, &_afterList, &_physicsList, &_firstFrame};
+  for (int k = 0; k < 4; ++k) {
+    ComponentList& list = *lists[k];
+    const std::uint32_t at = c._listPos[k];
+    if (at < list.size() && list[at].Raw() == &c) {
+      list[at].Reset();
+      _listsDirty = true;
+    }
+  }
 }
 
 void World::MakeDead(Component& c) {
   c._live = false;
+  c.UpdateRun();
   c.OnDisable();
 }
 
 void World::StopRoutinesOf(Component& c) { c.StopAllRoutines(); }
 
 void World::RefreshComponent(Component& c) {
+  CallScope scope(*this);
   GameObject& g = *c._gameObject;
   const bool active = !g._template && !g._destroying && g.ActiveInHierarchy();
   if (active && !c._injected) {
@@ -218,13 +274,16 @@ void World::ActivateTogether(const std::vector<GameObject*>& objects) {
 }
 
 void World::RefreshAll(const std::vector<GameObject*>& roots) {
-  // Everything in the hierarchies is injected before anything in them is created.
-  std::vector<GameObject*> objects;
+  CallScope scope(*this);
+  // Everything in the hierarchies is injected before anything in them is created. Injection
+  // and creation run game code, which may destroy any of these: hence handles.
+  std::vector<Handle<GameObject>> objects;
   for (GameObject* root : roots)
-    if (!root->_template) root->ForEachInHierarchy([&](GameObject& g) { objects.push_back(&g); });
-  for (GameObject* g : objects) {
-    if (g->_destroying || !g->ActiveInHierarchy()) continue;
-    for (std::size_t i = 0; i < g->_components.size(); ++i) {
+    if (!root->_template) root->ForEachInHierarchy([&](GameObject& g) { objects.emplace_back(&g); });
+  for (auto& h : objects) {
+    GameObject* g = h.Get();
+    if (!g || g->_destroying || !g->ActiveInHierarchy()) continue;
+    for (std::size_t i = 0; i < g->_components.size() && h; ++i) {
       Component& c = *g->_components[i];
       if (!c._injected && !c._destroyed) {
         c._injected = true;
@@ -232,13 +291,15 @@ void World::RefreshAll(const std::vector<GameObject*>& roots) {
       }
     }
   }
-  for (GameObject* g : objects) {
-    if (!g->IsAlive()) continue;
+  for (auto& h : objects) {
+    GameObject* g = h.Get();
+    if (!g) continue;
     const bool active = !g->_destroying && g->ActiveInHierarchy();
-    for (std::size_t i = 0; i < g->_components.size(); ++i) {
+    for (std::size_t i = 0; i < g->_components.size() && h; ++i) {
       Component& c = *g->_components[i];
+      if (!c.IsAlive()) continue;
       RefreshComponent(c);
-      if (!active) StopRoutinesOf(c);
+      if (!active && c.IsAlive()) StopRoutinesOf(c);
     }
   }
 }
@@ -248,28 +309,31 @@ void World::RefreshAll(const std::vector<GameObject*>& roots) {
 void World::RunFirstFrames() {
   // Components made live by a first-frame step get theirs in the same pass.
   for (std::size_t i = 0; i < _firstFrame.size(); ++i) {
-    Component* c = _firstFrame[i];
+    Component* c = _firstFrame[i].Get();
     if (!c || c->_started) continue;
     if (!c->_live) {
       continue;  // comes back to the list when enabled again
     }
     c->_started = true;
+    c->UpdateRun();
     c->OnFirstFrame();
   }
   _firstFrame.clear();
 }
 
-void World::CallEach(const std::vector<Component*>& list, std::uint8_t call, void (Component::*step)()) {
+void World::CallEach(const ComponentList& list, std::uint8_t call, void (Component::*step)()) {
   // Components added during the pass wait for the next one; those whose base version of the
-  // step ran once leave the list at the end of the frame.
+  // step ran once, and those that have ended, leave the list at the end of the frame.
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (!(c->_calls & call)) {
+    // Ending a component resets its entries (Delist), so a set entry is a live component;
+    // the generation check is left to the compaction, off the per-call path.
+    Component* c = list[i].Raw();
+    if (c && (c->_run & call)) {
+      (c->*step)();
+    } else if (!c || !(c->_calls & call)) {
       _listsDirty = true;
-      continue;
     }
-    if (c->_live && c->_started) (c->*step)();
   }
 }
 
@@ -305,19 +369,30 @@ void World::RunDelayed() {
 
 void World::Post(std::function<void()> fn) {
   std::lock_guard lock(_postMutex);
-  _posted.push_back(std::move(fn));
+  _posted.push_back({std::move(fn), {}});
+}
+
+void World::PostContinuation(Continuation c) {
+  std::lock_guard lock(_postMutex);
+  _posted.push_back({{}, std::move(c)});
 }
 
 void World::DrainPosted() {
-  std::vector<std::function<void()>> work;
+  std::vector<Posted> work;
   {
     std::lock_guard lock(_postMutex);
     work.swap(_posted);
   }
-  for (auto& fn : work) fn();
+  for (auto& p : work) {
+    if (p.fn)
+      p.fn();
+    else
+      p.resume.Resume();
+  }
 }
 
 void World::Step(double realDelta) {
+  CallScope scope(*this);
   if (realDelta < 0) realDelta = 0;
   Time& t = _time;
   // Clocks add up in double so that 0.02 s frames reach round numbers on time.
@@ -340,7 +415,8 @@ void World::Step(double realDelta) {
   // Fixed steps in scaled time; never more than a third of a second of them per frame.
   t._accumulator += scaled;
   const double step = t._fixedDelta;
-  const int maxSteps = static_cast<int>(std::floor(Time::kMaxFrameDelta / step + 1e-9));
+  // At least one: a step longer than the cap still runs once it is due.
+  const int maxSteps = std::max(1, static_cast<int>(std::floor(Time::kMaxFrameDelta / step + 1e-9)));
   int steps = 0;
   while (t._accumulator + 1e-9 >= step && steps < maxSteps) {
     t._accumulator -= step;
@@ -363,77 +439,137 @@ void World::Step(double realDelta) {
   for (auto& s : _systems) s->OnRender(*this);
   _routines.ResumeEndOfFrame();
   DestroyPending();
+  if (_listsDirty) CompactLists();
+}
 
-  if (_listsDirty) {
-    std::erase_if(_frameList, [](Component* c) { return !(c->_calls & Component::kCallFrame); });
-    std::erase_if(_afterList, [](Component* c) { return !(c->_calls & Component::kCallAfterFrame); });
-    std::erase_if(_physicsList, [](Component* c) { return !(c->_calls & Component::kCallPhysics); });
-    _listsDirty = false;
-  }
+void World::CompactLists() {
+  auto keep = [](ComponentList& list, std::uint8_t call, int which) {
+    std::erase_if(list, [call](const Handle<Component>& h) {
+      const Component* c = h.Get();
+      return !c || !(c->_calls & call);
+    });
+    for (std::size_t i = 0; i < list.size(); ++i) list[i].Raw()->_listPos[which] = static_cast<std::uint32_t>(i);
+  };
+  keep(_frameList, Component::kCallFrame, 0);
+  keep(_afterList, Component::kCallAfterFrame, 1);
+  keep(_physicsList, Component::kCallPhysics, 2);
+  keep(_firstFrame, 0xff, 3);
+  _listsDirty = false;
+}
+
+void World::CompactObjects() {
+  std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+  for (std::size_t i = 0; i < _objects.size(); ++i) _objects[i]->_slot = i;
+  _holes = 0;
 }
 
 void World::DestroyPending() {
-  // Destroy calls made by OnDestroy handlers are handled in the same pass.
+  // Destroy calls made by last calls are handled in the same pass.
   while (!_toDestroy.empty() || !_componentsToDestroy.empty()) {
-    auto roots = std::move(_toDestroy);
-    auto comps = std::move(_componentsToDestroy);
+    _endNow.insert(_endNow.end(), _toDestroy.begin(), _toDestroy.end());
     _toDestroy.clear();
+    _endComponentsNow.insert(_endComponentsNow.end(), _componentsToDestroy.begin(), _componentsToDestroy.end());
     _componentsToDestroy.clear();
-    DestroyNow(std::move(roots), std::move(comps));
+    RunDestruction();
   }
 }
 
-void World::DestroyNow(std::vector<GameObject*> roots, std::vector<Component*> components) {
-  std::unordered_set<GameObject*> doomed;
-  std::vector<GameObject*> order;
-  for (GameObject* r : roots) {
-    if (!r->IsAlive()) continue;
-    r->ForEachInHierarchy([&](GameObject& g) {
-      if (doomed.insert(&g).second) order.push_back(&g);
+void World::RunDestruction() {
+  // A destruction asked for by a last call waits for the one running: its loop takes it next.
+  if (_destroyDepth > 0) return;
+  ++_destroyDepth;
+  struct Depth {
+    World& w;
+    ~Depth() {
+      if (--w._destroyDepth == 0 && w._callDepth == 0) w.FreeEnded();
+    }
+  } depth{*this};
+  while (!_endNow.empty() || !_endComponentsNow.empty()) {
+    if (!_endNow.empty()) EndHierarchies(std::exchange(_endNow, {}));
+    if (!_endComponentsNow.empty()) EndComponents(std::exchange(_endComponentsNow, {}));
+  }
+}
+
+void World::EndComponent(Component& c) {
+  // Last calls: disable, then destroy; each at most once.
+  if (c._ended) return;
+  c._ended = true;
+  c._destroyed = true;
+  if (c._live) MakeDead(c);
+  c.StopAllRoutines();
+  if (c._created) c.OnDestroy();
+  Delist(c);
+  c.MarkDead();
+}
+
+void World::EndHierarchies(std::vector<Handle<GameObject>> roots) {
+  std::vector<GameObject*> order;  // held only while no game code runs, or as `_ending` objects
+  auto take = [&](GameObject& root) {
+    root.ForEachInHierarchy([&](GameObject& g) {
+      if (g._ending) return;
+      g._ending = g._destroying = true;
+      order.push_back(&g);
     });
-  }
-  std::unordered_set<Component*> doomedComponents;
-  for (GameObject* g : order) {
-    g->_destroying = true;
-    for (auto& c : g->_components) doomedComponents.insert(c.get());
-  }
-  for (Component* c : components)
-    if (!doomed.count(c->_gameObject)) doomedComponents.insert(c);
-
-  // Last calls: disable, then destroy.
-  auto finish = [&](Component& c) {
-    if (c._live) MakeDead(c);
-    c.StopAllRoutines();
-    if (c._created) c.OnDestroy();
-    c._destroyed = true;
-    c.MarkDead();
   };
-  for (GameObject* g : order)
-    for (std::size_t i = 0; i < g->_components.size(); ++i) finish(*g->_components[i]);
-  for (Component* c : components)
-    if (!doomed.count(c->_gameObject) && c->IsAlive()) finish(*c);
+  for (auto& h : roots)
+    if (GameObject* g = h.Get(); g && !g->_ending) take(*g);
+  if (order.empty()) return;
 
-  auto gone = [&](Component* c) { return doomedComponents.count(c) != 0; };
-  std::erase_if(_frameList, gone);
-  std::erase_if(_afterList, gone);
-  std::erase_if(_physicsList, gone);
-  std::erase_if(_firstFrame, gone);
-
-  for (Component* c : components) {
-    if (doomed.count(c->_gameObject)) continue;
-    auto& list = c->_gameObject->_components;
-    std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  // Objects in `order` are `_ending`: nothing frees them before this function does, so the raw
+  // pointers stay good while last calls run. What those calls put under them goes with them.
+  for (std::size_t done = 0; done < order.size();) {
+    const std::size_t end = order.size();
+    for (; done < end; ++done) {
+      GameObject* g = order[done];
+      for (std::size_t i = 0; i < g->_components.size(); ++i) EndComponent(*g->_components[i]);
+    }
+    for (std::size_t i = 0; i < end; ++i)
+      for (std::size_t k = 0; k < order[i]->_transform._children.size(); ++k) {
+        GameObject& child = order[i]->_transform._children[k]->gameObject();
+        if (!child._ending) take(child);
+      }
   }
 
-  if (order.empty()) return;
+  // Out of the hierarchy of what lives on, out of the world, handles null.
+  for (GameObject* g : order) {
+    Transform* parent = g->_transform._parent;
+    if (parent && !parent->gameObject()._ending) g->_transform.DetachFromParent();
+  }
   for (GameObject* g : order) {
     g->MarkDead();
-    if (!doomed.count(g->_transform._parent ? &g->_transform._parent->gameObject() : nullptr))
-      g->_transform.DetachFromParent();
-    g->_transform._parent = nullptr;
-    g->_transform._children.clear();
+    _endedObjects.push_back(std::move(_objects[g->_slot]));
+    ++_holes;
   }
-  std::erase_if(_objects, [&](const std::unique_ptr<GameObject>& o) { return doomed.count(o.get()) != 0; });
+  if (_holes > 64 && _holes * 2 > _objects.size()) CompactObjects();
+}
+
+void World::EndComponents(std::vector<Handle<Component>> components) {
+  for (auto& h : components) {
+    Component* c = h.Get();
+    if (!c || c->_gameObject->_ending) continue;  // gone, or taken by its object's destruction
+    EndComponent(*c);
+    auto& list = c->_gameObject->_components;
+    for (auto& p : list)
+      if (p.get() == c) {
+        _endedComponents.push_back(std::move(p));
+        break;
+      }
+    std::erase_if(list, [](const std::unique_ptr<Component>& p) { return !p; });
+  }
+}
+
+void World::FreeEnded() {
+  // Nothing refers to these any more but through ids that read as dead.
+  while (!_endedObjects.empty() || !_endedComponents.empty()) {
+    auto objects = std::exchange(_endedObjects, {});
+    auto components = std::exchange(_endedComponents, {});
+    for (auto& o : objects) {
+      o->_transform._parent = nullptr;
+      o->_transform._children.clear();
+    }
+    components.clear();
+    objects.clear();
+  }
 }
 
 }  // namespace engine

@@ -7,6 +7,11 @@
 // created during the fixed steps; OnFrame; routines waiting for the next frame, scaled or real
 // seconds or a condition, delayed calls and delayed destruction; OnAfterFrame; the systems'
 // render step; routines waiting for the end of the frame; destruction of what was destroyed.
+//
+// Every list and queue here holds handles, so an entry whose object or component has gone is
+// skipped. The per-frame lists are also emptied of a component the moment it ends (its entries
+// are reset in place, O(1), and dropped at the end of the frame), which keeps the generation
+// check off the per-call path. See Object.h for what may be destroyed from where.
 
 #include <coroutine>
 #include <functional>
@@ -17,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Continuation.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/RoutineScheduler.h"
@@ -63,8 +69,13 @@ class World {
   // Destroyed at the end of this frame (or after `delay` seconds of scaled time).
   void Destroy(GameObject& object, float delay = 0);
   void Destroy(Component& component);
-  // Destroys at once, outside the frame loop (unloading, shutting down).
+  // Destroys at once (unloading, rolling back a load, shutting down): last calls now, handles
+  // null now, memory returned once the engine call running returns (see Object.h). Linear in
+  // the size of the hierarchy, however many objects the world holds.
   void DestroyImmediate(GameObject& object);
+  // Several at once (a scene's roots): each is taken even if another one's last calls destroy
+  // it first. Linear in the objects destroyed.
+  void DestroyImmediate(const std::vector<GameObject*>& objects);
   void KeepAcrossUnloads(GameObject& object);
   // Sets every listed object active and brings all their hierarchies live together: every
   // component of all of them is injected before any of them is created (loading a scene).
@@ -73,7 +84,7 @@ class World {
   std::vector<GameObject*> RootObjects(std::int32_t scene) const;
   std::vector<GameObject*> RootObjects() const;  // every scene, no templates
   GameObject* Find(std::string_view name) const;  // first active object with that name
-  std::size_t ObjectCount() const { return _objects.size(); }
+  std::size_t ObjectCount() const { return _objects.size() - _holes; }
 
   std::int32_t ActiveSceneId() const { return _activeScene; }
   void SetActiveSceneId(std::int32_t id) { _activeScene = id; }
@@ -110,12 +121,13 @@ class World {
   // --- Main loop work ----------------------------------------------------------------
   // Runs fn on the main loop at the start of the next frame; safe from any thread.
   void Post(std::function<void()> fn);
-  // co_await world.NextTurn(): resumes an asynchronous operation on a later frame.
+  // co_await world.NextTurn(): resumes a task or routine at the start of the next frame, in
+  // order with posted work. A wait still pending when the world is destroyed is cancelled.
   auto NextTurn() {
     struct Awaiter {
       World* w;
       bool await_ready() const noexcept { return false; }
-      void await_suspend(std::coroutine_handle<> h) { w->Post([h] { h.resume(); }); }
+      void await_suspend(Continuation c) { w->PostContinuation(std::move(c)); }
       void await_resume() const noexcept {}
     };
     return Awaiter{this};
@@ -125,6 +137,18 @@ class World {
   friend class GameObject;
   friend class Component;
   friend class Transform;
+
+  // Counts the engine calls under way that run game code; memory of what DestroyImmediate
+  // ended is returned when the outermost one returns.
+  struct CallScope {
+    World& w;
+    explicit CallScope(World& world) : w(world) { ++w._callDepth; }
+    ~CallScope() {
+      if (--w._callDepth == 0 && w._destroyDepth == 0) w.FreeEnded();
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+  };
 
   GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);
   GameObject& CopyHierarchy(const GameObject& original, Transform* parent, std::unordered_map<Object*, Object*>& map);
@@ -136,19 +160,39 @@ class World {
   void MakeLive(Component& c);
   void MakeDead(Component& c);
   void RunFirstFrames();
-  void CallEach(const std::vector<Component*>& list, std::uint8_t call, void (Component::*step)());
+  using ComponentList = std::vector<Handle<Component>>;
+  void CallEach(const ComponentList& list, std::uint8_t call, void (Component::*step)());
   void FixedStep();
   void RunDelayed();
   void DestroyPending();
-  void DestroyNow(std::vector<GameObject*> roots, std::vector<Component*> components);
+  // Ends the queued hierarchies and components (and whatever their last calls queue).
+  void RunDestruction();
+  void EndHierarchies(std::vector<Handle<GameObject>> roots);
+  void EndComponents(std::vector<Handle<Component>> components);
+  void EndComponent(Component& c);
+  void FreeEnded();
+  void CompactLists();
+  void Enlist(ComponentList& list, Component& c, int which);
+  void Delist(Component& c);
+  void CompactObjects();
   void DrainPosted();
+  void PostContinuation(Continuation c);
   void StopRoutinesOf(Component& c);
 
+  // In creation order; ended objects leave a hole until the next compaction.
   std::vector<std::unique_ptr<GameObject>> _objects;
-  std::vector<Component*> _frameList, _afterList, _physicsList, _firstFrame;
+  std::size_t _holes = 0;
+  ComponentList _frameList, _afterList, _physicsList, _firstFrame;
   bool _listsDirty = false;
-  std::vector<GameObject*> _toDestroy;
-  std::vector<Component*> _componentsToDestroy;
+  std::vector<Handle<GameObject>> _toDestroy;
+  std::vector<Handle<Component>> _componentsToDestroy;
+  // DestroyImmediate's work, and what it ended and has not freed yet.
+  std::vector<Handle<GameObject>> _endNow;
+  std::vector<Handle<Component>> _endComponentsNow;
+  std::vector<std::unique_ptr<GameObject>> _endedObjects;
+  std::vector<std::unique_ptr<Component>> _endedComponents;
+  int _callDepth = 0;
+  int _destroyDepth = 0;
   struct Delayed {
     Handle<Object> target;
     double at;
@@ -159,7 +203,11 @@ class World {
   std::vector<std::unique_ptr<System>> _systems;
   std::unordered_map<std::type_index, System*> _systemsByType;
   std::mutex _postMutex;
-  std::vector<std::function<void()>> _posted;
+  struct Posted {
+    std::function<void()> fn;
+    Continuation resume;  // when fn is empty
+  };
+  std::vector<Posted> _posted;
   Time _time;
   Input _input;
   RoutineScheduler _routines;

@@ -22,10 +22,10 @@ void Container::BeginInstall() { _installing = true; }
 
 void Container::FinishInstall() {
   _installing = false;
-  for (std::size_t i = 0; i < _bindings.size(); ++i) {
-    Binding& b = _bindings[i];
-    if (b.nonLazy && (!b.life || b.life->alive)) Realize(b);
-  }
+  // A binding still resolving is being made by an outer call (its injection installed the
+  // scene now finishing): that call completes it.
+  for (std::size_t i = 0; i < _bindings.size(); ++i)
+    if (_bindings[i].nonLazy && !_bindings[i].resolving && !Gone(_bindings[i])) Realize(i);
   auto queued = std::move(_queued);
   _queued.clear();
   for (auto& asset : queued) {
@@ -38,7 +38,7 @@ Container::BindingBuilder Container::Add(Binding b) {
   if (!_installing)
     throw InjectionError("cannot bind " + TypeName(*b.impl) + ": bindings are fixed once installing has finished");
   if (Binding* old = FindBinding(b.service)) {
-    const bool oldGone = old->life && !old->life->alive;
+    const bool oldGone = Gone(*old);
     const bool sameObject = old->instance && old->instance == b.instance;
     const bool sameSingle = old->create && b.create && old->impl == b.impl;
     if (sameObject || sameSingle) return BindingBuilder(*this, b.service);
@@ -65,30 +65,36 @@ Container::Binding* Container::FindBinding(std::type_index t) {
 }
 
 void* Container::ResolveRaw(std::type_index t) {
-  Binding* b = FindBinding(t);
-  if (!b) return nullptr;
-  if (b->life && !b->life->alive)
-    throw InjectionError(Asker() + "needs " + TypeName(*b->impl) + ", but the object bound to it has been destroyed");
-  Realize(*b);
-  return b->instance;
+  const Binding* found = FindBinding(t);
+  if (!found) return nullptr;
+  if (Gone(*found))
+    throw InjectionError(Asker() + "needs " + TypeName(*found->impl) + ", but the object bound to it has been destroyed");
+  const auto index = static_cast<std::size_t>(found - _bindings.data());
+  Realize(index);
+  return _bindings[index].instance;
 }
 
-void Container::Realize(Binding& b) {
+void Container::Realize(std::size_t index) {
+  Binding& b = _bindings[index];
   if (b.resolving) throw InjectionError("circular dependency: making " + TypeName(*b.impl) + " needs itself");
   struct Flag {
-    bool& f;
-    ~Flag() { f = false; }
+    Container& c;
+    std::size_t i;
+    ~Flag() { c._bindings[i].resolving = false; }
   };
   b.resolving = true;
-  Flag flag{b.resolving};
-  if (!b.instance && b.create) b.create(b);
-  if (b.injectable && !b.injected) {
-    b.injected = true;
-    if (auto* comp = dynamic_cast<Component*>(b.injectable))
-      InjectComponent(*comp);
-    else
-      Inject(*b.injectable, TypeName(*b.impl), dynamic_cast<const Object*>(b.injectable));
-  }
+  Flag flag{*this, index};
+  if (!b.instance && b.create) b.create(b);  // only constructs: runs nothing that binds
+  Binding& made = _bindings[index];
+  if (!made.injectable || made.injected) return;
+  made.injected = true;
+  Injectable* obj = made.injectable;
+  const std::string who = TypeName(*made.impl);
+  // From here on the list may grow (an injection can load a scene and run its installers).
+  if (auto* comp = dynamic_cast<Component*>(obj))
+    InjectComponent(*comp);
+  else
+    Inject(*obj, who, dynamic_cast<const Object*>(obj));
 }
 
 void Container::QueueForInjection(std::shared_ptr<Injectable> asset) {
@@ -111,21 +117,23 @@ SignalBus& Container::BusForDeclaring(const std::type_info& t) {
   return *bus;
 }
 
+bool Container::Gone(const Binding& b) { return b.life.gen != 0 && !IsAlive(b.life); }
+
 std::string Container::Asker() const { return _askers.empty() ? std::string() : _askers.back() + " "; }
 
 void Container::Inject(Injectable& obj, const std::string& who, const Object* lifeOf) {
   auto it = _injected.find(&obj);
   if (it != _injected.end()) {
-    if (!it->second.tracked || !it->second.life.expired()) return;  // done already
+    if (!it->second.tracked || IsAlive(it->second.life)) return;  // done already
     _injected.erase(it);  // a new object at a reused address
   }
   if (_injected.size() >= 2 * _pruneAt) {
-    std::erase_if(_injected, [](const auto& kv) { return kv.second.tracked && kv.second.life.expired(); });
+    std::erase_if(_injected, [](const auto& kv) { return kv.second.tracked && !IsAlive(kv.second.life); });
     _pruneAt = std::max<std::size_t>(64, _injected.size());
   }
   Injected rec;
   if (lifeOf) {
-    rec.life = lifeOf->LifeToken();
+    rec.life = lifeOf->Id();
     rec.tracked = true;
   }
   _injected.emplace(&obj, rec);

@@ -147,7 +147,7 @@ class Container {
     void* instance = nullptr;          // as S*
     Injectable* injectable = nullptr;  // the same object, if it wants injection
     std::shared_ptr<void> owner;
-    std::shared_ptr<engine::detail::Life> life;  // set for objects with a lifetime
+    LifeId life;  // set for objects with a lifetime
     std::function<void(Binding&)> create;        // single bindings not made yet
     bool nonLazy = false;
     bool resolving = false;
@@ -166,22 +166,24 @@ class Container {
   static void Fill(Binding& b, Impl* p) {
     b.instance = static_cast<void*>(static_cast<S*>(p));
     if constexpr (std::is_base_of_v<Injectable, Impl>) b.injectable = static_cast<Injectable*>(p);
-    if constexpr (std::is_base_of_v<Object, Impl>) b.life = static_cast<const Object*>(p)->LifeToken();
+    if constexpr (std::is_base_of_v<Object, Impl>) b.life = static_cast<const Object*>(p)->Id();
   }
 
   BindingBuilder Add(Binding b);
   const Binding* FindBinding(std::type_index t) const;
   Binding* FindBinding(std::type_index t);
   void* ResolveRaw(std::type_index t);
-  void Realize(Binding& b);
+  // By index: injecting can run installers, which grow the list and move its entries.
+  void Realize(std::size_t index);
   SignalBus& BusForDeclaring(const std::type_info& t);
   std::string Asker() const;
+  static bool Gone(const Binding& b);  // bound to an object that has been destroyed
 
-  std::vector<Binding> _bindings;  // in binding order
+  std::vector<Binding> _bindings;  // in binding order; never hold a reference across a call out
   std::vector<std::shared_ptr<Injectable>> _queued;
   // Objects injected so far, with their lifetime when they have one (addresses get reused).
   struct Injected {
-    std::weak_ptr<engine::detail::Life> life;
+    LifeId life;
     bool tracked = false;
   };
   std::unordered_map<const Injectable*, Injected> _injected;

@@ -15,15 +15,18 @@ Context::~Context() { _world.SetInjector({}); }
 
 void Context::InstallScene(std::int32_t scene) {
   if (!_installed.insert(scene).second) return;
-  std::vector<Installer*> installers;
+  // Handles: an installer may destroy objects, other installers among them.
+  std::vector<Handle<Installer>> installers;
   for (GameObject* root : _world.RootObjects(scene))
-    for (Installer* i : root->GetComponentsInChildren<Installer>(true)) installers.push_back(i);
+    for (Installer* i : root->GetComponentsInChildren<Installer>(true)) installers.emplace_back(i);
   _container.BeginInstall();
   try {
-    for (Installer* i : installers) {
+    for (const Handle<Installer>& h : installers) {
+      Installer* i = h.Get();
+      if (!i) continue;
       // Objects kept across unloads bring their installers along; those ran already.
-      if (std::any_of(_ran.begin(), _ran.end(), [&](const Handle<Installer>& h) { return h.Get() == i; })) continue;
-      _ran.emplace_back(i);
+      if (std::any_of(_ran.begin(), _ran.end(), [&](const Handle<Installer>& r) { return r.Get() == i; })) continue;
+      _ran.push_back(h);
       i->InstallBindings(_container);
     }
   } catch (...) {

@@ -37,7 +37,7 @@ void SignalBus::Declare(std::uint32_t id, const std::type_info& type) {
 void SignalBus::Add(TypeEntry& t, Entry e) {
   // Drop handlers of destroyed objects now and then so the list does not grow without bound.
   if (t.depth == 0 && t.handlers.size() >= 16 && t.handlers.size() == t.handlers.capacity()) {
-    std::erase_if(t.handlers, [](const Entry& x) { return x.removed || (x.life && !x.life->alive); });
+    std::erase_if(t.handlers, [](const Entry& x) { return x.removed || Ended(x); });
   }
   t.handlers.push_back(std::move(e));
 }
@@ -51,13 +51,13 @@ void SignalBus::Remove(TypeEntry& t, Entry& e) {
 }
 
 void SignalBus::Compact(TypeEntry& t) {
-  std::erase_if(t.handlers, [](const Entry& x) { return x.removed || (x.life && !x.life->alive); });
+  std::erase_if(t.handlers, [](const Entry& x) { return x.removed || Ended(x); });
   t.dirty = false;
 }
 
 std::size_t SignalBus::Count(const TypeEntry& t) {
   return static_cast<std::size_t>(std::count_if(t.handlers.begin(), t.handlers.end(), [](const Entry& x) {
-    return !x.removed && (!x.life || x.life->alive);
+    return !x.removed && !Ended(x);
   }));
 }
 

@@ -103,7 +103,7 @@ class SignalBus {
     e.obj = obj;
     e.key = detail::KeyOf(method);
     e.keyType = &typeid(M);
-    if constexpr (std::is_base_of_v<Object, C>) e.life = obj->LifeToken();
+    if constexpr (std::is_base_of_v<Object, C>) e.life = obj->Id();
     e.call = &Thunk<T, C, M>;
     Add(TypeOrThrow<T>("subscribe to"), std::move(e));
   }
@@ -125,7 +125,7 @@ class SignalBus {
     auto holder = std::make_shared<std::function<void(const T&)>>(std::move(fn));
     e.obj = holder.get();
     e.keep = holder;
-    if (owner) e.life = owner->LifeToken();
+    if (owner) e.life = owner->Id();
     e.call = [](const Entry& en, const void* sig) {
       (*static_cast<std::function<void(const T&)>*>(const_cast<void*>(en.obj)))(*static_cast<const T*>(sig));
     };
@@ -183,7 +183,7 @@ class SignalBus {
     const void* obj = nullptr;
     detail::MethodKey key{};
     const std::type_info* keyType = nullptr;
-    std::shared_ptr<engine::detail::Life> life;
+    LifeId life;                 // the null id: not bound to an object
     std::shared_ptr<void> keep;  // free handlers own their function
     Call call = nullptr;
     SubscriptionId id = 0;
@@ -269,7 +269,7 @@ class SignalBus {
     for (std::size_t i = 0; i < n; ++i) {
       const Entry& e = t.handlers[i];  // re-read each time: a handler may subscribe and grow the list
       if (e.removed) continue;
-      if (e.life && !e.life->alive) {
+      if (Ended(e)) {
         t.dirty = true;
         continue;
       }
@@ -277,6 +277,7 @@ class SignalBus {
     }
   }
   void Compact(TypeEntry& t);
+  static bool Ended(const Entry& e) { return e.life.gen != 0 && !IsAlive(e.life); }
 
   // Indexed by the process-wide signal type id; a type not declared here stays undeclared.
   std::deque<TypeEntry> _types;  // references stay put when a type is declared mid-delivery

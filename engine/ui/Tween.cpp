@@ -60,7 +60,12 @@ void Tween::Finish(bool completed) {
         Log::Exception(e);
       }
     }
-  for (auto h : waiters) h.resume();
+  for (auto& c : waiters) c.Resume();
+}
+
+void Tween::CancelWaiters() {
+  auto waiters = std::move(_waiters);
+  for (auto& c : waiters) c.Cancel();
 }
 
 template <class T, class... A>
@@ -149,6 +154,11 @@ void TweenSystem::KillAll(GameObject& target, bool complete) {
   const auto snapshot = _tweens;
   for (auto& t : snapshot)
     if (t->Target() == &target) t->Kill(complete);
+}
+
+TweenSystem::~TweenSystem() {
+  const auto tweens = std::move(_tweens);
+  for (auto& t : tweens) t->CancelWaiters();
 }
 
 void TweenSystem::OnFrameStart(World& world) {

@@ -3,7 +3,9 @@
 // (or real time, SetUnscaled). A tween writes its exact end value on its last step, then runs
 // its completion callbacks and resumes whoever awaits it. Killing a tween stops it where it
 // is (or at its end value when asked) and also resumes its awaiters, so nobody waits forever;
-// a tween whose object is destroyed is killed.
+// a tween whose object is destroyed is killed. Tasks and routines await it through
+// continuations: a routine stopped while it waits is simply not resumed, and awaiters of a
+// tween that goes away unfinished (its world ends) are cancelled.
 //
 //   auto grow = engine::TweenScale(popup.transform(), 1.0f, 0.2f);
 //   grow->OnComplete([&] { engine::PunchScale(popup.transform(), {0.1f, 0.1f, 0.1f}, 0.5f, 2, 1); });
@@ -16,6 +18,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Continuation.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 
@@ -26,7 +29,7 @@ class GameObject;
 
 class Tween {
  public:
-  virtual ~Tween() = default;
+  virtual ~Tween() = default;  // unfinished: dropping the waiters cancels them
 
   bool IsActive() const { return !_done; }
   bool IsComplete() const { return _completed; }
@@ -45,7 +48,7 @@ class Tween {
   struct Awaiter {
     std::shared_ptr<Tween> tween;
     bool await_ready() const noexcept { return !tween || tween->_done; }
-    void await_suspend(std::coroutine_handle<> h) { tween->_waiters.push_back(h); }
+    void await_suspend(Continuation c) { tween->_waiters.push_back(std::move(c)); }
     void await_resume() const noexcept {}
   };
   // co_await tween->Completion(): resumes when the tween completes or is killed.
@@ -53,6 +56,8 @@ class Tween {
 
   // Advances by dt seconds; the tween system calls it.
   void Advance(float dt);
+  // Cancels whoever awaits it without resuming them (its tween system is going away).
+  void CancelWaiters();
   bool Unscaled() const { return _unscaled; }
 
  protected:
@@ -72,7 +77,7 @@ class Tween {
   bool _done = false;
   bool _completed = false;
   std::vector<std::function<void()>> _onComplete;
-  std::vector<std::coroutine_handle<>> _waiters;
+  std::vector<Continuation> _waiters;
   std::weak_ptr<Tween> _self;
 };
 
@@ -89,6 +94,9 @@ void KillTweens(GameObject& target, bool complete = false);
 
 class TweenSystem : public System {
  public:
+  // Its world is ending: awaiters of unfinished tweens are cancelled, never resumed, since the
+  // awaiting frames keep their tweens alive and would otherwise wait for ever.
+  ~TweenSystem() override;
   void OnFrameStart(World& world) override;
   void Add(TweenHandle t) { _tweens.push_back(std::move(t)); }
   void KillAll(GameObject& target, bool complete);

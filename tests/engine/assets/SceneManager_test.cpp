@@ -204,4 +204,32 @@ TEST_F(SceneManagerTest, ASceneWhoseStartUpThrowsIsTakenBackAndReportedAsFailed)
   EXPECT_FALSE(scenes.GetSceneByName("unbound").IsValid());
 }
 
+// Added at run time to a root: its last call takes another root of the scene at once.
+struct DestroysAnother : engine::Component {
+  engine::Handle<GameObject> target;
+  void OnDestroy() override {
+    if (GameObject* g = target.Get()) world().DestroyImmediate(*g);
+  }
+};
+
+TEST_F(SceneManagerTest, UnloadingSurvivesARootWhoseLastCallDestroysAnotherRoot) {
+  tmp.Write("scenes/trio.json", R"({"objects": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})");
+  for (bool inFrame : {false, true}) {
+    SCOPED_TRACE(inFrame ? "unloaded inside a frame" : "unloaded outside the frame");
+    const SceneHandle h = scenes.LoadScene("trio");
+    const auto roots = world.RootObjects(h.Id());
+    ASSERT_EQ(roots.size(), 3u);
+    roots[0]->AddComponent<DestroysAnother>().target = roots[2];
+    roots[1]->AddComponent<DestroysAnother>().target = roots[0];
+    if (inFrame) {
+      world.Post([&] { scenes.UnloadScene(h); });
+      world.Frame();
+    } else {
+      scenes.UnloadScene(h);
+    }
+    EXPECT_TRUE(Names(h.Id()).empty());
+    EXPECT_FALSE(h.IsValid());
+  }
+}
+
 }  // namespace

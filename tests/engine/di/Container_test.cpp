@@ -183,4 +183,74 @@ TEST_F(ContainerTest, AnInstallerArrivingAfterItsSceneInstalledIsReportedAndIgno
   EXPECT_TRUE(log.Contains("arrived after its scene finished installing"));
 }
 
+// Services of a second scene: enough of them that binding them moves the container's list.
+template <int N>
+struct Extra {};
+struct ManyInstaller : engine::di::Installer {
+  void InstallBindings(Container& c) override { Bind(c, std::make_integer_sequence<int, 48>{}); }
+  template <int... N>
+  void Bind(Container& c, std::integer_sequence<int, N...>) {
+    (c.Bind<Extra<N>>(), ...);
+  }
+};
+// Bound by instance and non-lazy in the first scene; being injected, it brings in a second
+// scene, whose installers run in the middle of that injection.
+struct SceneLoader : engine::Component, Injectable {
+  void Inject(Container& c) override {
+    auto& root = world().CreateObject("second scene");
+    root.SetActive(false);
+    root.SetSceneId(2);
+    root.AddComponent<ManyInstaller>();
+    root.SetActive(true);
+    extraResolved = c.TryResolve<Extra<47>>() != nullptr;
+  }
+  bool extraResolved = false;
+};
+struct LoaderInstaller : engine::di::Installer {
+  engine::Handle<SceneLoader> loader;
+  void InstallBindings(Container& c) override { c.BindInstance<SceneLoader>(*loader.Get()).NonLazy(); }
+};
+
+TEST_F(ContainerTest, AnInjectionThatInstallsAnotherSceneLeavesTheBindingBeingMadeIntact) {
+  testing_support::TestWorld world;
+  world.AddSystem<engine::di::Context>(world);
+  auto& root = world.CreateObject("first scene");
+  root.SetActive(false);
+  root.SetSceneId(1);
+  auto& loader = root.AddComponent<SceneLoader>();
+  root.AddComponent<LoaderInstaller>().loader = &loader;
+  root.SetActive(true);
+  EXPECT_TRUE(loader.extraResolved);
+  auto& c = engine::di::Context::Of(world)->container();
+  EXPECT_EQ(&c.Resolve<SceneLoader>(), &loader);
+  EXPECT_TRUE(c.HasBinding<Extra<0>>());
+}
+
+// The first installer of a scene takes the second one's object away before it runs.
+struct RemovingInstaller : engine::di::Installer {
+  engine::Handle<engine::GameObject> victim;
+  void InstallBindings(Container&) override {
+    gEvents->push_back("removing installer ran");
+    if (engine::GameObject* g = victim.Get()) world().DestroyImmediate(*g);
+  }
+};
+struct RemovedInstaller : engine::di::Installer {
+  void InstallBindings(Container&) override { gEvents->push_back("removed installer ran"); }
+};
+
+TEST_F(ContainerTest, AnInstallerDestroyedByAnEarlierOneDoesNotRun) {
+  testing_support::TestWorld world;
+  auto& ctx = world.AddSystem<engine::di::Context>(world);
+  auto& first = world.CreateObject("first");
+  first.SetActive(false);
+  first.SetSceneId(3);
+  auto& second = world.CreateObject("second");
+  second.SetActive(false);
+  second.SetSceneId(3);
+  second.AddComponent<RemovedInstaller>();
+  first.AddComponent<RemovingInstaller>().victim = &second;
+  ctx.InstallScene(3);  // as a scene loader does before waking the scene
+  EXPECT_EQ(events, (std::vector<std::string>{"removing installer ran"}));
+}
+
 }  // namespace

@@ -253,6 +253,44 @@ TEST(TweenTest, KilledOrOrphanedTweensReleaseTheirAwaiters) {
   EXPECT_FALSE(t3->IsActive());
 }
 
+struct TweenOwner : Component {};
+engine::Routine AwaitTweenInRoutine(TweenHandle t, int& stage) {
+  stage = 1;
+  co_await t->Completion();
+  stage = 2;
+}
+
+// A routine stopped while it awaits a tween is never resumed by it; one left alone finishes
+// and frees its slot; a task still awaiting a tween when its world goes is cancelled.
+TEST(TweenTest, AwaitersStoppedOrOutlivedByTheirTweenAreLeftAlone) {
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "owner destroyed while waiting" : "left alone");
+    UiWorld w;
+    auto& g = w.CreateObject("popup");
+    auto& owner = w.CreateObject("owner").AddComponent<TweenOwner>();
+    auto t = TweenScale(g.transform(), 2.0f, 0.1f);
+    int stage = 0;
+    RoutineHandle h = owner.StartRoutine(AwaitTweenInRoutine(t, stage));
+    EXPECT_EQ(stage, 1);
+    if (stop) w.DestroyImmediate(owner.gameObject());
+    w.Frames(10);
+    EXPECT_FALSE(t->IsActive());
+    EXPECT_EQ(stage, stop ? 1 : 2);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(w.routines().RunningCount(), 0u);
+  }
+  engine::Task<void> task;
+  int stage = 0;
+  {
+    UiWorld w;
+    auto& g = w.CreateObject("popup");
+    task = AwaitTween(TweenScale(g.transform(), 2.0f, 10.0f), stage);
+    w.Frames(2);
+  }
+  EXPECT_EQ(stage, 1);
+  EXPECT_TRUE(task.IsCancelled());
+}
+
 TEST(TweenTest, TweensStopWithScaledTimeUnlessUnscaled) {
   UiWorld w;
   auto& g = w.CreateObject("a");
