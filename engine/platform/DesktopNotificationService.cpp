@@ -55,6 +55,9 @@ bool DesktopNotificationService::Connect() {
     WarnOnce("libnotify could not start");
     return false;
   }
+  // Pending bus signals first: a server that restarted has a new owner on the bus.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
   char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
   if (!notify_get_server_info(&name, &vendor, &version, &spec)) {
     _server = Server::Missing;
