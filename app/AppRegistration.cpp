@@ -1,9 +1,12 @@
 #include "app/AppRegistration.h"
 
+#include "app/AnalyticsBackendInstaller.h"
+#include "app/BackendAnalyticsInstaller.h"
 #include "app/DemoGameSignalsInstaller.h"
 #include "app/GameSceneController.h"
 #include "app/GameSignalsInstaller.h"
 #include "app/LevelManagerInstaller.h"
+#include "app/MobileNotificationsInstaller.h"
 #include "app/PersistentObject.h"
 #include "app/SaveManagerInstaller.h"
 #include "app/SceneAssetInstallers.h"
@@ -28,6 +31,9 @@ void RegisterAppTypes() {
   r.Register<TavrinDemo::GameSceneController>("GameSceneController");
   r.Register<TargetFramerate>("TargetFramerate");
   r.Register<Tavrin::Utility::PersistentObject>("PersistentObject");
+  r.Register<Tavrin::AnalyticsBackendInstaller>("AnalyticsBackendInstaller");
+  r.Register<Tavrin::Services::Analytics::Backend::BackendAnalyticsInstaller>("BackendAnalyticsInstaller");
+  r.Register<Tavrin::Services::Notifications::MobileNotificationsInstaller>("MobileNotificationsInstaller");
 }
 
 }  // namespace app
