@@ -119,7 +119,7 @@ AnalyticsOutbox::AnalyticsOutbox(const fs::path& file, Mode mode) : _file(file),
   // left form one run and min/max give the count without a scan.
   _impl->range = _impl->Prepare("SELECT min(id), max(id) FROM records");
   _impl->oldest = _impl->Prepare(
-      "SELECT id, time_unix_nano, session, name, attributes FROM records ORDER BY id LIMIT ?1");
+      "SELECT id, time_unix_nano, session, name, attributes FROM records WHERE id > ?2 ORDER BY id LIMIT ?1");
 }
 
 AnalyticsOutbox::~AnalyticsOutbox() = default;
@@ -175,10 +175,11 @@ std::size_t AnalyticsOutbox::Commit(std::size_t maxRecords) {
   return written;
 }
 
-std::vector<OutboxRecord> AnalyticsOutbox::Oldest(std::size_t limit) {
+std::vector<OutboxRecord> AnalyticsOutbox::Oldest(std::size_t limit, std::int64_t after) {
   Impl& d = *_impl;
   std::vector<OutboxRecord> out;
   sqlite3_bind_int64(d.oldest, 1, static_cast<std::int64_t>(limit));
+  sqlite3_bind_int64(d.oldest, 2, after);
   int rc;
   while ((rc = sqlite3_step(d.oldest)) == SQLITE_ROW) {
     OutboxRecord r;

@@ -58,8 +58,8 @@ class AnalyticsOutbox {
   std::int64_t LastCommitDropped() const { return _lastDropped; }
 
   // --- Reading and acknowledging (the uploader, the tools) ------------------------------
-  // The oldest records, at most `limit`, in order.
-  std::vector<OutboxRecord> Oldest(std::size_t limit);
+  // The oldest records after id `after`, at most `limit`, in order.
+  std::vector<OutboxRecord> Oldest(std::size_t limit, std::int64_t after = 0);
   // Deletes every record up to and including `id` (a sent batch).
   void DeleteThrough(std::int64_t id);
   std::vector<std::pair<std::string, std::string>> Properties();
