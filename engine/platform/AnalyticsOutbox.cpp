@@ -103,7 +103,7 @@ AnalyticsOutbox::AnalyticsOutbox(const fs::path& file, Mode mode) : _file(file),
     // cut can take the last few frames, and no frame waits for the disk.
     _impl->Exec("PRAGMA synchronous=NORMAL");
     _impl->Exec(
-        "CREATE TABLE IF NOT EXISTS records (id INTEGER PRIMARY KEY AUTOINCREMENT, time_unix_nano INTEGER NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS records (id INTEGER PRIMARY KEY, time_unix_nano INTEGER NOT NULL, "
         "session TEXT NOT NULL, name TEXT NOT NULL, attributes TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS properties (name TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
         "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
@@ -117,7 +117,7 @@ AnalyticsOutbox::AnalyticsOutbox(const fs::path& file, Mode mode) : _file(file),
   }
   // Records leave only from the oldest end (sent batches, the cap), so the ids that are
   // left form one run and min/max give the count without a scan.
-  _impl->range = _impl->Prepare("SELECT min(id), max(id) FROM records");
+  _impl->range = _impl->Prepare("SELECT (SELECT min(id) FROM records), (SELECT max(id) FROM records)");
   _impl->oldest = _impl->Prepare(
       "SELECT id, time_unix_nano, session, name, attributes FROM records WHERE id > ?2 ORDER BY id LIMIT ?1");
 }

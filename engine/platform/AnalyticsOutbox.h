@@ -28,7 +28,7 @@ class AnalyticsOutboxError : public std::runtime_error {
 };
 
 struct OutboxRecord {
-  std::int64_t id = 0;  // rises with every record, never reused
+  std::int64_t id = 0;  // rises with every record (starting again only once the outbox is empty)
   std::int64_t timeUnixNano = 0;
   std::string session;
   std::string name;
