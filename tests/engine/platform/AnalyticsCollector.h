@@ -111,7 +111,9 @@ class AnalyticsCollector {
     for (const auto& a : attrs) {
       if (!a.contains("key") || !a["key"].is_string() || !a.contains("value") || !a["value"].is_object() || a["value"].size() != 1)
         return "an attribute is not {key, value}";
-      const auto& [kind, v] = *a["value"].items().begin();
+      const auto first = a["value"].begin();
+      const std::string kind = first.key();
+      const nlohmann::json& v = first.value();
       if (kind == "stringValue" && v.is_string()) continue;
       if (kind == "intValue" && IsDecimal(v)) continue;
       if (kind == "doubleValue" && (v.is_number() || v.is_string())) continue;

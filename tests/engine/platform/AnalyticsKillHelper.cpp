@@ -4,7 +4,11 @@
 //
 //   analytics_kill_helper DATA_DIR COLLECTOR_URL
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -16,6 +20,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DATA_DIR COLLECTOR_URL\n", argv[0]);
     return 2;
   }
+  // Never outlive the test, whatever becomes of it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() == 1) return 1;
   engine::World world;
   auto& client = world.AddSystem<engine::AnalyticsClient>(argv[1]);
   engine::AnalyticsSettings settings;
@@ -32,8 +39,8 @@ int main(int argc, char** argv) {
       app.LogEvent("tick", {&p, 1});
     }
     world.Step(0.02);  // commits at the end of the frame
-    std::printf("%lld\n", static_cast<long long>(seq - 1));
-    std::fflush(stdout);
+    // A reader that went away ends the run (SIGPIPE may be ignored).
+    if (std::printf("%lld\n", static_cast<long long>(seq - 1)) < 0 || std::fflush(stdout) != 0) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
 }
