@@ -38,7 +38,8 @@ AnalyticsApp::~AnalyticsApp() {
 }
 
 void AnalyticsApp::StartUploader() {
-  if (!_settings.LogsUrl().empty()) _uploader = std::make_unique<AnalyticsUploader>(_outbox->File(), _settings);
+  // Also without a collector: it keeps the journal short.
+  _uploader = std::make_unique<AnalyticsUploader>(_outbox->File(), _settings);
 }
 
 void AnalyticsApp::LogEvent(std::string_view name, std::span<const AnalyticsParam> params) {
@@ -67,11 +68,10 @@ void AnalyticsApp::Commit() {
 }
 
 AnalyticsUploadStatus AnalyticsApp::UploadStatus() const {
-  return _uploader ? _uploader->Status() : AnalyticsUploadStatus{};
+  return _uploader->Status();
 }
 
 void AnalyticsApp::ReportUploads() {
-  if (!_uploader) return;
   const AnalyticsUploadStatus s = _uploader->Status();
   if (s.version == _seenStatus) return;
   _seenStatus = s.version;
@@ -131,7 +131,7 @@ AnalyticsDependencyStatus AnalyticsClient::Check(const AnalyticsSettings& given)
   }
   std::unique_ptr<AnalyticsOutbox> outbox;
   try {
-    outbox = std::make_unique<AnalyticsOutbox>(_dataDir / AnalyticsOutbox::kFileName);
+    outbox = std::make_unique<AnalyticsOutbox>(_dataDir / AnalyticsOutbox::kFileName, AnalyticsOutbox::Mode::ReadWriteNoCheckpoint);
   } catch (const AnalyticsOutboxError& e) {
     _problem = e.what();
     return AnalyticsDependencyStatus::UnavailableStorage;

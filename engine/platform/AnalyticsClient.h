@@ -49,7 +49,7 @@ class AnalyticsApp {
   // Records the cap dropped during this run (the outbox keeps the count over all runs).
   std::int64_t DroppedThisRun() const { return _dropped; }
   // Whether a collector is configured, and what its uploader reports.
-  bool Uploading() const { return _uploader != nullptr; }
+  bool Uploading() const { return !_settings.LogsUrl().empty(); }
   AnalyticsUploadStatus UploadStatus() const;
 
  private:

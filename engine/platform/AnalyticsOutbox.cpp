@@ -102,6 +102,8 @@ AnalyticsOutbox::AnalyticsOutbox(const fs::path& file, Mode mode) : _file(file),
     // In WAL mode a committed transaction survives the process being killed; only a power
     // cut can take the last few frames, and no frame waits for the disk.
     _impl->Exec("PRAGMA synchronous=NORMAL");
+    if (mode == Mode::ReadWriteNoCheckpoint) _impl->Exec("PRAGMA wal_autocheckpoint=0");
+    _impl->Exec("PRAGMA journal_size_limit=1048576");  // the journal file shrinks back after a checkpoint
     _impl->Exec(
         "CREATE TABLE IF NOT EXISTS records (id INTEGER PRIMARY KEY, time_unix_nano INTEGER NOT NULL, "
         "session TEXT NOT NULL, name TEXT NOT NULL, attributes TEXT NOT NULL);"
@@ -214,6 +216,8 @@ std::vector<std::pair<std::string, std::string>> AnalyticsOutbox::Properties() {
   if (rc != SQLITE_DONE) d.Fail("reading user properties", rc);
   return out;
 }
+
+void AnalyticsOutbox::Checkpoint() { _impl->Exec("PRAGMA wal_checkpoint(PASSIVE)"); }
 
 std::int64_t AnalyticsOutbox::Count() { return _impl->Integer("SELECT count(*) FROM records"); }
 

@@ -39,8 +39,14 @@ class AnalyticsOutbox {
  public:
   static constexpr const char* kFileName = "analytics-outbox.sqlite3";
 
-  enum class Mode { ReadWrite, ReadOnly };
-  // Opens (creating it and its folder in ReadWrite mode) the outbox file.
+  enum class Mode {
+    ReadWrite,
+    ReadOnly,
+    // Writes, and leaves copying the journal into the database (which waits for the disk)
+    // to another connection's Checkpoint: the main loop's connection.
+    ReadWriteNoCheckpoint,
+  };
+  // Opens (creating it and its folder when writing) the outbox file.
   explicit AnalyticsOutbox(const std::filesystem::path& file, Mode mode = Mode::ReadWrite);
   ~AnalyticsOutbox();
   AnalyticsOutbox(const AnalyticsOutbox&) = delete;
@@ -66,6 +72,8 @@ class AnalyticsOutbox {
   std::int64_t Count();
   // Records dropped by the cap, over the life of the file.
   std::int64_t Dropped();
+  // Copies what the journal holds into the database, without waiting for other connections.
+  void Checkpoint();
 
   const std::filesystem::path& File() const { return _file; }
 

@@ -177,6 +177,15 @@ void AnalyticsUploader::Run() {
   std::mt19937_64 random{std::random_device{}()};
   std::uniform_real_distribution<double> jitter(0.5, 1.0);
   std::uint32_t failures = 0;
+  bool refused = false;  // an answer that must not be retried: no more uploads this run
+  auto checkpointed = std::chrono::steady_clock::now();
+  // At most once a second: each one waits for the disk.
+  const auto checkpoint = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - checkpointed < std::chrono::seconds(1)) return;
+    outbox->Checkpoint();
+    checkpointed = now;
+  };
   const auto stopping = [&] {
     std::lock_guard lock(_mutex);
     return _stop;
@@ -190,8 +199,11 @@ void AnalyticsUploader::Run() {
     }
     try {
       if (!outbox) outbox = std::make_unique<AnalyticsOutbox>(_file);
+      checkpoint();
+      if (url.empty() || refused) continue;
       for (;;) {
         if (stopping()) break;
+        checkpoint();  // also through an outage
         const auto batch = outbox->Oldest(_settings.batchSize);
         if (batch.empty()) break;
         const std::string body = otlp::LogsRequest(batch, outbox->Properties(), _settings);
@@ -199,6 +211,7 @@ void AnalyticsUploader::Run() {
         if (_cancel) break;
         if (a.status >= 200 && a.status < 300) {
           outbox->DeleteThrough(batch.back().id);
+          checkpoint();
           failures = 0;
           const std::uint64_t rejected = Rejected(a.body);
           Update([&](AnalyticsUploadStatus& s) {
@@ -219,7 +232,8 @@ void AnalyticsUploader::Run() {
             s.lastError = what;
             s.stopped = true;
           });
-          return;
+          refused = true;
+          break;
         }
         ++failures;
         double wait = RetryAfterSeconds(a.retryAfter, std::chrono::system_clock::now());

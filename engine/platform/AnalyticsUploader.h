@@ -1,6 +1,7 @@
 #pragma once
-// The analytics uploader: a background thread that sends the outbox's oldest records to the
-// collector in batches (OTLP/HTTP, JSON) and deletes a batch only after a 2xx answer. Refused
+// The analytics uploader: a background thread that keeps the outbox's journal short (the main
+// loop's commits never wait for the disk) and, with a collector configured, sends the oldest
+// records to it in batches (OTLP/HTTP, JSON) and deletes a batch only after a 2xx answer. Refused
 // connections, time-outs and the answers a collector asks to be retried (429, 502, 503, 504)
 // keep the batch and wait: Retry-After when the collector gives it, else an exponential
 // back-off with jitter. Any other answer stops the uploads of this run and leaves every

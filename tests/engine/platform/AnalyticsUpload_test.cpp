@@ -132,7 +132,8 @@ TEST_F(AnalyticsUpload, A503WithRetryAfterKeepsTheBatchAndSendsItWhenTheCollecto
   EXPECT_GE(std::chrono::duration<double>(attempts[1] - attempts[0]).count(), 0.95);
   EXPECT_EQ(Seqs(collector.Events()), Range(3));
   EXPECT_TRUE(log.Contains("HTTP 503"));
-  EXPECT_TRUE(log.Contains("takes events again"));
+  // Reported by the main loop once the uploader says so.
+  EXPECT_TRUE(FramesUntil([&] { return log.Contains("takes events again"); }));
 }
 
 TEST_F(AnalyticsUpload, ARefusedConnectionKeepsTheEventsUntilTheCollectorIsBack) {
