@@ -166,9 +166,9 @@ double AnalyticsUploader::RetryAfterSeconds(const std::string& value, std::chron
   return std::clamp(delta, 0.0, kMaxRetryAfterSeconds);
 }
 
-void AnalyticsUploader::Sleep(std::chrono::steady_clock::time_point deadline, bool wakeable) {
+void AnalyticsUploader::Sleep(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(_mutex);
-  _cv.wait_until(lock, deadline, [&] { return _stop || (wakeable && _woken); });
+  _cv.wait_until(lock, deadline, [&] { return _stop; });
 }
 
 void AnalyticsUploader::Run() {
@@ -237,7 +237,9 @@ void AnalyticsUploader::Run() {
         }
         ++failures;
         double wait = RetryAfterSeconds(a.retryAfter, std::chrono::system_clock::now());
-        if (wait < 0) wait = BackOff(_settings, failures, jitter(random));
+        // "Retry-After: 0" must not turn into a busy loop against the collector.
+        if (wait >= 0) wait = std::max(wait, _settings.retryInitialSeconds);
+        else wait = BackOff(_settings, failures, jitter(random));
         Update([&](AnalyticsUploadStatus& s) {
           ++s.failedAttempts;
           s.lastHttpStatus = a.status;
@@ -245,8 +247,7 @@ void AnalyticsUploader::Run() {
           s.retryInSeconds = wait;
         });
         Sleep(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                     std::chrono::duration<double>(wait)),
-              false);
+                                                     std::chrono::duration<double>(wait)));
       }
     } catch (const std::exception& e) {
       // The outbox could not be read or updated (disk full, locked for too long): try again
@@ -260,8 +261,7 @@ void AnalyticsUploader::Run() {
         s.retryInSeconds = wait;
       });
       Sleep(std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)),
-            false);
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
       std::lock_guard lock(_mutex);
       _woken = true;
     }

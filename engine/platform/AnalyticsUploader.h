@@ -55,8 +55,8 @@ class AnalyticsUploader {
 
  private:
   void Run();
-  // Waits until `deadline` or a stop; with `wakeable`, a Wake ends the wait too.
-  void Sleep(std::chrono::steady_clock::time_point deadline, bool wakeable);
+  // Waits until `deadline` or a stop (new records do not cut a back-off short).
+  void Sleep(std::chrono::steady_clock::time_point deadline);
   template <class F>
   void Update(F&& change);
 

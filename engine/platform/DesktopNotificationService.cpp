@@ -58,8 +58,8 @@ bool DesktopNotificationService::Connect() {
   // Pending bus signals first: a server that restarted has a new owner on the bus.
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
-  char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-  if (!notify_get_server_info(&name, &vendor, &version, &spec)) {
+  char *name = nullptr, *vendor = nullptr, *version = nullptr, *specVersion = nullptr;
+  if (!notify_get_server_info(&name, &vendor, &version, &specVersion)) {
     _server = Server::Missing;
     WarnOnce("nothing answers org.freedesktop.Notifications");
     return false;
@@ -67,7 +67,7 @@ bool DesktopNotificationService::Connect() {
   g_free(name);
   g_free(vendor);
   g_free(version);
-  g_free(spec);
+  g_free(specVersion);
   _server = Server::Present;
   return true;
 }
