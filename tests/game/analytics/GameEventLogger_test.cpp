@@ -125,33 +125,35 @@ TEST_F(GameEvents, TheTutorialNamesEveryEventTutorial) {
   EXPECT_TRUE(log.Contains("Level won: tutorial"));
 }
 
-TEST_F(GameEvents, TheFifthEntryIsLevel5AndALossAfterThreeKillsNamesTheFourthEnemy) {
+TEST_F(GameEvents, TheFifthEntryIsLevel5AndALossBeforeAnyKillNamesEnemy1) {
   testing_support::LogCapture log;
   Start(6, 4, false, "Sawed-off Shotgun 2");
   ASSERT_EQ(manager->CurrentLevelIndex(), 4);
   world.bus.Broadcast<LevelStartSignal>();
-  for (int i = 0; i < 3; ++i) world.bus.Broadcast<EnemyDiedSignal>();
   RunSeconds(2);
   world.bus.Broadcast<LostSignal>();
   EXPECT_EQ(analytics.events, (std::vector<std::string>{
                                   "level_started(level_name=string:level_5, gun_name=string:sawed-off_shotgun_2)",
                                   "time_level_lose(level_name=string:level_5, time_played=int64:2)",
-                                  "level_lost(level_name=string:level_5, enemy_id=int64:4, enemy_id_name=string:Enemy_4)",
+                                  "level_lost(level_name=string:level_5, enemy_id=int64:1, enemy_id_name=string:Enemy_1)",
                               }));
-  EXPECT_TRUE(log.Contains("Level lost: level_5. Killed by enemy #4"));
+  EXPECT_TRUE(log.Contains("Level lost: level_5. Killed by enemy #1"));
   EXPECT_TRUE(log.Contains("Log Level Played Event: ---level_5---2---"));
 }
 
-TEST_F(GameEvents, ALossOnTheFirstLevelBeforeAnyKillNamesEnemy1AndAGameEntryClearsTheCount) {
+TEST_F(GameEvents, ALossOnTheFirstLevelAfterThreeKillsNamesTheFourthEnemyAndAGameEntryClearsTheCount) {
   testing_support::LogCapture log;
   Start(3, 0);
   world.bus.Broadcast<LevelStartSignal>();
-  world.bus.Broadcast<EnemyDiedSignal>();
+  for (int i = 0; i < 3; ++i) world.bus.Broadcast<EnemyDiedSignal>();
+  world.bus.Broadcast<LostSignal>();
+  EXPECT_EQ(analytics.events.back(), "level_lost(level_name=string:level_1, enemy_id=int64:4, enemy_id_name=string:Enemy_4)");
+  EXPECT_TRUE(log.Contains("Level lost: level_1. Killed by enemy #4"));
+
   world.bus.Broadcast<EnemyDiedSignal>();
   world.bus.Broadcast(EnterGameSignal(CallSource::Default));  // no restart event, but a fresh count
   world.bus.Broadcast<LostSignal>();
   EXPECT_EQ(analytics.events.back(), "level_lost(level_name=string:level_1, enemy_id=int64:1, enemy_id_name=string:Enemy_1)");
-  EXPECT_TRUE(log.Contains("Level lost: level_1. Killed by enemy #1"));
   for (auto& e : analytics.events) EXPECT_EQ(e.find("level_restarted"), std::string::npos) << e;
 }
 
