@@ -1,9 +1,12 @@
 #include "app/AppRegistration.h"
 
+#include "app/AnalyticsBackendInstaller.h"
+#include "app/BackendAnalyticsInstaller.h"
 #include "app/DemoGameSignalsInstaller.h"
 #include "app/GameSceneController.h"
 #include "app/GameSignalsInstaller.h"
 #include "app/LevelManagerInstaller.h"
+#include "app/MobileNotificationsInstaller.h"
 #include "app/PersistentObject.h"
 #include "app/PlayFlowPanel.h"
 #include "app/SaveManagerInstaller.h"
@@ -32,6 +35,9 @@ void RegisterAppTypes() {
   r.Register<Tavrin::Utility::PersistentObject>("PersistentObject");
   r.Register<StartingGun>("StartingGun");
   r.Register<PlayFlowPanel>("PlayFlowPanel");
+  r.Register<Tavrin::AnalyticsBackendInstaller>("AnalyticsBackendInstaller");
+  r.Register<Tavrin::Services::Analytics::Backend::BackendAnalyticsInstaller>("BackendAnalyticsInstaller");
+  r.Register<Tavrin::Services::Notifications::MobileNotificationsInstaller>("MobileNotificationsInstaller");
 }
 
 }  // namespace app

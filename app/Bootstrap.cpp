@@ -1,6 +1,7 @@
 #include "app/Bootstrap.h"
 
 #include "app/AppRegistration.h"
+#include "app/PlatformServices.h"
 #include "app/SceneManagerLoading.h"
 #include "engine/core/World.h"
 #include "engine/animation/Animator.h"
@@ -10,6 +11,8 @@
 #include "engine/splines/SplineFollower.h"
 #include "engine/ui/UiComponents.h"
 #include "framework/localization/LocalizationManagerSO.h"
+#include "framework/analytics/AnalyticsSettingsSO.h"
+#include "game/analytics/GameAnalyticsRegistration.h"
 #include "game/camera/CameraRegistration.h"
 #include "game/duel/DuelRegistration.h"
 #include "game/enemies/EnemiesRegistration.h"
@@ -30,6 +33,8 @@ void RegisterGameTypes() {
   RegisterCameraTypes();
   RegisterInventoryTypes();
   Tavrin::Services::Localization::RegisterLocalizationTypes();
+  Tavrin::Services::Analytics::RegisterAnalyticsTypes();
+  RegisterGameAnalyticsTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterSplineComponents();
   engine::RegisterAnimationComponents();
@@ -37,20 +42,23 @@ void RegisterGameTypes() {
   engine::RegisterUiComponents();
 }
 
-engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::PreferenceStore> store) {
+engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::PreferenceStore> store,
+                               const std::filesystem::path& dataDir) {
   RegisterGameTypes();
   auto& ctx = world.AddSystem<engine::di::Context>(world);
   engine::di::Container& c = ctx.container();
   c.BeginInstall();
   c.BindInstance<engine::PreferenceStore, engine::PreferenceStore>(std::move(store));
   c.BindInstance<ISceneLoading, SceneManagerLoading>(std::make_shared<SceneManagerLoading>(world));
+  InstallPlatformServices(world, c, dataDir);
   c.FinishInstall();
   return ctx;
 }
 
 engine::di::Context& Bootstrap(engine::World& world, const RunOptions& options) {
-  return Bootstrap(world, std::shared_ptr<engine::PreferenceStore>(
-                              engine::SqlitePreferenceStore::OpenInDataDirectory(options.dataDir)));
+  return Bootstrap(world,
+                   std::shared_ptr<engine::PreferenceStore>(engine::SqlitePreferenceStore::OpenInDataDirectory(options.dataDir)),
+                   engine::DataDirectory(options.dataDir));
 }
 
 }  // namespace app

@@ -15,6 +15,16 @@ PACKAGES=(
   python3
 )
 
+# --- Analytics and local notifications -------------------------------------------------
+# The outbox (SQLite), the uploader (libcurl) and its test collector (cpp-httplib); desktop
+# notifications over D-Bus (libnotify) and, for their tests, a private session bus
+# (dbus-daemon) with a notification server of the tests' own (GLib's GDBus).
+PACKAGES+=(
+  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libnotify-dev libglib2.0-dev dbus-daemon
+)
+# --- end of analytics and local notifications --------------------------------------------
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,0 +1,17 @@
+#include "app/MobileNotificationsInstaller.h"
+
+#include <memory>
+
+#include "engine/platform/NotificationService.h"
+#include "framework/notifications/AndroidNotificationManager.h"
+
+namespace Tavrin::Services::Notifications {
+
+void MobileNotificationsInstaller::InstallBindings(engine::di::Container& c) {
+  // No check of the three strings: the channel is registered with what is given.
+  auto manager = std::make_shared<AndroidNotificationManager>(c.Resolve<engine::NotificationService>(), channelId,
+                                                              channelName, channelDescription);
+  c.BindInstance<INotificationManager>(std::move(manager));
+}
+
+}  // namespace Tavrin::Services::Notifications

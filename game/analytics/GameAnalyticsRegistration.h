@@ -1,0 +1,3 @@
+#pragma once
+// Registers the game's analytics components for loading.
+void RegisterGameAnalyticsTypes();
