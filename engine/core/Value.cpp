@@ -1,5 +1,7 @@
 #include "engine/core/Value.h"
 
+#include <tuple>
+
 namespace engine {
 
 const Value* Value::Find(std::string_view key) const {
@@ -14,7 +16,9 @@ Value& Value::operator[](std::string_view key) {
   auto& m = AsMap();
   for (auto& [k, v] : m)
     if (k == key) return v;
-  m.emplace_back(std::string(key), Value{});
+  // Built in place: moving an empty value in makes g++ 12 on aarch64 warn about the variant's
+  // unset storage.
+  m.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
   return m.back().second;
 }
 
