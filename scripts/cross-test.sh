@@ -52,7 +52,11 @@ sed 's/^/  /' "$CROSS/tests-under-emulation.txt"
 rm -f "$CROSS/emulated.xml"
 time (cd "$CROSS" && ctest -j "$JOBS" --timeout 300 --output-on-failure -E "$exclude" --output-junit emulated.xml)
 # A test that skips itself under emulation would pass unseen: only the list above may leave out.
-skipped=$(grep -B1 '<skipped' "$CROSS/emulated.xml" | sed -n 's/.*<testcase name="\([^"]*\)".*/\1/p' || true)
+skipped=$(python3 -c '
+import sys, xml.etree.ElementTree as ET
+for t in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    if t.get("status") == "notrun" or t.find("skipped") is not None:
+        print(" ", t.get("name"))' "$CROSS/emulated.xml")
 if [ -n "$skipped" ]; then
   printf 'skipped under emulation without a reason in %s:\n%s\n' "$SKIPS" "$skipped" >&2
   exit 1
