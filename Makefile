@@ -4,10 +4,12 @@
 JOBS      ?= $(shell nproc)
 BUILD     ?= build/release
 SANITIZE  ?= build/sanitize-clang
+CROSS     ?= build/cross-arm64
+GLES3     ?= build/gles3-only
 CMAKE_GEN ?= -G Ninja
 ARGS      ?=
 
-.PHONY: all deps configure build run test sanitize bench fuzz clean
+.PHONY: all deps configure build run test sanitize cross-test bench fuzz clean
 
 all: build
 
@@ -41,6 +43,11 @@ sanitize: deps $(SANITIZE)/build.ninja
 	cd $(SANITIZE) && MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  SWAYSHOT_SANITIZED=1 ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The ARM64 build under qemu-user, the x86-64/ARM64 determinism check and the GL ES 3.0-only
+# renderer (scripts/cross-test.sh says what runs).
+cross-test: deps
+	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD) $(CROSS) $(GLES3)
 
 bench: build
 	@bash bench/run.sh $(BUILD)

@@ -17,6 +17,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FrameLimiter.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/StoragePaths.h"
 #include "engine/platform/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -34,7 +35,7 @@ bool HasDisplay() {
 std::string FindAssets(const app::RunOptions& opt) {
   if (!opt.assetsDir.empty()) return opt.assetsDir;
   try {
-    return engine::FindAssetsRoot().string();
+    return engine::StoragePaths().AssetsRoot().string();
   } catch (const std::exception& e) {
     engine::Log::Warning("{}: text and sprites will be missing", e.what());
     return "assets";

@@ -32,20 +32,51 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
-SUDO=()
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then
-    SUDO=(sudo)
+# Runs a command as root (through sudo when not root).
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
   else
-    echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+    echo "install-deps: need root or sudo to run: $*" >&2
     exit 1
   fi
-fi
+}
 export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  as_root apt-get update -q
+  as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# ---- Cross build for ARM64 (make cross-test) --------------------------------------------------
+# Only with the argument `arm64`: the cross compiler, qemu-user, and the arm64 variant of every
+# architecture-specific development package above (multiarch, installed beside the amd64 ones).
+# Header-only and architecture-independent packages serve both. Idempotent like the rest.
+if [ "${1:-}" = arm64 ]; then
+  # Host-only: the sanitizer runtime of the host's clang; benchmarks are not cross-built.
+  HOST_ONLY=(libclang-rt-14-dev libbenchmark-dev)
+  CROSS=(g++-aarch64-linux-gnu qemu-user)
+  for p in "${PACKAGES[@]}"; do
+    case "$p" in lib*-dev) ;; *) continue ;; esac
+    [[ " ${HOST_ONLY[*]} " == *" $p "* ]] && continue
+    [ "$(dpkg-query -W -f='${Multi-Arch}' "$p" 2>/dev/null)" = same ] && CROSS+=("$p:arm64")
+  done
+  cross_missing=()
+  for p in "${CROSS[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      cross_missing+=("$p")
+    fi
+  done
+  if [ ${#cross_missing[@]} -ne 0 ]; then
+    echo "install-deps: installing for the ARM64 cross build: ${cross_missing[*]}"
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      as_root dpkg --add-architecture arm64
+    fi
+    # Waits for another install on the machine rather than failing on its lock.
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -q
+    as_root apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${cross_missing[@]}"
+  fi
+fi

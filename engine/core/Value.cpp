@@ -1,5 +1,7 @@
 #include "engine/core/Value.h"
 
+#include <tuple>
+
 namespace engine {
 
 Value::~Value() {
@@ -38,7 +40,9 @@ Value& Value::operator[](std::string_view key) {
   auto& m = AsMap();
   for (auto& [k, v] : m)
     if (k == key) return v;
-  m.emplace_back(std::string(key), Value{});
+  // Built in place: moving an empty value in makes g++ 12 on aarch64 warn about the variant's
+  // unset storage.
+  m.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
   return m.back().second;
 }
 

@@ -36,6 +36,7 @@ struct ColliderRecord {
   const PhysicsLayers* layers = nullptr;
   bool needsShape = false;
   std::size_t index = 0;  // in Impl::colliders
+  std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
 };
 
 struct BodyRecord {
@@ -63,9 +64,17 @@ struct BodyRecord {
   btVector3 stepStart{0, 0, 0};
   glm::vec3 velocityBefore{0};  // at the start of the step, for contacts' relative velocity
   std::size_t index = 0;  // in Impl::bodies
+  std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
 };
 
 namespace {
+
+// Pairs and rebuilds go in creation order. Ordered by address, the order of contact calls would
+// change with where the allocator put the records: from run to run and from one CPU to another.
+template <class R>
+bool Earlier(const R* x, const R* y) {
+  return x->serial < y->serial;
+}
 
 inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -145,6 +154,7 @@ struct PhysicsWorld::Impl {
   glm::vec3 gravity{0, -9.81f, 0};
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
+  std::uint64_t nextSerial = 0;
   bool scanned = false;
   long stepIndex = 0;
 
@@ -152,7 +162,7 @@ struct PhysicsWorld::Impl {
   struct TriggerPair {
     ColliderRecord* a;
     ColliderRecord* b;
-    bool operator<(const TriggerPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator<(const TriggerPair& o) const { return a != o.a ? Earlier(a, o.a) : Earlier(b, o.b); }
     bool operator==(const TriggerPair& o) const { return a == o.a && b == o.b; }
   };
   std::vector<TriggerPair> triggerPairs;
@@ -188,6 +198,7 @@ struct PhysicsWorld::Impl {
   BodyRecord* NewBody() {
     bodies.push_back(std::make_unique<BodyRecord>());
     bodies.back()->index = bodies.size() - 1;
+    bodies.back()->serial = nextSerial++;
     return bodies.back().get();
   }
 
@@ -511,7 +522,7 @@ struct PhysicsWorld::Impl {
   }
 
   void Flush(std::vector<BodyRecord*>& dirty) {
-    std::sort(dirty.begin(), dirty.end());
+    std::sort(dirty.begin(), dirty.end(), Earlier<BodyRecord>);
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (BodyRecord* b : dirty) Rebuild(*b);
     dirty.clear();
@@ -521,6 +532,7 @@ struct PhysicsWorld::Impl {
     colliders.push_back(std::make_unique<ColliderRecord>());
     ColliderRecord* r = colliders.back().get();
     r->index = colliders.size() - 1;
+    r->serial = nextSerial++;
     r->collider = &c;
     r->layers = &layers;
     BuildShape(*r);
@@ -625,7 +637,7 @@ struct PhysicsWorld::Impl {
 
   void AddPoint(BodyRecord* a, BodyRecord* b, ColliderRecord* ca, ColliderRecord* cb, const glm::vec3& p,
                 const glm::vec3& normalBtoA, float separation) {
-    if (b < a) {
+    if (Earlier(b, a)) {
       std::swap(a, b);
       std::swap(ca, cb);
       ContactFor(a, b).points.push_back({ca, cb, p, -normalBtoA, separation});
@@ -635,7 +647,7 @@ struct PhysicsWorld::Impl {
   }
 
   void AddTrigger(ColliderRecord* a, ColliderRecord* b) {
-    if (b < a) std::swap(a, b);
+    if (Earlier(b, a)) std::swap(a, b);
     const TriggerPair p{a, b};
     if (std::find(currentTriggers.begin(), currentTriggers.end(), p) == currentTriggers.end()) currentTriggers.push_back(p);
   }
@@ -677,7 +689,7 @@ struct PhysicsWorld::Impl {
           AddPoint(a, b, ca, cb, p, ToGlm(pt.m_normalWorldOnB), pt.getDistance());
         }
       }
-      if (near && !trigger) nearPairs.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+      if (near && !trigger) nearPairs.push_back(Earlier(a, b) ? std::make_pair(a, b) : std::make_pair(b, a));
     }
   }
 

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/StoragePaths.h"
 
 namespace engine {
 
@@ -257,11 +258,7 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key) { _impl->Run(_impl->
 
 fs::path DataDirectory(const std::string& overrideDir) {
   if (!overrideDir.empty()) return fs::path(overrideDir);
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "swayshot";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return fs::path(home) / ".local" / "share" / "swayshot";
-  throw PreferenceStoreError("no data directory: neither XDG_DATA_HOME nor HOME is set (use --data-dir)");
+  return StoragePaths().DataDirectory();
 }
 
 }  // namespace engine

@@ -62,8 +62,8 @@ class SqlitePreferenceStore : public PreferenceStore {
   std::unique_ptr<Impl> _impl;
 };
 
-// The game's data directory: `overrideDir` when given, else $XDG_DATA_HOME/swayshot,
-// else $HOME/.local/share/swayshot.
+// The game's data directory: `overrideDir` when given, else the platform's (StoragePaths.h;
+// on the desktop $XDG_DATA_HOME/swayshot, else $HOME/.local/share/swayshot).
 std::filesystem::path DataDirectory(const std::string& overrideDir = {});
 
 }  // namespace engine

@@ -150,11 +150,16 @@ std::unique_ptr<IWindow> CreateSdlWindow(const WindowOptions& options, std::stri
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
 
-  // ES 3.0 first, so the renderer runs as it will on a phone; desktop 3.3 core otherwise.
+  // ES 3.0 first, so the renderer runs as it will on a phone; desktop 3.3 core otherwise,
+  // unless the renderer was built for GL ES alone.
   struct Attempt {
     int profile, major, minor;
   };
+#if SWAYSHOT_GLES3_ONLY
+  const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+#else
   const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+#endif
   std::string failures;
   for (const Attempt& a : attempts) {
     SDL_GL_ResetAttributes();

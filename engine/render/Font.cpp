@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/render/GlLimits.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -104,7 +105,7 @@ const Font::Impl::Baked& Font::Impl::Bake(int size) const {
   b.atlas.pixelSize = size;
   b.chars.resize(kCount);
   // The smallest power-of-two atlas the glyphs fit in.
-  for (int w = 128, h = 128; w <= 4096; (w <= h ? w : h) *= 2) {
+  for (int w = 128, h = 128; w <= kMaxTextureSize; (w <= h ? w : h) *= 2) {
     b.atlas.width = w;
     b.atlas.height = h;
     b.atlas.pixels.assign(static_cast<std::size_t>(w) * h, 0);

@@ -1,7 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
-#include <epoxy/gl.h>
 #include <stb_image.h>
+#include <stb_image_resize.h>
 
 #include <algorithm>
 #include <map>
@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
@@ -19,10 +20,9 @@ namespace engine {
 
 namespace {
 
-// One shader text for GL ES 3.0 and desktop 3.3 core: only the first line differs.
+// GLSL ES 3.00 bodies; the backend puts its #version line and precisions in front.
 // Lighting is per vertex (Gouraud): the shapes are flat-coloured, so it reads the same as
 // per-pixel lighting, and a software rasterizer then only interpolates a colour per pixel.
-// One shader text for GL ES 3.0 and desktop 3.3 core: only the first line differs.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -77,7 +77,7 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
+out highp vec2 vUv;
 out vec4 vColor;
 void main() {
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
@@ -86,8 +86,10 @@ void main() {
 }
 )";
 
+// Texture coordinates in highp: mediump (16-bit on many phone GPUs) cannot address texel
+// centres of a 2048-wide atlas, and nearest sampling would then pick neighbouring texels.
 const char* kUiFs = R"(
-in vec2 vUv;
+in highp vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
@@ -141,8 +143,8 @@ struct UiVertex {
   glm::vec4 color;
 };
 
-GLuint Compile(GLenum kind, const char* body, bool desktop) {
-  const std::string src = std::string(desktop ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n") + body;
+GLuint Compile(GLenum kind, const char* body, const GlBackend& backend) {
+  const std::string src = std::string(backend.shaderPreamble) + body;
   GLuint s = glCreateShader(kind);
   const char* p = src.c_str();
   glShaderSource(s, 1, &p, nullptr);
@@ -157,9 +159,9 @@ GLuint Compile(GLenum kind, const char* body, bool desktop) {
   return s;
 }
 
-GLuint Link(const char* vs, const char* fs, bool desktop) {
+GLuint Link(const char* vs, const char* fs, const GlBackend& backend) {
   GLuint p = glCreateProgram();
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, desktop), f = Compile(GL_FRAGMENT_SHADER, fs, desktop);
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, backend), f = Compile(GL_FRAGMENT_SHADER, fs, backend);
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
@@ -193,6 +195,25 @@ GLuint MakeTexture(int w, int h, GLenum internal, GLenum format, const void* dat
   return t;
 }
 
+// Indices as 16-bit values when every vertex is within their reach (the cheaper format on
+// phones' GPUs), otherwise as 32-bit ones. Returns GL's type; `shorts` holds the converted
+// copy, which stays valid until the next call.
+GLenum PackIndices(const std::vector<std::uint32_t>& indices, std::size_t vertexCount, std::vector<std::uint16_t>& shorts,
+                   const void*& data, std::size_t& bytes) {
+  if (vertexCount > kMaxShortIndexVertices) {
+    data = indices.data();
+    bytes = indices.size() * sizeof(std::uint32_t);
+    return GL_UNSIGNED_INT;
+  }
+  shorts.resize(indices.size());
+  std::transform(indices.begin(), indices.end(), shorts.begin(), [](std::uint32_t i) { return static_cast<std::uint16_t>(i); });
+  data = shorts.data();
+  bytes = shorts.size() * sizeof(std::uint16_t);
+  return GL_UNSIGNED_SHORT;
+}
+
+std::size_t IndexSize(GLenum type) { return type == GL_UNSIGNED_SHORT ? sizeof(std::uint16_t) : sizeof(std::uint32_t); }
+
 void CollectRenderers(GameObject& g, std::vector<MeshRenderer*>& out) {
   if (!g.ActiveSelf()) return;
   for (MeshRenderer* r : g.GetComponents<MeshRenderer>())
@@ -217,12 +238,13 @@ bool SafeRelativePath(const std::string& p) {
 }  // namespace
 
 struct RenderSystem::Gl {
-  bool desktop = false;
+  const GlBackend* backend = nullptr;
   GLuint meshProgram = 0, batchProgram = 0, uiProgram = 0;
   GLint uViewProj = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uBatchViewProj = -1, uScreen = -1, uTex = -1;
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    GLenum indexType = GL_UNSIGNED_SHORT;
     std::uint64_t version = 0;
     std::weak_ptr<Mesh> mesh;
   };
@@ -231,6 +253,8 @@ struct RenderSystem::Gl {
   std::size_t instanceCapacity = 0;
   GLuint batchVao = 0, batchVbo = 0, batchIbo = 0;
   std::size_t batchVertexCapacity = 0, batchIndexCapacity = 0;
+  GLenum batchIndexType = GL_UNSIGNED_SHORT;
+  std::vector<std::uint16_t> shortIndices;  // the 16-bit copy of what is uploaded
   std::vector<DrawItem> items;
   std::vector<BatchVertex> batchVertices;
   std::vector<std::uint32_t> batchIndices;
@@ -333,8 +357,10 @@ struct RenderSystem::Gl {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(std::uint32_t)), m->indices.data(),
-                 GL_STATIC_DRAW);
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+    g.indexType = PackIndices(m->indices, m->vertices.size(), shortIndices, data, bytes);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
     g.count = static_cast<GLsizei>(m->indices.size());
     g.version = m->Version();
     g.mesh = m;
@@ -379,6 +405,15 @@ struct RenderSystem::Gl {
       unsigned char* data = stbi_load(full.c_str(), &w, &h, &n, 4);
       if (!data) {
         Log::Error("cannot load sprite texture {}: {}", full, stbi_failure_reason());
+      } else if (w > kMaxTextureSize || h > kMaxTextureSize) {
+        // Not every phone takes a larger texture: shrink it to the largest size all of them do.
+        const double scale = static_cast<double>(kMaxTextureSize) / std::max(w, h);
+        const int sw = std::max(1, static_cast<int>(w * scale)), sh = std::max(1, static_cast<int>(h * scale));
+        std::vector<unsigned char> small(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4);
+        stbir_resize_uint8(data, w, h, 0, small.data(), sw, sh, 0, 4);
+        stbi_image_free(data);
+        Log::Warning("sprite texture {} is {}x{}, larger than {} on a side: drawn from a {}x{} copy", full, w, h, kMaxTextureSize, sw, sh);
+        tex = MakeTexture(sw, sh, GL_RGBA8, GL_RGBA, small.data(), true);
       } else {
         tex = MakeTexture(w, h, GL_RGBA8, GL_RGBA, data, true);
         stbi_image_free(data);
@@ -391,16 +426,16 @@ struct RenderSystem::Gl {
 
 RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()), _assetsDir(std::move(assetsDir)) {
   Gl& g = *_gl;
-  g.desktop = epoxy_is_desktop_gl();
-  g.meshProgram = Link(kMeshVs, kColorFs, g.desktop);
+  g.backend = &CurrentGlBackend();
+  g.meshProgram = Link(kMeshVs, kColorFs, *g.backend);
   g.uViewProj = glGetUniformLocation(g.meshProgram, "uViewProj");
   g.uToLight = glGetUniformLocation(g.meshProgram, "uToLight");
   g.uLightColor = glGetUniformLocation(g.meshProgram, "uLightColor");
   g.uAmbient = glGetUniformLocation(g.meshProgram, "uAmbient");
-  g.uiProgram = Link(kUiVs, kUiFs, g.desktop);
+  g.uiProgram = Link(kUiVs, kUiFs, *g.backend);
   g.uScreen = glGetUniformLocation(g.uiProgram, "uScreen");
   g.uTex = glGetUniformLocation(g.uiProgram, "uTex");
-  g.batchProgram = Link(kBatchVs, kColorFs, g.desktop);
+  g.batchProgram = Link(kBatchVs, kColorFs, *g.backend);
   g.uBatchViewProj = glGetUniformLocation(g.batchProgram, "uViewProj");
   glGenBuffers(1, &g.instanceVbo);
 
@@ -629,8 +664,12 @@ void RenderSystem::OnRender(World& world) {
     };
     glBindVertexArray(g.batchVao);
     upload(GL_ARRAY_BUFFER, g.batchVbo, g.batchVertexCapacity, g.batchVertices.data(), g.batchVertices.size() * sizeof(BatchVertex));
-    upload(GL_ELEMENT_ARRAY_BUFFER, g.batchIbo, g.batchIndexCapacity, g.batchIndices.data(),
-           g.batchIndices.size() * sizeof(std::uint32_t));
+    {
+      const void* data = nullptr;
+      std::size_t bytes = 0;
+      g.batchIndexType = PackIndices(g.batchIndices, g.batchVertices.size(), g.shortIndices, data, bytes);
+      upload(GL_ELEMENT_ARRAY_BUFFER, g.batchIbo, g.batchIndexCapacity, data, bytes);
+    }
     glBindVertexArray(0);
     upload(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, g.instances.data(), g.instances.size() * sizeof(Instance));
 
@@ -667,8 +706,8 @@ void RenderSystem::OnRender(World& world) {
       if (q.indexCount) {
         if (program != g.batchProgram) glUseProgram(program = g.batchProgram);
         glBindVertexArray(g.batchVao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(q.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(q.firstIndex * sizeof(std::uint32_t)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(q.indexCount), g.batchIndexType,
+                       reinterpret_cast<void*>(q.firstIndex * IndexSize(g.batchIndexType)));
         _stats.submittedTriangles += q.indexCount / 3;
         ++_stats.drawCalls;
       }
@@ -677,7 +716,7 @@ void RenderSystem::OnRender(World& world) {
         Gl::GpuMesh& gm = g.Upload(keep[d.mesh]);
         glBindVertexArray(gm.vao);
         g.PointInstances(d.first);
-        glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(d.count));
+        glDrawElementsInstanced(GL_TRIANGLES, gm.count, gm.indexType, nullptr, static_cast<GLsizei>(d.count));
         _stats.triangles += static_cast<std::size_t>(gm.count / 3) * d.count;
         _stats.submittedTriangles += static_cast<std::size_t>(gm.count / 3) * d.count;
         ++_stats.drawCalls;

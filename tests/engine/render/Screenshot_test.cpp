@@ -330,4 +330,108 @@ TEST_F(ScreenshotTest, TappingTheDemoButtonCountsAndScreenSizeFollowsTheWindow) 
   EXPECT_FLOAT_EQ(r->ScreenRect().Center().x, 540);
 }
 
+// A flat n x n grid of vertices facing a camera on the -z side, `size` across, centred.
+std::shared_ptr<Mesh> FlatGrid(int n, glm::vec2 size) {
+  auto m = std::make_shared<Mesh>();
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      m->vertices.push_back({{size.x * (static_cast<float>(i) / static_cast<float>(n - 1) - 0.5f),
+                              size.y * (static_cast<float>(j) / static_cast<float>(n - 1) - 0.5f), 0},
+                             {0, 0, -1}});
+  const auto at = [n](int i, int j) { return static_cast<std::uint32_t>(j * n + i); };
+  for (int j = 0; j + 1 < n; ++j)
+    for (int i = 0; i + 1 < n; ++i)
+      m->indices.insert(m->indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+  return m;
+}
+
+TEST_F(ScreenshotTest, MeshesBeyondTheReachOf16BitIndicesDrawWhole) {
+  auto& cam = world.CreateObject("cam");
+  cam.transform().SetPosition({0, 0, -5});
+  cam.AddComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+  const auto colored = [](glm::vec4 c) {
+    return [c](const std::uint8_t* p) { return std::abs(p[0] - c.r * 255) < 3 && std::abs(p[1] - c.g * 255) < 3 && std::abs(p[2] - c.b * 255) < 3; };
+  };
+  const auto place = [&](std::shared_ptr<Mesh> mesh, glm::vec3 at, glm::vec4 color) {
+    auto& g = world.CreateObject("grid");
+    g.transform().SetPosition(at);
+    auto& r = g.AddComponent<MeshRenderer>();
+    r.SetMesh(std::move(mesh));
+    r.Material().color = color;
+    r.Material().unlit = true;
+    return &g;
+  };
+  // Small tiles are merged into one stream: 100 of them fit 16-bit indices, 300 do not.
+  const auto tile = FlatGrid(16, {0.2f, 0.25f});
+  ASSERT_EQ(tile->vertices.size(), 256u);
+  std::vector<GameObject*> tiles;
+  for (int row = 0; row < 20; ++row)
+    for (int col = 0; col < 15; ++col)
+      tiles.push_back(place(tile, {0.2f * static_cast<float>(col) - 1.4f, 0.25f * static_cast<float>(row) - 2.375f, 0}, {0, 1, 0, 1}));
+  for (std::size_t i = 100; i < tiles.size(); ++i) tiles[i]->SetActive(false);
+  PixelImage few = Shot();
+  EXPECT_EQ(renderer->Stats().submittedTriangles, 100u * 450u);
+  // The bottom five rows (screen y grows downwards), nothing above them.
+  EXPECT_EQ(Count(few, 120, 690, 420, 760, colored({0, 1, 0, 1})), 300 * 70);
+  EXPECT_EQ(Count(few, 120, 200, 420, 560, colored({0, 1, 0, 1})), 0);
+  for (GameObject* t : tiles) t->SetActive(true);
+  PixelImage all = Shot();
+  EXPECT_EQ(renderer->Stats().submittedTriangles, 300u * 450u);
+  // All of the tiles' area, to its corners (the farthest tiles come last in the stream).
+  EXPECT_EQ(Count(all, 22, 66, 518, 894, colored({0, 1, 0, 1})), 496 * 828);
+
+  // One mesh of 300 x 300 vertices, drawn by itself in front of the tiles.
+  const auto big = FlatGrid(300, {2, 2});
+  ASSERT_GT(big->vertices.size(), 65536u);
+  place(big, {0, 0, -1}, {1, 0, 0, 1});
+  PixelImage front = Shot();
+  EXPECT_EQ(renderer->Stats().triangles, 300u * 450u + big->indices.size() / 3);
+  // Every pixel of its middle is red: a wrong index type would tear holes or draw strays.
+  EXPECT_EQ(Count(front, 170, 380, 370, 580, colored({1, 0, 0, 1})), 200 * 200);
+  std::string error;
+  std::filesystem::create_directories(SWAYSHOT_SOURCE_DIR "/build/screenshots");
+  EXPECT_TRUE(WritePng(SWAYSHOT_SOURCE_DIR "/build/screenshots/render_large_meshes.png", front, error)) << error;
+}
+
+TEST_F(ScreenshotTest, SpritesLargerThanEveryPhoneTakesAreShrunkToFit) {
+  const std::string root = SWAYSHOT_BINARY_DIR "/large_sprite_assets";
+  std::filesystem::create_directories(root + "/sprites");
+  // 3000 x 4: red on the left half, blue on the right.
+  PixelImage wide;
+  wide.width = 3000;
+  wide.height = 4;
+  for (int y = 0; y < wide.height; ++y)
+    for (int x = 0; x < wide.width; ++x)
+      wide.rgba.insert(wide.rgba.end(), {static_cast<std::uint8_t>(x < 1500 ? 255 : 0), 0, static_cast<std::uint8_t>(x < 1500 ? 0 : 255), 255});
+  std::string error;
+  ASSERT_TRUE(WritePng(root + "/sprites/wide.png", wide, error)) << error;
+
+  testing_support::TestWorld w2;
+  UiSystem& ui2 = InstallUi(w2);
+  auto& r2 = w2.AddSystem<RenderSystem>(root);
+  ui2.SetScreenSize({540, 960});
+  r2.SetViewportSize({540, 960});
+  auto& canvas = w2.CreateObject("canvas");
+  canvas.AddComponent<RectTransform>();
+  canvas.AddComponent<Canvas>();
+  auto& g = w2.CreateObject("image", &canvas.transform());
+  g.AddComponent<RectTransform>().Stretch();
+  auto sprite = std::make_shared<Sprite>();
+  sprite->texture = "sprites/wide.png";
+  g.AddComponent<Image>().SetSprite(sprite);
+  testing_support::LogCapture log;
+  w2.Frame();
+  PixelImage img = r2.ReadPixels();
+  window->SwapBuffers();
+  EXPECT_TRUE(log.Contains("larger than 2048")) << "no word of the shrinking";
+  for (const int x : {10, 260}) {
+    EXPECT_EQ(img.At(x, 480)[0], 255) << x;
+    EXPECT_EQ(img.At(x, 480)[2], 0) << x;
+  }
+  for (const int x : {280, 530}) {
+    EXPECT_EQ(img.At(x, 480)[0], 0) << x;
+    EXPECT_EQ(img.At(x, 480)[2], 255) << x;
+  }
+}
+
 }  // namespace
