@@ -22,7 +22,14 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 failures = []
 
 
+# A cross build runs our programs through its emulator (qemu-user): set by --emulator.
+EMULATOR = []
+OUR_PROGRAMS = set()
+
+
 def run(name, argv, expect_text, expect_exit="error", env=None, timeout=60):
+    if argv and argv[0] in OUR_PROGRAMS:
+        argv = EMULATOR + argv
     """Runs argv; checks the exit ("error": 1 to 125, or a number) and that the output holds expect_text."""
     full_env = dict(os.environ)
     full_env.update(env or {})
@@ -257,7 +264,10 @@ def main():
     parser.add_argument("--tools", required=True)
     parser.add_argument("--game", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--emulator", default="", help="a ;-separated command that runs our programs")
     a = parser.parse_args()
+    EMULATOR[:] = [part for part in a.emulator.split(";") if part]
+    OUR_PROGRAMS.update((a.tools, a.game))
     a.work = os.path.join(a.work, a.group)
     fresh(a.work)
     GROUPS[a.group](a)
