@@ -473,6 +473,10 @@ TEST_F(ShippedGame, PlayRunsTheStreetToItsWinningZoneAndNextLoadsTheFollowingLev
   Find<engine::Button>("Play button").Click();
   EXPECT_FALSE(Shown("Play button"));
   EXPECT_GT(Manager().Player()->CurrentSpeed(), 0.0f);
+  // The street's duel stops the runner; the testers' key wins it without a shot or a score.
+  for (int i = 0; i < 200 && Manager().Player()->CurrentSpeed() > 0; ++i) world.Frame();
+  ASSERT_EQ(Manager().Player()->CurrentSpeed(), 0.0f) << "the runner met no duel";
+  world.input().TapKey(engine::Key::Space);
   for (int i = 0; i < 400 && Manager().State() != LevelManager::LevelState::Won; ++i) world.Frame();
   ASSERT_EQ(Manager().State(), LevelManager::LevelState::Won);
   world.Frame();  // the score is saved on the next turn
