@@ -99,7 +99,9 @@ class GameDriver {
     return s && s->InSwinging() && DuelZone();
   }
   // What the laser shows: the enemy whose collider the muzzle's line meets first, or null.
-  Enemy* LaserEnemy() const {
+  // Taken from the muzzle as it is drawn this frame, which is where a tap now fires; the
+  // beam's own length was measured a physics step earlier, before the rig turned the gun on.
+  Enemy* LaserEnemy(bool* onHead = nullptr) const {
     Gun* gun = Runner().Gun();
     engine::GameObject* muzzle = gun ? gun->SpawnPoint() : nullptr;
     const auto* physics = _world.GetSystem<engine::PhysicsWorld>();
@@ -107,7 +109,9 @@ class GameDriver {
     engine::RaycastHit hit;
     const engine::Transform& t = muzzle->transform();
     if (!physics->Raycast(t.Position(), t.Forward(), gun->Config()->maxLaserDistance, &hit) || !hit.collider) return nullptr;
-    return hit.collider->gameObject().GetComponentInParent<Enemy>();
+    Enemy* enemy = hit.collider->gameObject().GetComponentInParent<Enemy>();
+    if (onHead) *onHead = enemy && hit.collider == enemy->HeadCollider();
+    return enemy;
   }
   // How far the laser's line passes from the enemy's middle.
   float LaserMissDistance(const Enemy& enemy) const {
@@ -116,11 +120,18 @@ class GameDriver {
     return glm::length(to - t.Forward() * glm::dot(to, t.Forward()));
   }
 
-  // Runs to the next duel and fires when the laser is on its enemy. Returns that enemy.
-  Enemy* WinNextDuel(double seconds = 8) {
+  enum class Aim { Anywhere, Head, Body };
+  // Runs to the next duel and fires when the laser is on its enemy (on the part asked for).
+  // Returns that enemy.
+  Enemy* WinNextDuel(Aim aim = Aim::Anywhere, double seconds = 8) {
     if (!RunUntil([&] { return Swinging(); }, seconds)) return nullptr;
     Enemy* target = DuelZone()->TargetEnemy();
-    if (!RunUntil([&] { return LaserEnemy() == target; }, 4)) return nullptr;
+    const auto onTarget = [&] {
+      bool head = false;
+      if (LaserEnemy(&head) != target) return false;
+      return aim == Aim::Anywhere || head == (aim == Aim::Head);
+    };
+    if (!RunUntil(onTarget, 4)) return nullptr;
     TapScreen();
     return target;
   }

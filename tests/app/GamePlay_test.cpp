@@ -45,11 +45,11 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
 
   // The street: one duel, then the finish line.
   StartLevel();
-  Enemy* gunman = game.WinNextDuel();
+  Enemy* gunman = game.WinNextDuel(GameDriver::Aim::Head);
   ASSERT_NE(gunman, nullptr) << "no duel on the street";
   ASSERT_TRUE(game.RunUntil([&] { return gunman->Dead(); }, 2));
   const std::int32_t streetScore = gunman->LastScore();
-  EXPECT_TRUE(streetScore == Enemy::ScoreFor(false, 0) || streetScore == Enemy::ScoreFor(true, 0)) << streetScore;
+  EXPECT_EQ(streetScore, 2);  // a headshot on the first level
   ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Won; }, 10)) << "the runner never reached the finish";
   world.Frames(2);  // saving resumes on the next turns
   EXPECT_EQ(Saved("LevelsCompleted"), 1);
@@ -88,26 +88,31 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   // The retry, won: the lookout, the ladder, then the boss duel after duel.
   StartLevel();
   std::int32_t rooftopScore = 0;
-  Enemy* first = game.WinNextDuel();
+  Enemy* first = game.WinNextDuel(GameDriver::Aim::Body);
   ASSERT_EQ(first, missed);
   ASSERT_TRUE(game.RunUntil([&] { return first->Dead(); }, 2));
   rooftopScore += first->LastScore();
-  EXPECT_TRUE(first->LastScore() == Enemy::ScoreFor(false, 1) || first->LastScore() == Enemy::ScoreFor(true, 1));
+  EXPECT_EQ(first->LastScore(), 2);  // a body hit on the second level
 
+  // Three body hits: two teleports, each to the point of the next duel, and the last one kills.
   auto* boss = dynamic_cast<Boss*>(world.Find("Boss")->GetComponent<Enemy>());
   ASSERT_NE(boss, nullptr);
   bool climbed = false;
   std::vector<std::int32_t> hp;
-  for (int duel = 0; duel < 3 && !boss->Dead(); ++duel) {
-    Enemy* target = game.WinNextDuel(12);
+  std::vector<float> dueledAt;
+  for (int duel = 0; duel < 3; ++duel) {
+    Enemy* target = game.WinNextDuel(GameDriver::Aim::Body, 12);
     climbed |= game.Runner().transform().Position().y > 9;
     ASSERT_EQ(target, boss) << "duel " << duel << " was not against the boss";
+    dueledAt.push_back(boss->transform().Position().x);
     ASSERT_TRUE(game.RunUntil([&] { return boss->CurrentHP() < (hp.empty() ? boss->MaxHP() : hp.back()); }, 2));
     hp.push_back(boss->CurrentHP());
     rooftopScore += boss->LastScore();
   }
   EXPECT_TRUE(climbed) << "the runner met the boss without climbing the ladder";
-  EXPECT_TRUE(boss->Dead()) << "hit points after each duel: " << ::testing::PrintToString(hp);
+  EXPECT_EQ(hp, (std::vector<std::int32_t>{2, 1, 0}));
+  EXPECT_TRUE(boss->Dead());
+  EXPECT_EQ(dueledAt, (std::vector<float>{36, 47, 58}));
   ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Won; }, 2));
   world.Frames(2);
   EXPECT_EQ(Saved("LevelsCompleted"), 2);
