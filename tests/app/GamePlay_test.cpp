@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "game/camera/CameraFollowing.h"
 #include "game/enemies/Boss.h"
 #include "game/level/Score.h"
 #include "tests/app/GameDriver.h"
@@ -94,22 +95,27 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   rooftopScore += first->LastScore();
   EXPECT_EQ(first->LastScore(), 2);  // a body hit on the second level
 
+  // The climb is seen centred on the ladder, the roof from the following view again.
+  const auto view = [&] { return CameraFollowing::OfMainCamera(world)->CurrentState(); };
+  const engine::Transform& runner = game.Runner().transform();
+  ASSERT_TRUE(game.RunUntil([&] { return runner.Position().y > 4; }, 6)) << "the runner never climbed";
+  EXPECT_EQ(view(), CameraFollowing::State::Vertical);
+  ASSERT_TRUE(game.RunUntil([&] { return runner.Position().y > 9.9f && runner.Position().x > 27; }, 6));
+  EXPECT_EQ(view(), CameraFollowing::State::Following);
+
   // Three body hits: two teleports, each to the point of the next duel, and the last one kills.
   auto* boss = dynamic_cast<Boss*>(world.Find("Boss")->GetComponent<Enemy>());
   ASSERT_NE(boss, nullptr);
-  bool climbed = false;
   std::vector<std::int32_t> hp;
   std::vector<float> dueledAt;
   for (int duel = 0; duel < 3; ++duel) {
     Enemy* target = game.WinNextDuel(GameDriver::Aim::Body, 12);
-    climbed |= game.Runner().transform().Position().y > 9;
     ASSERT_EQ(target, boss) << "duel " << duel << " was not against the boss";
     dueledAt.push_back(boss->transform().Position().x);
     ASSERT_TRUE(game.RunUntil([&] { return boss->CurrentHP() < (hp.empty() ? boss->MaxHP() : hp.back()); }, 2));
     hp.push_back(boss->CurrentHP());
     rooftopScore += boss->LastScore();
   }
-  EXPECT_TRUE(climbed) << "the runner met the boss without climbing the ladder";
   EXPECT_EQ(hp, (std::vector<std::int32_t>{2, 1, 0}));
   EXPECT_TRUE(boss->Dead());
   EXPECT_EQ(dueledAt, (std::vector<float>{36, 47, 58}));
