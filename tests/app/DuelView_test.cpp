@@ -7,26 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/platform/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
 #include "game/duel/SlowMotionManager.h"
 #include "tests/app/GameDriver.h"
+#include "tests/game/support/SharedWindow.h"
 
 namespace {
-
-// One window for the whole binary, never closed (closing unloads the GL driver, whose own
-// allocations would then show up as leaks under the sanitizers).
-engine::IWindow* SharedWindow(std::string& error) {
-  static engine::IWindow* w = [&] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::WindowOptions o;
-    o.hidden = true;
-    return engine::CreateSdlWindow(o, error).release();
-  }();
-  return w;
-}
 
 // Where a point of the world lands on the screen, in pixels from the top left.
 glm::ivec2 OnScreen(const engine::Camera& eye, glm::ivec2 size, glm::vec3 p) {
@@ -37,7 +25,7 @@ glm::ivec2 OnScreen(const engine::Camera& eye, glm::ivec2 size, glm::vec3 p) {
 
 TEST(DuelView, TheStreetDuelShowsTheLaserOnTheEnemyInSlowMotionUnderTheScoreAndLevelCounter) {
   std::string error;
-  engine::IWindow* window = SharedWindow(error);
+  engine::IWindow* window = testing_support::SharedWindow(error);
   ASSERT_TRUE(window) << error;
   testing_support::TestWorld world;
   engine::RegisterRenderComponents();
