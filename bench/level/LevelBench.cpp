@@ -72,7 +72,7 @@ bool PressShownButton(engine::World& world) {
   return false;
 }
 
-struct Player1 {
+struct Playthrough {
   engine::World& world;
   LevelManager& manager;
   bool aim;  // false: the testers' key wins the duels
@@ -145,8 +145,8 @@ void PlayScenario(const char* scenario, bool aim, const std::filesystem::path& d
     auto& ctx = app::Bootstrap(world, store);
     app::StartGame(world, SWAYSHOT_SOURCE_DIR "/assets");
     for (int i = 0; i < 5; ++i) world.Step(kStep);  // the first level comes in
-    Player1 player{world, ctx.container().Resolve<LevelManager>(), aim};
-    ctx.container().Resolve<engine::di::SignalBus>().Subscribe<EnemyDiedSignal>(&player, &Player1::EnemyDied);
+    Playthrough player{world, ctx.container().Resolve<LevelManager>(), aim};
+    ctx.container().Resolve<engine::di::SignalBus>().Subscribe<EnemyDiedSignal>(&player, &Playthrough::EnemyDied);
     gameMs = MsPerSimSecond(world, [&](int frame) { player.Act(frame); });
     won = store->GetString(LevelManager::LevelsCompletedKey);
     shots = player.shots;
