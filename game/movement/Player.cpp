@@ -7,6 +7,7 @@
 #include "signals/CommonSignals.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -179,6 +180,7 @@ void Player::AttachToTrack(Track& track) {
     case Track::CustomRig::Ladder:
       SetBool(_ladderBoolAnimator, true);
       if (::Gun* gun = Gun()) gun->DisableFakeHand();
+      ClimbUpright();
       break;
     case Track::CustomRig::None:
       break;
@@ -199,7 +201,23 @@ void Player::BuildTransition(Track& from, Track* to) {
   if (end && to->StartPoint()) end->transform().SetPosition(to->StartPoint()->transform().Position());
 }
 
+// A ladder runs straight up: facing along it would lay the body on its back. The runner
+// keeps its heading, upright, until it leaves the ladder.
+void Player::ClimbUpright() {
+  engine::SplineFollower* follower = _follower.Get();
+  if (!follower) return;
+  follower->SetFaceDirection(false);
+  glm::vec3 heading = transform().Forward();
+  heading.y = 0;
+  if (glm::length(heading) > 1e-4f) transform().SetRotation(engine::LookRotation(heading));
+}
+
+void Player::FaceAlongTracks() {
+  if (engine::SplineFollower* follower = _follower.Get()) follower->SetFaceDirection(true);
+}
+
 void Player::EndGeneralTrackHandler() {
+  FaceAlongTracks();
   if (Track* track = _currentTrack.Get()) {
     track->TrackEnd.Unsubscribe(this, &Player::EndGeneralTrackHandler);
     track->Disattach(*this);
@@ -336,6 +354,7 @@ void Player::ResetOnLevelStart() {
   }
   _currentTrack = nullptr;
   _nextTrack = nullptr;
+  FaceAlongTracks();
   _ableToMove = true;
   dead = false;
   SetLayerWeight(kHitLayer, 0);

@@ -98,6 +98,8 @@ class Player : public GunKeeper, public engine::di::Injectable {
   void EndGeneralTrackHandler();
   void EndTransitionTrackHandler();
   void BuildTransition(Track& from, Track* to);
+  void ClimbUpright();
+  void FaceAlongTracks();
   void SetBool(const std::string& name, bool value);
   void SetTrigger(const std::string& name);
   void SetLayerWeight(int layer, float weight);

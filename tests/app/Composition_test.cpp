@@ -33,6 +33,8 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "framework/saves/ISaveManager.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/camera/CameraFollowing.h"
 #include "game/duel/SlowMotionManager.h"
 #include "game/level/Level.h"
 #include "game/weapons/Gun.h"
@@ -466,6 +468,20 @@ TEST_F(ShippedGame, TheGameSceneComposesTheLevelFlowAndItsControls) {
   EXPECT_FALSE(Shown("Continue button"));
   ASSERT_NE(m.Player()->Gun(), nullptr);  // the first gun of the weapon list
   EXPECT_EQ(m.Player()->Gun()->Config()->name, "Pistol");
+
+  // The camera rig's camera is the one that renders, and it has the runner.
+  int cameras = 0;
+  for (engine::GameObject* root : world.RootObjects())
+    cameras += static_cast<int>(root->GetComponentsInChildren<engine::Camera>(true).size());
+  EXPECT_EQ(cameras, 1);
+  ASSERT_NE(CameraFollowing::OfMainCamera(world), nullptr);
+  EXPECT_EQ(CameraFollowing::OfMainCamera(world)->CurrentPlayer(), &m.Player()->gameObject());
+  EXPECT_EQ(CameraFollowing::OfMainCamera(world)->CurrentState(), CameraFollowing::State::Picking);
+  // The boss bar and the tutorial's caption wait hidden.
+  EXPECT_NE(world.Find("Boss bar"), nullptr);
+  EXPECT_NE(world.Find("Tutorial bar"), nullptr);
+  EXPECT_FALSE(Shown("Boss HP bar"));
+  EXPECT_FALSE(Shown("Tap caption"));
 }
 
 TEST_F(ShippedGame, PlayRunsTheStreetToItsWinningZoneAndNextLoadsTheFollowingLevel) {
@@ -473,6 +489,10 @@ TEST_F(ShippedGame, PlayRunsTheStreetToItsWinningZoneAndNextLoadsTheFollowingLev
   Find<engine::Button>("Play button").Click();
   EXPECT_FALSE(Shown("Play button"));
   EXPECT_GT(Manager().Player()->CurrentSpeed(), 0.0f);
+  // The street's duel stops the runner; the testers' key wins it without a shot or a score.
+  for (int i = 0; i < 200 && Manager().Player()->CurrentSpeed() > 0; ++i) world.Frame();
+  ASSERT_EQ(Manager().Player()->CurrentSpeed(), 0.0f) << "the runner met no duel";
+  world.input().TapKey(engine::Key::Space);
   for (int i = 0; i < 400 && Manager().State() != LevelManager::LevelState::Won; ++i) world.Frame();
   ASSERT_EQ(Manager().State(), LevelManager::LevelState::Won);
   world.Frame();  // the score is saved on the next turn

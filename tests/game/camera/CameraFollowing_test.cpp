@@ -53,6 +53,9 @@ struct CameraRig : ::testing::Test {
     container.FinishInstall();
     container.Inject(level, "level");
     w.SetInjector([this](engine::Component& c) { container.InjectComponent(c); });
+    // The rules are checked at the configuration's defaults; the shipped game tunes its
+    // offsets closer in (the duel view test looks at that framing).
+    *db->LoadConfig<CameraConfig>("configs/camera_config.json") = CameraConfig{};
     rig = &w.Instantiate(db->LoadTemplate("prefabs/camera_rig.json"));
     camera = CameraFollowing::OfMainCamera(w);
     brain = camera ? camera->GetComponent<engine::CameraBrain>() : nullptr;

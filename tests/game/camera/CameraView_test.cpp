@@ -9,28 +9,16 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/di/Container.h"
-#include "engine/platform/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
 #include "game/camera/CameraFollowing.h"
 #include "tests/game/support/GameFixture.h"
+#include "tests/game/support/SharedWindow.h"
 
 namespace {
 
 using testing_support::GameWorld;
-
-engine::IWindow* SharedWindow(std::string& error) {
-  // Never closed: closing unloads the GL driver, whose own allocations would then show up as
-  // leaks under the sanitizers.
-  static engine::IWindow* w = [&] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::WindowOptions o;
-    o.hidden = true;
-    return engine::CreateSdlWindow(o, error).release();
-  }();
-  return w;
-}
 
 engine::GameObject& Box(GameWorld& w, const char* name, glm::vec3 position, glm::vec3 scale, glm::vec4 color) {
   auto& o = w.CreateObject(name);
@@ -44,7 +32,7 @@ engine::GameObject& Box(GameWorld& w, const char* name, glm::vec3 position, glm:
 
 TEST(CameraView, TheFollowingViewShowsTheRunnerLowAndToTheLeftWithRoomAhead) {
   std::string error;
-  engine::IWindow* window = SharedWindow(error);
+  engine::IWindow* window = testing_support::SharedWindow(error);
   ASSERT_TRUE(window) << error;
   GameWorld w;
   engine::RegisterRenderComponents();

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "engine/assets/AssetDatabase.h"
-#include "engine/platform/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
@@ -17,25 +16,15 @@
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/BossBar.h"
 #include "tests/game/support/GameFixture.h"
+#include "tests/game/support/SharedWindow.h"
 
 using namespace testing_support;
 
 namespace {
 
-// One window for the whole binary, never closed (closing unloads the GL driver).
-engine::IWindow* SharedWindow(std::string& error) {
-  static engine::IWindow* w = [&] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::WindowOptions o;
-    o.hidden = true;
-    return engine::CreateSdlWindow(o, error).release();
-  }();
-  return w;
-}
-
 TEST(DuelScreenshot, TheEnemyFacesTheRunnerUnderTheLaserWithAHeadshotMessageAndTheBossBar) {
   std::string error;
-  engine::IWindow* window = SharedWindow(error);
+  engine::IWindow* window = testing_support::SharedWindow(error);
   ASSERT_TRUE(window) << error;
   GameWorld w;
   engine::UiSystem& ui = engine::InstallUi(w);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,13 @@
 #include "engine/di/Context.h"
 #include "engine/platform/PreferenceStore.h"
 #include "framework/saves/PrefsSaveManager.h"
+#include "engine/core/Contact.h"
+#include "engine/physics/Collider.h"
+#include "game/enemies/EnemiesRegistration.h"
+#include "game/enemies/Enemy.h"
 #include "game/level/Level.h"
+#include "game/weapons/Bullet.h"
+#include "game/weapons/WeaponsRegistration.h"
 #include "game/level/LevelRegistration.h"
 #include "game/level/LevelVisualizer.h"
 #include "engine/ui/Graphic.h"
@@ -51,6 +58,9 @@ class LevelFlow : public ::testing::Test {
   LevelFlow() {
     RegisterLevelTypes();
     RegisterMovementTypes();
+    engine::RegisterPhysicsComponents();
+    RegisterWeaponsTypes();
+    RegisterEnemiesTypes();
     auto& c = world.AddSystem<engine::di::Context>(world).container();
     c.BeginInstall();
     bus = &c.InstallSignalBus();
@@ -61,9 +71,12 @@ class LevelFlow : public ::testing::Test {
     c.DeclareSignalWithInterfaces<LevelLoadedSignal>();
     c.DeclareSignalWithInterfaces<LevelStartSignal>();
     c.DeclareSignalWithInterfaces<ResetDataSignal>();
+    c.DeclareSignalWithInterfaces<AddScoreSignal>();
+    c.DeclareSignalWithInterfaces<EnemyDiedSignal>();
     c.BindInstance<engine::PreferenceStore>(store);
     c.Bind<Tavrin::Services::Saves::ISaveManager, Tavrin::Services::Saves::PrefsSaveManager>().NonLazy();
     bus->Subscribe<Tavrin::Signals::ILoggableSignal>(&watcher, &Watcher::OnAny);
+    bus->Subscribe<AddScoreSignal>(this, &LevelFlow::OnScore);
     container = &c;  // installing finishes once the manager exists (Build), as in a scene
   }
 
@@ -79,6 +92,7 @@ class LevelFlow : public ::testing::Test {
       const std::string name = "level" + std::to_string(i);
       refs.byName[name] = &t.AddComponent<Level>();
       levels.emplace_back(name);
+      if (withEnemies) AddEnemy(t, true);
     }
     engine::Value config = engine::Value::Map{};
     config["_levels"] = levels;
@@ -89,6 +103,7 @@ class LevelFlow : public ::testing::Test {
       placedObject.SetActive(false);  // switched on with the scene, after installing
       refs.byName["placed"] = placed = &placedObject.AddComponent<Level>();
       config["_currentLevel"] = "placed";
+      if (withEnemies) AddEnemy(placedObject, false);
     }
     auto& go = world.CreateObject("Level Manager");
     go.SetActive(false);
@@ -107,6 +122,33 @@ class LevelFlow : public ::testing::Test {
     return m;
   }
 
+  // An enemy with a head inside a level (a template's, or one placed in the scene).
+  void AddEnemy(engine::GameObject& level, bool inTemplate) {
+    auto& e = inTemplate ? world.CreateTemplate("Enemy", &level.transform()) : world.CreateObject("Enemy", &level.transform());
+    auto& head = inTemplate ? world.CreateTemplate("Head", &e.transform()) : world.CreateObject("Head", &e.transform());
+    e.AddComponent<engine::CapsuleCollider>();
+    auto& enemy = e.AddComponent<Enemy>();
+    enemy.SetHeadCollider(&head.AddComponent<engine::SphereCollider>());
+  }
+
+  // Points the live level's enemy gives for one hit, as the score hears them.
+  std::int32_t PointsForHit(bool headshot) {
+    Enemy* enemy = manager->CurrentLevel()->gameObject().GetComponentInChildren<Enemy>();
+    if (!enemy) throw std::runtime_error("the live level has no enemy");
+    enemy->ResetOnLevelStart();
+    auto& shot = world.CreateObject("Bullet");
+    shot.AddComponent<Bullet>().Init(nullptr, 1);
+    engine::Collision c;
+    c.gameObject = &shot;
+    engine::Collider* struck = headshot ? enemy->HeadCollider() : enemy->GetComponent<engine::Collider>();
+    c.contacts.push_back({{}, {}, struck, nullptr, 0});
+    const std::size_t before = scores.size();
+    enemy->OnCollisionEnter(c);
+    world.DestroyImmediate(shot);
+    return scores.size() == before + 1 ? scores.back() : -100;
+  }
+  void OnScore(const AddScoreSignal& s) { scores.push_back(s.Amount()); }
+
   std::string LiveLevelName() const { return manager->CurrentLevel() ? manager->CurrentLevel()->gameObject().Name() : "none"; }
 
   testing_support::TestWorld world;
@@ -114,6 +156,8 @@ class LevelFlow : public ::testing::Test {
   engine::di::SignalBus* bus = nullptr;
   engine::di::Container* container = nullptr;
   bool withCounter = false;
+  bool withEnemies = false;
+  std::vector<std::int32_t> scores;
   engine::TextLabel* counterLabel = nullptr;
   Watcher watcher;
   Refs refs;
@@ -249,6 +293,30 @@ TEST_F(LevelFlow, ALevelPlacedInTheSceneStartsAtOnceWithIndexMinusOne) {
   world.Frame();
   EXPECT_EQ(watcher.loaded.back(), 2);
   EXPECT_TRUE(placedHandle.IsNull());
+}
+
+TEST_F(LevelFlow, AnEnemyScoresOneForTheBodyAndTwoForTheHeadTimesItsLevelsPlaceInTheList) {
+  withEnemies = true;
+  Build(2, 1);
+  world.Frames(2);
+  ASSERT_EQ(manager->CurrentLevelIndex(), 0);
+  EXPECT_EQ(PointsForHit(false), 1);
+  EXPECT_EQ(PointsForHit(true), 2);
+  bus->Broadcast<WinSignal>();
+  bus->Broadcast<EnterGameSignal>();
+  world.Frames(2);
+  ASSERT_EQ(manager->CurrentLevelIndex(), 1);
+  EXPECT_EQ(PointsForHit(false), 2);
+  EXPECT_EQ(PointsForHit(true), 4);
+}
+
+TEST_F(LevelFlow, AnEnemyOfALevelPlacedInTheSceneScoresNothing) {
+  withEnemies = true;
+  Build(2, 1, {}, true);
+  world.Frame();
+  ASSERT_EQ(manager->CurrentLevelIndex(), -1);
+  EXPECT_EQ(PointsForHit(false), 0);
+  EXPECT_EQ(PointsForHit(true), 0);
 }
 
 TEST_F(LevelFlow, ADataResetForgetsProgressAndConsentAndLoadsEntryZero) {

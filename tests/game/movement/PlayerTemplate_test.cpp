@@ -90,6 +90,8 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
   std::vector<Visit> visits{{&normal, w.time().TimeSinceStart()}};
   bool sawLadderPose = false, sawFlightPose = false, fakeHandHiddenOnLadder = false, ladderRigOnLadder = false;
   bool sameRigInFlight = false, suitOpenInFlight = false, poseClearedOnTransition = true;
+  // Climbing keeps the body upright and its heading (the street's +z); the flight faces its way again.
+  float lowestUpOnLadder = 1, climbHeading = 0, flightHeading = 0;
   GunStanceRigger* rigBeforeFlight = nullptr;
   const double startTime = w.time().TimeSinceStart();
   for (int i = 0; i < 400 && visits.size() < 6; ++i) {
@@ -100,12 +102,15 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
       sawLadderPose |= animator.GetBool(Player::kLadder);
       fakeHandHiddenOnLadder |= !fakeHand->ActiveSelf();
       ladderRigOnLadder |= player.Rigger() != stanceRig;
+      lowestUpOnLadder = std::min(lowestUpOnLadder, copy.transform().Up().y);
+      climbHeading = copy.transform().Forward().z;
     }
     if (now == &flight) {
       sawFlightPose |= animator.GetBool(Player::kJumpsuite);
       suitOpenInFlight |= player.GetJumpsuite()->Opened();
       // A jumpsuit track keeps whichever rig came before it (here the ladder's).
       sameRigInFlight |= player.Rigger() == rigBeforeFlight;
+      flightHeading = copy.transform().Forward().z;
     }
     if (now == player.TransitionTrack() && visits.size() == 4) rigBeforeFlight = player.Rigger();
     if (now == player.TransitionTrack() && visits.size() > 2)
@@ -126,6 +131,9 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
   EXPECT_TRUE(sawLadderPose);
   EXPECT_TRUE(fakeHandHiddenOnLadder);
   EXPECT_TRUE(ladderRigOnLadder);
+  EXPECT_GT(lowestUpOnLadder, 0.99f);
+  EXPECT_GT(climbHeading, 0.99f);
+  EXPECT_GT(flightHeading, 0.99f);
   EXPECT_TRUE(sawFlightPose);
   EXPECT_TRUE(suitOpenInFlight);
   EXPECT_TRUE(sameRigInFlight);

@@ -227,7 +227,10 @@ TEST_F(PlayerFixture, RunningIntoADuelZoneStopsTheRunnerThere) {
 
 TEST_F(PlayerFixture, AppearingZonesAndCameraTriggersActOnceWhenEntered) {
   auto& camera = w.CreateObject("Main Camera").AddComponent<CameraFollowing>();
+  camera.SwitchToFollowing();  // the level has started: a section switches the view at once
+  // Each volume stands apart, far from the runner, so that only the entry made here acts.
   auto& appearObject = w.CreateObject("Appearing zone");
+  appearObject.transform().SetPosition({50, 0, 0});
   appearObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
   auto& appearing = appearObject.AddComponent<EnemyAppearingZone>();
   auto& hidden = w.CreateObject("Hidden enemy");
@@ -235,12 +238,17 @@ TEST_F(PlayerFixture, AppearingZonesAndCameraTriggersActOnceWhenEntered) {
   hidden.SetActive(false);
   auto& anchor = w.CreateObject("Anchor").AddComponent<VerticalCameraAnchor>();
   auto& verticalObject = w.CreateObject("Vertical section");
+  verticalObject.transform().SetPosition({100, 0, 0});
   verticalObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
   auto& vertical = verticalObject.AddComponent<CameraSwitchingTrigger>();
   vertical.SetAnchor(&anchor);
   auto& backObject = w.CreateObject("End of section");
+  backObject.transform().SetPosition({150, 0, 0});
   backObject.AddComponent<engine::BoxCollider>().SetIsTrigger(true);
   backObject.AddComponent<CameraSwitchingTrigger>();
+  w.Frames(2);
+  ASSERT_FALSE(hidden.ActiveSelf());
+  ASSERT_EQ(camera.CurrentState(), CameraFollowing::State::Following);
 
   w.InStep([&] { r.player->OnTriggerStay(*appearObject.GetComponent<engine::Collider>()); });
   EXPECT_TRUE(hidden.ActiveSelf());

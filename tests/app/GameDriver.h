@@ -1,0 +1,153 @@
+#pragma once
+// Plays the shipped game scene as a person does: presses on the screen go through the input
+// queue and the user interface's pointer routing, a duel's shot is a press on the tap area
+// at the moment the laser lies on the enemy (or, for a deliberate miss, far from it).
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "app/Bootstrap.h"
+#include "app/GameStart.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/duel/ShootingZone.h"
+#include "game/enemies/Enemy.h"
+#include "game/level/Level.h"
+#include "game/level/LevelManager.h"
+#include "game/movement/Player.h"
+#include "game/weapons/Gun.h"
+#include "game/weapons/GunSwinger.h"
+#include "tests/support/TestDoubles.h"
+#include "tests/support/TestWorld.h"
+
+namespace testing_support {
+
+class GameDriver {
+ public:
+  explicit GameDriver(testing_support::TestWorld& world, std::shared_ptr<engine::PreferenceStore> store)
+      : _world(world), _ctx(app::Bootstrap(world, std::move(store))) {
+    engine::Random::Seed(11);
+    _ui = &engine::InstallUi(world);
+    app::StartGame(world, SWAYSHOT_SOURCE_DIR "/assets");
+  }
+
+  engine::di::Context& Context() const { return _ctx; }
+  LevelManager& Manager() const { return _ctx.container().Resolve<LevelManager>(); }
+  Player& Runner() const {
+    Player* p = Manager().Player();
+    if (!p) throw std::runtime_error("the level manager has no runner");
+    return *p;
+  }
+
+  engine::GameObject& Object(const char* name) const {
+    engine::GameObject* o = _world.Find(name);
+    if (!o) throw std::runtime_error(std::string("no object ") + name);
+    return *o;
+  }
+  bool Shown(const char* name) const {
+    engine::GameObject* o = _world.Find(name);
+    return o && o->ActiveInHierarchy();
+  }
+
+  // A press and release at a screen point (pixels, y up), routed in the next frame. The
+  // window reports pointers from the top left.
+  void Tap(glm::vec2 at) {
+    const glm::vec2 window{at.x, _ui->ScreenSize().y - at.y};
+    _world.input().PointerDown(window);
+    _world.input().PointerUp(window);
+    _world.Frame();
+  }
+  // A press in the middle of a widget on the screen.
+  void TapOn(const char* name) {
+    auto* rect = Object(name).GetComponent<engine::RectTransform>();
+    if (!rect) throw std::runtime_error(std::string(name) + " is not on the screen");
+    const engine::UiRect r = rect->ScreenRect();
+    Tap(r.Center());
+  }
+  // The tap area covers the screen; its middle is clear of every other widget.
+  void TapScreen() { Tap(_ui->ScreenSize() * 0.5f); }
+
+  // Frames until `done` holds (true) or `seconds` of game time have passed (false).
+  bool RunUntil(const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / TestWorld::kStep); ++i) {
+      if (done()) return true;
+      _world.Frame();
+    }
+    return done();
+  }
+
+  // The zone of the duel being fought, or null.
+  ShootingZone* DuelZone() const {
+    Level* level = Manager().CurrentLevel();
+    if (!level) return nullptr;
+    for (ShootingZone* z : level->gameObject().GetComponentsInChildren<ShootingZone>())
+      if (z->CurrentPlayer()) return z;
+    return nullptr;
+  }
+  bool Swinging() const {
+    GunSwinger* s = Runner().GunSwinger();
+    return s && s->InSwinging() && DuelZone();
+  }
+  // What the laser shows: the enemy whose collider the muzzle's line meets first, or null.
+  // Taken from the muzzle as it is drawn this frame, which is where a tap now fires; the
+  // beam's own length was measured a physics step earlier, before the rig turned the gun on.
+  Enemy* LaserEnemy(bool* onHead = nullptr) const {
+    Gun* gun = Runner().Gun();
+    engine::GameObject* muzzle = gun ? gun->SpawnPoint() : nullptr;
+    const auto* physics = _world.GetSystem<engine::PhysicsWorld>();
+    if (!muzzle || !physics || !gun->Config()) return nullptr;
+    engine::RaycastHit hit;
+    const engine::Transform& t = muzzle->transform();
+    if (!physics->Raycast(t.Position(), t.Forward(), gun->Config()->maxLaserDistance, &hit) || !hit.collider) return nullptr;
+    Enemy* enemy = hit.collider->gameObject().GetComponentInParent<Enemy>();
+    if (onHead) *onHead = enemy && hit.collider == enemy->HeadCollider();
+    return enemy;
+  }
+  // How far the laser's line passes from the enemy's middle.
+  float LaserMissDistance(const Enemy& enemy) const {
+    const engine::Transform& t = Runner().Gun()->SpawnPoint()->transform();
+    const glm::vec3 to = enemy.transform().Position() - t.Position();
+    return glm::length(to - t.Forward() * glm::dot(to, t.Forward()));
+  }
+
+  enum class Aim { Anywhere, Head, Body };
+  // Runs to the next duel and fires when the laser is on its enemy (on the part asked for).
+  // Returns that enemy.
+  Enemy* WinNextDuel(Aim aim = Aim::Anywhere, double seconds = 8) {
+    if (!RunUntil([&] { return Swinging(); }, seconds)) return nullptr;
+    Enemy* target = DuelZone()->TargetEnemy();
+    const auto onTarget = [&] {
+      bool head = false;
+      if (LaserEnemy(&head) != target) return false;
+      return aim == Aim::Anywhere || head == (aim == Aim::Head);
+    };
+    if (!RunUntil(onTarget, 4)) return nullptr;
+    TapScreen();
+    return target;
+  }
+  // Runs to the next duel and fires while the laser points well away from its enemy.
+  Enemy* MissNextDuel(double seconds = 8) {
+    if (!RunUntil([&] { return Swinging(); }, seconds)) return nullptr;
+    Enemy* target = DuelZone()->TargetEnemy();
+    if (!RunUntil([&] { return !LaserEnemy() && LaserMissDistance(*target) > 2.5f; }, 4)) return nullptr;
+    TapScreen();
+    return target;
+  }
+
+ private:
+  testing_support::TestWorld& _world;
+  engine::di::Context& _ctx;
+  engine::UiSystem* _ui = nullptr;
+};
+
+}  // namespace testing_support
