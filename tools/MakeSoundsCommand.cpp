@@ -1,5 +1,5 @@
 // swayshot-tools make-sounds: makes the game's sounds from their written parameters
-// (assets/sounds/sounds.json) and writes one WAV file per sound beside it. With --check it
+// (assets/sounds/sounds.params) and writes one WAV file per sound beside it. With --check it
 // writes nothing and fails when a file has drifted from its parameters.
 
 #include <cmath>
@@ -27,7 +27,7 @@ double Decibels(double v) { return v > 0 ? 20 * std::log10(v) : -120.0; }
 
 int RunMakeSounds(const MakeSoundsOptions& o) {
   namespace fs = std::filesystem;
-  const fs::path params = o.params.empty() ? engine::FindAssetsRoot() / "sounds" / "sounds.json" : fs::path(o.params);
+  const fs::path params = o.params.empty() ? engine::FindAssetsRoot() / "sounds" / "sounds.params" : fs::path(o.params);
   const fs::path out = o.out.empty() ? params.parent_path() : fs::path(o.out);
   const auto book = tools::sounds::ReadSoundBook(params);
   if (!o.check) fs::create_directories(out);
@@ -65,9 +65,9 @@ int RunMakeSounds(const MakeSoundsOptions& o) {
   return drifted ? 1 : 0;
 }
 
-tools::ToolCommand makeSounds{"make-sounds", "Make the game's sounds from assets/sounds/sounds.json", [](CLI::App& cmd) {
+tools::ToolCommand makeSounds{"make-sounds", "Make the game's sounds from assets/sounds/sounds.params", [](CLI::App& cmd) {
                                 auto o = std::make_shared<MakeSoundsOptions>();
-                                cmd.add_option("--params", o->params, "The parameter file (default: assets/sounds/sounds.json)");
+                                cmd.add_option("--params", o->params, "The parameter file (default: assets/sounds/sounds.params)");
                                 cmd.add_option("--out", o->out, "Where the WAV files go (default: beside the parameter file)");
                                 cmd.add_flag("--check", o->check, "Write nothing; fail when a file differs from its parameters");
                                 return [o] { return RunMakeSounds(*o); };

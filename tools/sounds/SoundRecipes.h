@@ -1,5 +1,6 @@
 #pragma once
-// The game's sounds as written parameters (assets/sounds/sounds.json) and the synthesizer
+// The game's sounds as written parameters (assets/sounds/sounds.params, JSON text; not named
+// .json, which the asset checker would read as an asset) and the synthesizer
 // that turns them into samples. Every sound is a sum of layers; a layer is an oscillator
 // (sine, square, saw, triangle or noise) with a pitch sweep, an envelope, filters, vibrato
 // and tremolo, struck once or at a list of times (with notes, for music). A sound is

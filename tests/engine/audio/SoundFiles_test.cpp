@@ -15,10 +15,10 @@ namespace {
 
 const fs::path kSounds = fs::path(SWAYSHOT_SOURCE_DIR) / "assets" / "sounds";
 
-// The shipped files are what their parameters make: edit sounds.json, then run
+// The shipped files are what their parameters make: edit sounds.params, then run
 // `swayshot-tools make-sounds` and commit both.
 TEST(SoundFiles, EveryFileIsWhatItsParametersMake) {
-  const SoundBook book = ReadSoundBook(kSounds / "sounds.json");
+  const SoundBook book = ReadSoundBook(kSounds / "sounds.params");
   std::set<std::string> named;
   for (const auto& recipe : book.sounds) {
     SCOPED_TRACE(recipe.name);
@@ -35,7 +35,7 @@ TEST(SoundFiles, EveryFileIsWhatItsParametersMake) {
 }
 
 TEST(SoundFiles, SoundsAreHeardButNeverClipAndLoopsJoinWithoutAClick) {
-  const SoundBook book = ReadSoundBook(kSounds / "sounds.json");
+  const SoundBook book = ReadSoundBook(kSounds / "sounds.params");
   for (const auto& recipe : book.sounds) {
     SCOPED_TRACE(recipe.name);
     const Wav wav = ReadWav(kSounds / (recipe.name + ".wav"));
