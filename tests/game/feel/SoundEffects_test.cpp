@@ -19,6 +19,8 @@
 #include "engine/ui/Selectable.h"
 #include "framework/saves/PrefsSaveManager.h"
 #include "game/duel/ShootingZone.h"
+#include "game/enemies/Boss.h"
+#include "game/enemies/BossTPPoint.h"
 #include "game/feel/FeelRegistration.h"
 #include "signals/CommonSignals.h"
 #include "tests/game/support/GameFixture.h"
@@ -205,6 +207,36 @@ TEST_F(SoundFixture, ABodyHitTheRunnersDeathAndTheStingers) {
   EXPECT_EQ(Count(SoundEffects::kLose), 1);
   w.bus.Broadcast(TavrinDemo::Signals::Common::EnterGameSignal());
   EXPECT_EQ(audio->MusicName(), SoundEffects::kMenuMusic);
+}
+
+TEST_F(SoundFixture, ABossClangsAtEveryHitAndWhooshesWhenItTeleports) {
+  std::vector<BossTPPoint*> points;
+  auto& p = w.CreateObject("Point", &w.level->transform());
+  p.transform().SetPosition({5, 1.2f, 20});
+  points.push_back(&p.AddComponent<BossTPPoint>());
+  auto bossFoe = w.MakeEnemy<Boss>("Boss", {0, 1.2f, 12}, &w.GunTemplate({.name = "Boss gun"}), &w.level->transform(),
+                                   [&](Boss& b) { b.SetBossData(3, "Big Bad", points); });
+  MakeSounds();
+  w.bus.Broadcast(ShootingStartedSignal(bossFoe.enemy));
+  auto hit = [&] {
+    auto& b = w.Instantiate(w.BulletTemplate(), {50, 50, 50}, glm::quat(1, 0, 0, 0));
+    b.GetComponent<Bullet>()->Init(r.player, 1);
+    engine::Collision c;
+    c.gameObject = &b;
+    c.contacts.push_back({{}, {}, bossFoe.bodyCollider, nullptr, 0});
+    w.InStep([&] { bossFoe.enemy->OnCollisionEnter(c); });
+    w.RunFor(1.0);
+  };
+  hit();  // to its one teleport point
+  EXPECT_EQ(Count(SoundEffects::kBossHit), 1);
+  EXPECT_EQ(Count(SoundEffects::kBossTeleport), 1);
+  hit();  // no point left: it fights on where it stands
+  EXPECT_EQ(Count(SoundEffects::kBossHit), 2);
+  EXPECT_EQ(Count(SoundEffects::kBossTeleport), 1);
+  hit();  // dead
+  EXPECT_EQ(Count(SoundEffects::kBossHit), 3);
+  EXPECT_EQ(Count(SoundEffects::kBossTeleport), 1);
+  EXPECT_EQ(Count(SoundEffects::kHitBody), 0);
 }
 
 TEST_F(SoundFixture, ButtonsOfTheSceneClick) {
