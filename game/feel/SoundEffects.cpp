@@ -31,6 +31,12 @@ constexpr float kSweepThreshold = 1e-3f;
 // How late a queued bullet may come and still belong to its volley, in scaled seconds.
 constexpr double kQueueSlack = 0.1;
 constexpr float kTeleportCheckDelay = Boss::kTeleportDelay + 0.05f;
+
+// Each signal only if the scene declares it: a scene without a pause has no pause to hold.
+template <class T, class F>
+void SubscribeIfDeclared(engine::di::SignalBus& bus, const engine::Object* owner, F fn) {
+  if (bus.IsDeclared<T>()) bus.Subscribe<T>(std::function<void(const T&)>(std::move(fn)), owner);
+}
 }  // namespace
 
 void SoundEffects::Describe(engine::TypeBuilder<SoundEffects>& t) {
@@ -107,15 +113,12 @@ void SoundEffects::OnCreate() {
 void SoundEffects::Subscribe() {
   if (!_bus || _subscribed) return;
   _subscribed = true;
-  // Each signal only if this scene declares it: a scene without a pause has no pause sound.
-  auto on = [this]<class T>(auto&& fn) {
-    if (_bus->IsDeclared<T>()) _bus->Subscribe<T>(std::function<void(const T&)>(fn), this);
-  };
-  on.template operator()<ShootingStartedSignal>([this](const ShootingStartedSignal& s) { OnShootingStarted(s); });
-  on.template operator()<EnemyDiedSignal>([this](const EnemyDiedSignal&) { Effect(kEnemyDeath); });
-  on.template operator()<WinSignal>([this](const WinSignal&) { Stinger(kWin); });
-  on.template operator()<LostSignal>([this](const LostSignal&) { Stinger(kLose); });
-  on.template operator()<LevelStartSignal>([this](const LevelStartSignal&) {
+  auto& bus = *_bus;
+  SubscribeIfDeclared<ShootingStartedSignal>(bus, this, [this](const ShootingStartedSignal& s) { OnShootingStarted(s); });
+  SubscribeIfDeclared<EnemyDiedSignal>(bus, this, [this](const EnemyDiedSignal&) { Effect(kEnemyDeath); });
+  SubscribeIfDeclared<WinSignal>(bus, this, [this](const WinSignal&) { Stinger(kWin); });
+  SubscribeIfDeclared<LostSignal>(bus, this, [this](const LostSignal&) { Stinger(kLose); });
+  SubscribeIfDeclared<LevelStartSignal>(bus, this, [this](const LevelStartSignal&) {
     _resyncSlowMotion = true;
     if (Player* p = FindPlayer()) Listen(*p);
     if (_audio) _audio->PlayMusic(kPlayMusic, _musicVolume);
@@ -124,13 +127,13 @@ void SoundEffects::Subscribe() {
     _resyncSlowMotion = true;
     if (_audio) _audio->PlayMusic(kMenuMusic, _musicVolume);
   };
-  on.template operator()<EnterGameSignal>(toMenu);
-  on.template operator()<ToMainMenuSignal>(toMenu);
-  on.template operator()<LevelRestartedSignal>([this](const LevelRestartedSignal&) { _resyncSlowMotion = true; });
-  on.template operator()<PauseSignal>([this](const PauseSignal&) {
+  SubscribeIfDeclared<EnterGameSignal>(bus, this, toMenu);
+  SubscribeIfDeclared<ToMainMenuSignal>(bus, this, toMenu);
+  SubscribeIfDeclared<LevelRestartedSignal>(bus, this, [this](const LevelRestartedSignal&) { _resyncSlowMotion = true; });
+  SubscribeIfDeclared<PauseSignal>(bus, this, [this](const PauseSignal&) {
     if (_audio) _audio->SetHeld(true);
   });
-  on.template operator()<UnpauseSignal>([this](const UnpauseSignal&) {
+  SubscribeIfDeclared<UnpauseSignal>(bus, this, [this](const UnpauseSignal&) {
     if (_audio) _audio->SetHeld(false);
   });
 }

@@ -239,6 +239,21 @@ TEST_F(SoundFixture, ABossClangsAtEveryHitAndWhooshesWhenItTeleports) {
   EXPECT_EQ(Count(SoundEffects::kHitBody), 0);
 }
 
+TEST_F(SoundFixture, APauseHoldsTheGamesSoundsWhileMusicAndClicksGoOn) {
+  using namespace TavrinDemo::Signals::Common;
+  w.bus.DeclareSignalWithInterfaces<PauseSignal>();
+  w.bus.DeclareSignalWithInterfaces<UnpauseSignal>();
+  auto& sounds = MakeSounds();
+  r.player->Gun()->Shoot();
+  w.bus.Broadcast<PauseSignal>();
+  sounds.PlayClick();
+  audio->Render(1.0);
+  EXPECT_EQ(audio->PlayingCount(), 2u);  // the held shot and the music; the click has played
+  w.bus.Broadcast<UnpauseSignal>();
+  audio->Render(1.0);
+  EXPECT_EQ(audio->PlayingCount(), 1u);
+}
+
 TEST_F(SoundFixture, ButtonsOfTheSceneClick) {
   auto& button = w.CreateObject("Play button").AddComponent<engine::Button>();
   MakeSounds();
