@@ -139,7 +139,7 @@ double Oscillator(Wave wave, double phase, double duty, Noise& noise) {
   const double p = phase - std::floor(phase);
   switch (wave) {
     case Wave::Sine: return std::sin(2 * std::numbers::pi * p);
-    case Wave::Square: return p < duty ? 1.0 : -1.0;
+    case Wave::Square: return (p < duty ? 1.0 : -1.0) - (2 * duty - 1);  // centred: no thump at a note's ends
     case Wave::Saw: return 2 * p - 1;
     case Wave::Triangle: return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
     case Wave::Noise: return noise.Next();
