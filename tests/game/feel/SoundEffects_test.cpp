@@ -22,6 +22,7 @@
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossTPPoint.h"
 #include "game/feel/FeelRegistration.h"
+#include "game/feel/SoundInstaller.h"
 #include "signals/CommonSignals.h"
 #include "tests/game/support/GameFixture.h"
 
@@ -304,6 +305,47 @@ TEST(SoundSwitch, TheMuteSettingSilencesEverythingAndSurvivesARestart) {
     EXPECT_TRUE(s.SoundOn());
     EXPECT_FALSE(audio.Muted());
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The installer binds SDL's device with every shipped sound, keeps a service already bound,
+// and leaves the scene silent (with an error) when another world holds the one mixer.
+TEST(SoundInstaller, BindsTheDeviceWithTheShippedSoundsOrKeepsTheOneBound) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestWorld w;
+  auto& installer = w.CreateObject("Scene context").AddComponent<SoundInstaller>();
+  {
+    engine::di::Container c;
+    c.BeginInstall();
+    installer.InstallBindings(c);
+    c.FinishInstall();
+    auto* audio = c.TryResolve<engine::Audio>();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->Mode(), engine::Audio::Output::Device);
+    EXPECT_EQ(audio->DriverName(), "dummy");
+    for (const char* name : SoundEffects::kAllSounds) EXPECT_TRUE(audio->Clip(name)) << name;
+  }
+  {
+    engine::di::Container c;
+    c.BeginInstall();
+    auto recording = std::make_shared<engine::Audio>(engine::Audio::Output::Manual);
+    c.BindInstance<engine::Audio, engine::Audio>(recording);
+    installer.InstallBindings(c);
+    c.FinishInstall();
+    EXPECT_EQ(c.TryResolve<engine::Audio>(), recording.get());
+
+    engine::di::Container other;
+    other.BeginInstall();
+    LogCapture log;
+    installer.InstallBindings(other);
+    other.FinishInstall();
+    EXPECT_EQ(other.TryResolve<engine::Audio>(), nullptr);
+    EXPECT_TRUE(log.Contains("this scene stays silent"));
+  }
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
