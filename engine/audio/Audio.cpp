@@ -80,7 +80,7 @@ Audio::Audio(Output output) : _output(output), _device(std::make_unique<Device>(
     }
   }
   if (!open) {
-    // Decoding needs an open mixer; without one every sound is missing, and says so once.
+    // Decoding needs an open mixer: without one every load fails and says why.
     Log::Error("Audio could not open even SDL's dummy driver: {}", error);
     return;
   }
