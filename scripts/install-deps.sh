@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsigc++-3.0-dev
   libnotify-dev libnotify-bin dunst dbus-daemon dbus-x11
   python3
+  # sound: mixing and decoding, and sox to measure recorded output in the tests
+  libsdl2-mixer-dev sox
 )
 
 # --- Analytics and local notifications -------------------------------------------------
