@@ -16,6 +16,7 @@
 #include "game/camera/CameraRegistration.h"
 #include "game/duel/DuelRegistration.h"
 #include "game/enemies/EnemiesRegistration.h"
+#include "game/feel/FeelRegistration.h"
 #include "game/inventory/InventoryRegistration.h"
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
@@ -31,6 +32,7 @@ void RegisterGameTypes() {
   RegisterDuelTypes();
   RegisterEnemiesTypes();
   RegisterCameraTypes();
+  RegisterFeelTypes();
   RegisterInventoryTypes();
   Tavrin::Services::Localization::RegisterLocalizationTypes();
   Tavrin::Services::Analytics::RegisterAnalyticsTypes();

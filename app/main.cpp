@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
     else if (!(window = engine::CreateSdlWindow(engine::WindowOptions{}, error)))
       engine::Log::Warning("could not open a window ({}): running headless", error);
   }
+  // A run without a window plays to nobody: keep it off the machine's sound card (tests, CI).
+  if (!window) setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/0);
   engine::World world;
   // Widgets and tweens run with or without a window.
   engine::InstallUi(world);
