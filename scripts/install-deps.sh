@@ -66,6 +66,9 @@ if [ "${1:-}" = arm64 ]; then
     [[ " ${HOST_ONLY[*]} " == *" $p "* ]] && continue
     [ "$(dpkg-query -W -f='${Multi-Arch}' "$p" 2>/dev/null)" = same ] && CROSS+=("$p:arm64")
   done
+  # SDL2_mixer pulls in a JACK development package through "libjack-dev | libjack-jackd2-dev";
+  # apt takes the first for amd64 and then cannot pair the arm64 side by itself: name it.
+  if [[ " ${CROSS[*]} " == *" libsdl2-mixer-dev:arm64 "* ]]; then CROSS+=(libjack-dev:arm64); fi
   cross_missing=()
   for p in "${CROSS[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

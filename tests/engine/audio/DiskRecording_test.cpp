@@ -98,7 +98,11 @@ TEST(DiskRecording, TheShotIsInTheDevicesOutputWhereItWasPlayed) {
   in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
   std::size_t onset = 0;
   while (onset < samples.size() && std::abs(samples[onset]) < 0.01f) ++onset;
-  EXPECT_NEAR(double(onset / 2) / engine::Audio::kRate, at, 0.005);
+  // The sound starts with the next chunk the device takes, so at most one chunk (1024 frames)
+  // after the moment it was played, however the device's thread was scheduled.
+  const double onsetAt = double(onset / 2) / engine::Audio::kRate;
+  EXPECT_GE(onsetAt, at - 0.002);
+  EXPECT_LE(onsetAt, at + 1024.0 / engine::Audio::kRate + 0.002);
 
   EXPECT_LT(RmsBySox(raw, at - 0.1, 0.1), 1e-4);  // silence before
   EXPECT_GT(RmsBySox(raw, at, 0.1), 0.05);        // the shot
