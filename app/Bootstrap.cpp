@@ -17,6 +17,7 @@
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
 #include "game/weapons/WeaponsRegistration.h"
+#include "shell/screens/ShellRegistration.h"
 
 namespace app {
 
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
   RegisterEnemiesTypes();
   RegisterCameraTypes();
   RegisterInventoryTypes();
+  RegisterShellTypes();
   Tavrin::Services::Localization::RegisterLocalizationTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterSplineComponents();
