@@ -4,63 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <functional>
 
-#include "engine/platform/Window.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Png.h"
-#include "engine/render/RenderSystem.h"
 #include "shell/screens/LostScreen.h"
 #include "shell/screens/MainMenuScreen.h"
 #include "shell/screens/PrivatePolicyScreen.h"
 #include "shell/screens/SettingsScreen.h"
 #include "shell/screens/WinScreen.h"
 #include "signals/CommonSignals.h"
-#include "tests/shell/screens/ShellFixture.h"
+#include "tests/shell/screens/ScreenShot.h"
 
 namespace {
 
 using namespace TavrinDemo::Signals::Common;
 using testing_support::ShellWorld;
-
-// One window for the whole binary, as large as the largest picture, never closed (closing
-// unloads the GL driver); smaller pictures use the bottom-left part of it.
-engine::IWindow* SharedWindow(std::string& error) {
-  static engine::IWindow* w = [&] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::WindowOptions o;
-    o.hidden = true;
-    o.width = 1080;
-    o.height = 1920;
-    return engine::CreateSdlWindow(o, error).release();
-  }();
-  return w;
-}
-
-// A street under the screens, as in play.
-void Backdrop(ShellWorld& w) {
-  auto& camera = w.CreateObject("Main Camera");
-  camera.transform().SetPosition({0, 2.4f, -6});
-  camera.transform().LookAt(glm::vec3(0, 1, 10));
-  camera.AddComponent<engine::Camera>();
-  auto& sun = w.CreateObject("Sun");
-  sun.transform().SetEulerAngles({50, -30, 0});
-  sun.AddComponent<engine::Light>();
-  auto& ground = w.CreateObject("Street");
-  ground.transform().SetLocalScale({3, 1, 8});
-  auto& street = ground.AddComponent<engine::MeshRenderer>();
-  street.SetPrimitive(engine::PrimitiveType::Plane);
-  street.Material().color = {0.45f, 0.45f, 0.48f, 1};
-  for (int i = 0; i < 6; ++i) {
-    auto& house = w.CreateObject("House");
-    house.transform().SetPosition({(i % 2 ? 1 : -1) * 9.0f, 3, 6.0f + 9 * (i / 2)});
-    house.transform().SetLocalScale({6, 6 + 2 * (i % 3), 7});
-    auto& r = house.AddComponent<engine::MeshRenderer>();
-    r.SetPrimitive(engine::PrimitiveType::Box);
-    r.Material().color = {0.55f + 0.08f * (i % 3), 0.42f, 0.36f, 1};
-  }
-}
 
 struct Shot {
   const char* name;
@@ -70,35 +27,15 @@ struct Shot {
 
 void Render(const Shot& shot, glm::ivec2 size) {
   std::string error;
-  engine::IWindow* window = SharedWindow(error);
+  engine::IWindow* window = testing_support::SharedWindow(error);
   ASSERT_TRUE(window) << error;
-  engine::RegisterRenderComponents();
   ShellWorld w;
-  w.ui.SetScreenSize(glm::vec2(size));
-  auto& renderer = w.AddSystem<engine::RenderSystem>(SWAYSHOT_SOURCE_DIR "/assets");
-  renderer.SetViewportSize(size);
-  Backdrop(w);
+  auto& renderer = testing_support::PrepareShot(w, size);
   w.Add(shot.prefab);
   w.Frame();
   shot.open(w);
   w.Frames(3);
-  engine::PixelImage img = renderer.ReadPixels();
-  window->SwapBuffers();
-  std::filesystem::create_directories(SWAYSHOT_BINARY_DIR "/screenshots");
-  const std::string path =
-      std::string(SWAYSHOT_BINARY_DIR "/screenshots/") + shot.name + "-" + std::to_string(size.x) + "x" + std::to_string(size.y) + ".png";
-  ASSERT_TRUE(engine::WritePng(path, img, error)) << error;
-  ASSERT_EQ(img.width, size.x);
-  // The screen's panel and buttons cover much of the middle: many pixels differ from the
-  // backdrop's corner colour there.
-  int differing = 0;
-  const std::uint8_t* corner = img.At(2, 2);
-  for (int y = size.y / 4; y < size.y * 3 / 4; y += 4)
-    for (int x = 0; x < size.x; x += 4) {
-      const std::uint8_t* p = img.At(x, y);
-      differing += (std::abs(p[0] - corner[0]) + std::abs(p[1] - corner[1]) + std::abs(p[2] - corner[2])) > 30 ? 1 : 0;
-    }
-  EXPECT_GT(differing, size.x * size.y / 200) << path;
+  testing_support::WriteShot(*window, renderer, shot.name, size);
 }
 
 class ScreenShots : public ::testing::TestWithParam<Shot> {};

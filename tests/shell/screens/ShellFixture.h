@@ -41,7 +41,8 @@ class RecordingOpenerInstaller : public engine::di::Installer {
 
 class ShellWorld : public TestWorld {
  public:
-  explicit ShellWorld(std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>())
+  // Unless `start` is false the scene starts at once; otherwise add to it, then Start().
+  explicit ShellWorld(std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>(), bool start = true)
       : prefs(std::move(store)), ctx(app::Bootstrap(*this, prefs)), ui(engine::InstallUi(*this)),
         db(AddSystem<engine::AssetDatabase>(*this, SWAYSHOT_SOURCE_DIR "/assets")) {
     table = db.LoadConfig<Tavrin::Services::Localization::LocalizationManagerSO>("localization/Localization.json");
@@ -52,6 +53,11 @@ class ShellWorld : public TestWorld {
     scene->AddComponent<SaveManagerInstaller>();
     scene->AddComponent<SceneAssetInstallers>().localization = table;
     opener = scene->AddComponent<RecordingOpenerInstaller>().opener;
+    if (start) Start();
+  }
+
+  // Installs the scene and switches it on.
+  void Start() {
     scene->SetActive(true);
     bus = &ctx.container().Resolve<engine::di::SignalBus>();
   }
