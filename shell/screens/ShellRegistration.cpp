@@ -1,6 +1,7 @@
 #include "shell/screens/ShellRegistration.h"
 
 #include "engine/core/Reflection.h"
+#include "shell/screens/BackKeyHandler.h"
 #include "shell/screens/GameScreen.h"
 #include "shell/screens/LastChanceScreen.h"
 #include "shell/screens/LoadingScreen.h"
@@ -27,6 +28,7 @@ void RegisterShellTypes() {
     r.Register<SettingsScreen>("SettingsScreen");
     r.Register<WinScreen>("WinScreen");
     r.Register<UrlOpenerInstaller>("UrlOpenerInstaller");
+    r.Register<BackKeyHandler>("BackKeyHandler");
     return true;
   }();
   (void)once;

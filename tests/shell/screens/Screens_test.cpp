@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Selectable.h"
 #include "framework/localization/Localizable.h"
+#include "shell/screens/BackKeyHandler.h"
 #include "shell/screens/GameScreen.h"
 #include "shell/screens/LastChanceScreen.h"
 #include "shell/screens/LoadingScreen.h"
@@ -167,6 +168,38 @@ TEST(Screens, TappedButtonsFireTheirSignals) {
                                       "menu", "enter",    "menu",  "enter(restart)", "menu"};
   EXPECT_EQ(heard.seen, want);
   EXPECT_EQ(s.Open(), "Main menu screen");
+}
+
+TEST(Screens, BackClosesTheTopMostClosableScreenAndPausesInPlay) {
+  ShellWorld w;
+  Screens s(w);
+  auto& back = w.CreateObject("Back key").AddComponent<BackKeyHandler>();
+  back.gameScreen = &s.game;
+  back.closableScreens = {&s.pause, &s.settings, &s.lastChance};
+  back.modalScreens = {&s.consent};
+  auto press = [&] {
+    w.input().TapKey(engine::Key::Escape);
+    w.Frames(2);
+  };
+  w.bus->Broadcast<ToMainMenuSignal>();
+  press();  // nothing to close, not in play
+  EXPECT_EQ(s.Open(), "Main menu screen");
+  w.bus->Broadcast<SettingsSignal>();
+  press();
+  EXPECT_EQ(s.Open(), "Main menu screen");
+  w.bus->Broadcast<EnterGameSignal>();
+  press();
+  EXPECT_EQ(s.Open(), "Game screen Pause screen");
+  w.bus->Broadcast<SettingsSignal>();  // above the pause screen
+  press();
+  EXPECT_EQ(s.Open(), "Game screen Pause screen");
+  press();  // unpauses: the pause screen closes on its own signal
+  EXPECT_EQ(s.Open(), "Game screen");
+  // Nothing gets past the consent screen: it stays, and play is not paused under it.
+  w.bus->Broadcast<OpenPrivacyScreenSignal>();
+  w.Frame();
+  press();
+  EXPECT_EQ(s.Open(), "Game screen Consent screen");
 }
 
 TEST(Consent, AFreshInstallStopsTimeUntilThePlayerAgreesAndThenNeverAsksAgain) {
