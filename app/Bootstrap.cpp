@@ -11,6 +11,7 @@
 #include "engine/ui/UiComponents.h"
 #include "framework/localization/LocalizationManagerSO.h"
 #include "game/camera/CameraRegistration.h"
+#include "game/debug/DebugRegistration.h"
 #include "game/duel/DuelRegistration.h"
 #include "game/enemies/EnemiesRegistration.h"
 #include "game/inventory/InventoryRegistration.h"
@@ -31,6 +32,7 @@ void RegisterGameTypes() {
   RegisterCameraTypes();
   RegisterInventoryTypes();
   RegisterShellTypes();
+  RegisterLevelDebugTypes();
   Tavrin::Services::Localization::RegisterLocalizationTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterSplineComponents();

@@ -17,6 +17,7 @@
 #include "game/inventory/InventoryPage.h"
 #include "game/inventory/InventoryScreen.h"
 #include "game/inventory/WeaponInventory.h"
+#include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 #include "game/level/Score.h"
 #include "game/movement/Player.h"
@@ -42,9 +43,11 @@ class InventoryWorld : public ShellWorld {
 
   // Without `guns` the shipped weapon list is used. Unless `settle` is false, the first
   // frames run: the score is read, the runner is made and the cells exist.
-  explicit InventoryWorld(int score, std::optional<std::vector<GunSpec>> guns = std::nullopt, bool settle = true)
+  // `levels` empty level templates make the level manager's list.
+  explicit InventoryWorld(int score, std::optional<std::vector<GunSpec>> guns = std::nullopt, bool settle = true,
+                          int levels = 0)
       : ShellWorld(StoreWithScore(score), false) {
-    Rig();
+    Rig(levels);
     Start();
     if (guns) {
       weaponry = std::make_shared<WeaponrySO>();
@@ -90,7 +93,7 @@ class InventoryWorld : public ShellWorld {
   std::shared_ptr<WeaponrySO> weaponry;
 
  private:
-  void Rig() {
+  void Rig(int levels) {
     const auto layers = db.LoadConfig<engine::PhysicsLayersConfig>("configs/physics_layers.json");
     AddSystem<engine::PhysicsWorld>(engine::PhysicsLayers::FromConfig(*layers));
     auto& manager = CreateObject("Level Manager", &scene->transform());
@@ -99,6 +102,14 @@ class InventoryWorld : public ShellWorld {
     refs.byName["player"] = db.LoadTemplate("prefabs/player.json").GetComponent<::Player>();
     engine::Value fields = engine::Value::Map{};
     fields["playerTemplate"] = "player";
+    engine::Value::Array list;
+    for (int i = 0; i < levels; ++i) {
+      const std::string name = "Level " + std::to_string(i);
+      auto& level = CreateTemplate(name);
+      refs.byName[name] = &level.AddComponent<::Level>();
+      list.push_back(name);
+    }
+    fields["_levels"] = list;
     engine::ReadFields(engine::TypeInfoOf<LevelManager>(), levelManager, fields, refs);
     scene->AddComponent<LevelManagerInstaller>().SetLevelManager(levelManager);
     scoreObject = &CreateObject("Score", &scene->transform());
