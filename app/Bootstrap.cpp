@@ -14,6 +14,7 @@
 #include "framework/analytics/AnalyticsSettingsSO.h"
 #include "game/analytics/GameAnalyticsRegistration.h"
 #include "game/camera/CameraRegistration.h"
+#include "game/debug/DebugRegistration.h"
 #include "game/duel/DuelRegistration.h"
 #include "game/enemies/EnemiesRegistration.h"
 #include "game/feel/FeelRegistration.h"
@@ -21,6 +22,7 @@
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
 #include "game/weapons/WeaponsRegistration.h"
+#include "shell/screens/ShellRegistration.h"
 
 namespace app {
 
@@ -34,6 +36,8 @@ void RegisterGameTypes() {
   RegisterCameraTypes();
   RegisterFeelTypes();
   RegisterInventoryTypes();
+  RegisterShellTypes();
+  RegisterLevelDebugTypes();
   Tavrin::Services::Localization::RegisterLocalizationTypes();
   Tavrin::Services::Analytics::RegisterAnalyticsTypes();
   RegisterGameAnalyticsTypes();

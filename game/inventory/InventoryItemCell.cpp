@@ -1,0 +1,124 @@
+#include "game/inventory/InventoryItemCell.h"
+
+#include <cctype>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "framework/localization/Localizable.h"
+#include "framework/localization/TextFormat.h"
+#include "game/level/Score.h"
+
+namespace {
+constexpr glm::vec4 kOpen{1, 1, 1, 1};
+constexpr glm::vec4 kGreyed{0.5f, 0.5f, 0.5f, 0.5f};
+}  // namespace
+
+void InventoryItemCell::OnCreate() {
+  _button = GetComponent<engine::Button>();
+  if (engine::TextLabel* name = _itemName.Get()) _textColor = name->Color();
+}
+
+void InventoryItemCell::OnDestroy() {
+  if (Score* score = _score.Get()) score->Modified.Unsubscribe(this, &InventoryItemCell::TryUnlockItem);
+}
+
+void InventoryItemCell::Init(std::shared_ptr<IEquipable> equipable, Score& currency) {
+  _score = &currency;
+  _equipable = std::move(equipable);
+  if (engine::Image* image = _itemImage.Get()) image->SetSprite(_equipable->GetSprite());
+  if (engine::TextLabel* name = _itemName.Get()) {
+    std::string text = _equipable->GetName();
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name->SetText(std::move(text));
+  }
+  ShowCount(_priceText, "{0}", _equipable->GetCost());
+  currency.Modified.Subscribe(this, &InventoryItemCell::TryUnlockItem);
+  UpdateVisuals();
+  TryUnlockItem(currency);
+  if (engine::Button* button = _button.Get())
+    button->onClick.AddListener(this, &InventoryItemCell::OnSelection);
+  else
+    engine::Log::Error("inventory cell '{}' has no button on its object", gameObject().Name());
+}
+
+void InventoryItemCell::ShowCount(const engine::Handle<engine::TextLabel>& label, const char* fallback, std::int32_t value) {
+  engine::TextLabel* text = label.Get();
+  if (!text) return;
+  const Tavrin::Services::Localization::FormatArgs args{engine::Value(value)};
+  if (auto* localized = text->GetComponent<Tavrin::Services::Localization::Localizable>())
+    localized->UpdateParams(args);
+  else
+    text->SetText(Tavrin::Services::Localization::FormatText(fallback, args));
+}
+
+void InventoryItemCell::TryUnlockItem(Score& currency) {
+  if (!_equipable) return;
+  if (currency.Amount() < _equipable->GetCost())
+    _equipable->Lock();
+  else
+    _equipable->Unlock();
+  UpdateVisuals();
+}
+
+void InventoryItemCell::UpdateVisuals() {
+  const bool open = _equipable && _equipable->IsUnlocked();
+  if (engine::Image* image = _itemImage.Get()) image->SetColor(open ? kOpen : kGreyed);
+  if (engine::Image* frame = _frameImage.Get()) frame->SetColor(open ? kOpen : kGreyed);
+  if (engine::TextLabel* name = _itemName.Get())
+    name->SetColor(open ? _textColor : glm::vec4(glm::vec3(_textColor) * 0.5f, 0.5f));
+}
+
+void InventoryItemCell::OnSelection() {
+  if (_equipable) Selected.Invoke(*this, *_equipable);
+}
+
+void InventoryItemCell::HideSelection() {
+  if (engine::RectTransform* popup = _infoPopup.Get()) popup->gameObject().SetActive(false);
+  if (engine::Image* border = _selectedBorder.Get()) border->SetEnabled(false);
+  _isActive = false;
+}
+
+void InventoryItemCell::ShowSelection() {
+  if (_equipable && _equipable->IsUnlocked()) {
+    if (engine::Image* border = _selectedBorder.Get()) border->SetEnabled(true);
+    _isActive = true;
+    return;
+  }
+  PopupAnimation();
+}
+
+engine::RoutineHandle InventoryItemCell::PopupAnimation() {
+  if (_tween) return {};
+  return StartRoutine(Popup());
+}
+
+engine::Routine InventoryItemCell::Popup() {
+  engine::RectTransform* popup = _infoPopup.Get();
+  if (!popup || !_equipable) co_return;
+  popup->gameObject().SetActive(true);
+  ShowCount(_infoPopupText, kRequiredScore, _equipable->GetCost());
+  engine::Transform& scale = popup->transform();
+  scale.SetLocalScale(glm::vec3(0));
+  engine::TweenHandle grow = engine::TweenScale(scale, 1, 0.2f);
+  // The punch starts from the grown popup; nobody waits for it.
+  const engine::Handle<engine::RectTransform> target = popup;
+  grow->OnComplete([target] {
+    if (engine::RectTransform* p = target.Get()) engine::PunchScale(p->transform(), glm::vec3(0.1f), 0.5f, 2, 1);
+  });
+  _tween = grow;
+  // Named, not a temporary: g++ 12 destroys a temporary awaiter's function twice.
+  const engine::Until grown{[grow] { return !grow->IsActive(); }};
+  co_await grown;
+  co_await engine::RealSeconds{1.0};
+  popup = _infoPopup.Get();
+  if (!popup) {
+    _tween = nullptr;
+    co_return;
+  }
+  engine::TweenHandle shrink = engine::TweenScale(popup->transform(), 0, 0.2f);
+  _tween = shrink;
+  const engine::Until shrunk{[shrink] { return !shrink->IsActive(); }};
+  co_await shrunk;
+  if ((popup = _infoPopup.Get())) popup->gameObject().SetActive(false);
+  _tween = nullptr;
+}

@@ -1,0 +1,5 @@
+#include "game/inventory/WeaponrySO.h"
+
+#include "game/weapons/Gun.h"
+
+void WeaponrySO::Describe(engine::TypeBuilder<WeaponrySO>& t) { t.Field("Weapons", &WeaponrySO::Weapons); }
