@@ -89,8 +89,9 @@ TEST(DuelScreenshot, TheEnemyFacesTheRunnerUnderTheLaserWithAHeadshotMessageAndT
 
   engine::PixelImage img = renderer.ReadPixels();
   window->SwapBuffers();
-  std::filesystem::create_directories(SWAYSHOT_BINARY_DIR "/screenshots");
-  const std::string path = SWAYSHOT_BINARY_DIR "/screenshots/enemy_duel.png";
+  const std::filesystem::path folder = std::filesystem::path(SWAYSHOT_BINARY_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "enemy_duel.png").string();
   ASSERT_TRUE(engine::WritePng(path, img, error)) << error;
 
   // The bar's red fill across the top and the yellow message are on the screen.

@@ -72,9 +72,10 @@ inline void WriteShot(engine::IWindow& window, engine::RenderSystem& renderer, c
   std::string error;
   engine::PixelImage img = renderer.ReadPixels();
   window.SwapBuffers();
-  std::filesystem::create_directories(SWAYSHOT_BINARY_DIR "/screenshots");
-  const std::string path =
-      std::string(SWAYSHOT_BINARY_DIR "/screenshots/") + name + "-" + std::to_string(size.x) + "x" + std::to_string(size.y) + ".png";
+  // Beside the build folders, in build/screenshots/, with every other picture the tests take.
+  const std::filesystem::path folder = std::filesystem::path(SWAYSHOT_BINARY_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / (name + "-" + std::to_string(size.x) + "x" + std::to_string(size.y) + ".png")).string();
   ASSERT_TRUE(engine::WritePng(path, img, error)) << error;
   ASSERT_EQ(img.width, size.x);
   int differing = 0;
