@@ -36,12 +36,14 @@ $(SANITIZE)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSWAYSHOT_SANITIZE=ON -DSWAYSHOT_BENCH=OFF
 
-# Mesa's on-disk shader cache runs a thread whose dynamic TLS the leak checker's tracer trips
-# over at exit ("Tracer caught signal 11"); the tests gain nothing from that cache.
+# The leak checker's tracer trips over the dynamic TLS of the GL driver's threads at exit
+# ("Tracer caught signal 11", depending on the process's memory layout): it does not follow
+# __tls_get_addr (leaks are still found; only blocks held through dynamic TLS go unscanned), and
+# Mesa's on-disk shader cache, whose thread did the same, is off; the tests gain nothing from it.
 sanitize: deps $(SANITIZE)/build.ninja
 	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	cd $(SANITIZE) && MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0 \
 	  SWAYSHOT_SANITIZED=1 ctest --output-on-failure -j $(JOBS) --timeout 900
 
 # The ARM64 build under qemu-user, the x86-64/ARM64 determinism check and the GL ES 3.0-only
