@@ -13,14 +13,24 @@
 
 namespace engine {
 
-// Latin-1: ASCII and the accented letters of the western European languages.
-static constexpr int kFirst = 32, kCount = 224;
+// The baked ranges, one after the other in the glyph tables: Latin-1 (ASCII and the accented
+// letters of the western European languages) and the Cyrillic block the Russian texts use.
+static constexpr int kFirst = 32, kLatinCount = 224;
+static constexpr int kCyrillicFirst = 0x400, kCyrillicCount = 0x60;
+static constexpr int kCount = kLatinCount + kCyrillicCount;
 
 namespace {
 int GlyphIndex(char32_t c) {
-  if (c >= static_cast<char32_t>(kFirst) && c < static_cast<char32_t>(kFirst + kCount)) return static_cast<int>(c) - kFirst;
-  return '?' - kFirst;  // outside the baked range
+  const auto in = [c](int first, int count) {
+    return c >= static_cast<char32_t>(first) && c < static_cast<char32_t>(first + count);
+  };
+  if (in(kFirst, kLatinCount)) return static_cast<int>(c) - kFirst;
+  if (in(kCyrillicFirst, kCyrillicCount)) return kLatinCount + static_cast<int>(c) - kCyrillicFirst;
+  return '?' - kFirst;  // outside the baked ranges
 }
+
+// The code point of a glyph table index.
+int CodepointOf(int index) { return index < kLatinCount ? kFirst + index : kCyrillicFirst + index - kLatinCount; }
 }  // namespace
 
 struct Font::Impl {
@@ -92,7 +102,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
   f->_lineHeight = static_cast<float>(ascent - descent + gap) * im.unitScale;
   for (int i = 0; i < kCount; ++i) {
     int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&im.info, kFirst + i, &adv, &lsb);
+    stbtt_GetCodepointHMetrics(&im.info, CodepointOf(i), &adv, &lsb);
     im.advances[i] = static_cast<float>(adv) * im.unitScale;
   }
   return f;
@@ -111,7 +121,15 @@ const Font::Impl::Baked& Font::Impl::Bake(int size) const {
     b.atlas.pixels.assign(static_cast<std::size_t>(w) * h, 0);
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, b.atlas.pixels.data(), w, h, 0, 1, nullptr)) break;
-    const int ok = stbtt_PackFontRange(&pc, file.data(), 0, static_cast<float>(size), kFirst, kCount, b.chars.data());
+    stbtt_pack_range ranges[2] = {};
+    ranges[0].font_size = ranges[1].font_size = static_cast<float>(size);
+    ranges[0].first_unicode_codepoint_in_range = kFirst;
+    ranges[0].num_chars = kLatinCount;
+    ranges[0].chardata_for_range = b.chars.data();
+    ranges[1].first_unicode_codepoint_in_range = kCyrillicFirst;
+    ranges[1].num_chars = kCyrillicCount;
+    ranges[1].chardata_for_range = b.chars.data() + kLatinCount;
+    const int ok = stbtt_PackFontRanges(&pc, file.data(), 0, ranges, 2);
     stbtt_PackEnd(&pc);
     if (ok) break;
   }

@@ -46,6 +46,25 @@ TEST(FontTest, MeasuresWrapsAndAligns) {
   EXPECT_LE(q.back().max.y, 200.5f);
 }
 
+TEST(FontTest, RussianTextDrawsItsOwnLetters) {
+  auto font = LoadFont();
+  ASSERT_TRUE(font);
+  // The settings offer Russian: its letters are baked, not drawn as the question mark.
+  const UiRect rect{{0, 0}, {400, 100}};
+  const auto quadOf = [&](const std::string& text) {
+    std::vector<GlyphQuad> q;
+    font->Layout(text, 30, rect, TextAnchor::MiddleLeft, false, q);
+    return q;
+  };
+  const auto mark = quadOf("?");
+  for (const char* letter : {"\u0416", "\u0448", "\u0401", "\u044F"}) {  // Ж ш Ё я
+    const auto q = quadOf(letter);
+    ASSERT_EQ(q.size(), 1u) << letter;
+    EXPECT_NE(q[0].uvMin, mark[0].uvMin) << letter;
+  }
+  EXPECT_GT(font->Measure("\u0428\u0428\u0428", 30, 0).x, font->Measure("???", 30, 0).x);  // Ш is wide
+}
+
 TEST(FontTest, LabelsMeasuredWithTheFontWrapInLayouts) {
   auto font = LoadFont();
   ASSERT_TRUE(font);
