@@ -36,7 +36,7 @@ inline std::shared_ptr<MemoryStore> StoreWithScore(int score) {
 
 class InventoryWorld : public ShellWorld {
  public:
-  struct GunSpec {
+  struct GunEntry {
     std::string name;
     std::int32_t cost;
   };
@@ -44,7 +44,7 @@ class InventoryWorld : public ShellWorld {
   // Without `guns` the shipped weapon list is used. Unless `settle` is false, the first
   // frames run: the score is read, the runner is made and the cells exist.
   // `levels` empty level templates make the level manager's list.
-  explicit InventoryWorld(int score, std::optional<std::vector<GunSpec>> guns = std::nullopt, bool settle = true,
+  explicit InventoryWorld(int score, std::optional<std::vector<GunEntry>> guns = std::nullopt, bool settle = true,
                           int levels = 0)
       : ShellWorld(StoreWithScore(score), false) {
     Rig(levels);
@@ -57,12 +57,12 @@ class InventoryWorld : public ShellWorld {
     if (settle) Frames(3);
   }
 
-  Gun* MakeGun(const GunSpec& spec) {
-    auto& t = CreateTemplate(spec.name);
+  Gun* MakeGun(const GunEntry& entry) {
+    auto& t = CreateTemplate(entry.name);
     auto& gun = t.AddComponent<PlayerGun>();
     auto config = std::make_shared<GunConfig>();
-    config->name = spec.name;
-    config->cost = spec.cost;
+    config->name = entry.name;
+    config->cost = entry.cost;
     gun.SetConfig(config);
     return &gun;
   }

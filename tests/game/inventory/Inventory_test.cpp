@@ -16,10 +16,10 @@
 namespace {
 
 using testing_support::InventoryWorld;
-using Spec = InventoryWorld::GunSpec;
+using Entry = InventoryWorld::GunEntry;
 
-std::vector<Spec> Guns(int n) {
-  std::vector<Spec> out;
+std::vector<Entry> Guns(int n) {
+  std::vector<Entry> out;
   for (int i = 0; i < n; ++i) out.push_back({"gun " + std::to_string(i), i * 10});
   return out;
 }
@@ -51,7 +51,7 @@ TEST(WeaponInventory, NineGunsFillOnePageTenMakeTwoAndNineteenThree) {
 
 TEST(WeaponInventory, AnEmptyListMakesNoPagesSelectsNothingAndSaysSo) {
   testing_support::LogCapture log;
-  InventoryWorld w(0, std::vector<Spec>{});
+  InventoryWorld w(0, std::vector<Entry>{});
   EXPECT_TRUE(w.inventory->IsInitialized());
   EXPECT_TRUE(w.inventory->InventoryPages().empty());
   EXPECT_TRUE(log.Contains("has no guns to offer"));
@@ -61,12 +61,12 @@ TEST(WeaponInventory, AnEmptyListMakesNoPagesSelectsNothingAndSaysSo) {
 }
 
 TEST(WeaponInventory, CellsGoCheapestFirstAndEqualPricesKeepTheirListOrder) {
-  InventoryWorld w(0, std::vector<Spec>{{"Third", 300}, {"First", 0}, {"Tie A", 100}, {"Tie B", 100}, {"Tie C", 100}});
+  InventoryWorld w(0, std::vector<Entry>{{"Third", 300}, {"First", 0}, {"Tie A", 100}, {"Tie B", 100}, {"Tie C", 100}});
   EXPECT_EQ(w.CellNames(), (std::vector<std::string>{"First", "Tie A", "Tie B", "Tie C", "Third"}));
 }
 
 TEST(WeaponInventory, GunsUnlockAtTheScoresChangeAndLockAgainWhenItIsReset) {
-  InventoryWorld w(150, std::vector<Spec>{{"Free", 0}, {"Hundred", 100}, {"Two hundred", 200}});
+  InventoryWorld w(150, std::vector<Entry>{{"Free", 0}, {"Hundred", 100}, {"Two hundred", 200}});
   auto cells = w.Cells();
   auto locked = [&] {
     std::vector<bool> out;
@@ -83,7 +83,7 @@ TEST(WeaponInventory, GunsUnlockAtTheScoresChangeAndLockAgainWhenItIsReset) {
 }
 
 TEST(InventoryItemCell, ALockedCellIsGreyedAndAPriceMetExactlyRestoresIt) {
-  InventoryWorld w(249, std::vector<Spec>{{"Free", 0}, {"Sawn off", 250}});
+  InventoryWorld w(249, std::vector<Entry>{{"Free", 0}, {"Sawn off", 250}});
   InventoryItemCell& cell = *w.Cells()[1];
   auto* frame = w.Find(cell.gameObject(), "Gun cell")->GetComponent<engine::Image>();
   auto* picture = w.Find(cell.gameObject(), "Picture")->GetComponent<engine::Image>();
@@ -102,7 +102,7 @@ TEST(InventoryItemCell, ALockedCellIsGreyedAndAPriceMetExactlyRestoresIt) {
 }
 
 TEST(InventoryItemCell, ANameColourWithItsOwnAlphaKeepsItWhileOpenAndTakesExactlyAHalfWhenLocked) {
-  InventoryWorld w(100, std::vector<Spec>{{"Free", 0}});
+  InventoryWorld w(100, std::vector<Entry>{{"Free", 0}});
   // A cell made from the shipped template with a designer's colour for the name.
   auto& holder = w.CreateObject("Holder", &w.inventory->InventoryPages()[0]->transform());
   holder.SetActive(false);
@@ -119,7 +119,7 @@ TEST(InventoryItemCell, ANameColourWithItsOwnAlphaKeepsItWhileOpenAndTakesExactl
 }
 
 TEST(WeaponInventory, ALevelLoadSelectsAndEquipsTheCheapestGunAndATapOnALockedGunChangesNothing) {
-  InventoryWorld w(100, std::vector<Spec>{{"Expensive", 500}, {"Free", 0}, {"Hundred", 100}});
+  InventoryWorld w(100, std::vector<Entry>{{"Expensive", 500}, {"Free", 0}, {"Hundred", 100}});
   ASSERT_NE(w.levelManager->Player(), nullptr);
   w.bus->Broadcast(LevelLoadedSignal(0));
   auto cells = w.Cells();
@@ -149,7 +149,7 @@ TEST(WeaponInventory, ALevelLoadSelectsAndEquipsTheCheapestGunAndATapOnALockedGu
 }
 
 TEST(WeaponInventory, ALevelLoadBeforeTheScoreIsReadIsServedOnceTheCellsExist) {
-  InventoryWorld w(0, std::vector<Spec>{{"Ten", 10}, {"Free", 0}}, false);
+  InventoryWorld w(0, std::vector<Entry>{{"Ten", 10}, {"Free", 0}}, false);
   w.bus->Broadcast(LevelLoadedSignal(0));
   EXPECT_FALSE(w.inventory->IsInitialized());
   EXPECT_EQ(w.inventory->CurrentSelectedEquipable(), nullptr);
@@ -161,7 +161,7 @@ TEST(WeaponInventory, ALevelLoadBeforeTheScoreIsReadIsServedOnceTheCellsExist) {
 }
 
 TEST(WeaponInventory, ALockedCheapestGunAtALevelLoadKeepsThePreviousChoiceAndShowsItsPopup) {
-  InventoryWorld w(100, std::vector<Spec>{{"Cheap", 50}, {"Dear", 100}});
+  InventoryWorld w(100, std::vector<Entry>{{"Cheap", 50}, {"Dear", 100}});
   w.bus->Broadcast(LevelLoadedSignal(0));
   auto cells = w.Cells();
   w.Tap(cells[1]->gameObject());
@@ -174,7 +174,7 @@ TEST(WeaponInventory, ALockedCheapestGunAtALevelLoadKeepsThePreviousChoiceAndSho
 }
 
 TEST(InventoryItemCell, ThePopupGrowsPunchesStaysASecondAndShrinksAndASecondTapWaitsForItsEnd) {
-  InventoryWorld w(0, std::vector<Spec>{{"Free", 0}, {"Locked", 250}});
+  InventoryWorld w(0, std::vector<Entry>{{"Free", 0}, {"Locked", 250}});
   w.bus->Broadcast(LevelLoadedSignal(0));
   InventoryItemCell& cell = *w.Cells()[1];
   engine::RectTransform& popup = *cell.InfoPopup();
@@ -211,7 +211,7 @@ TEST(InventoryItemCell, ThePopupGrowsPunchesStaysASecondAndShrinksAndASecondTapW
 }
 
 TEST(InventoryScreen, OpensOnEveryLevelLoadAndClosesOnTheStartWhicheverButtonFiredIt) {
-  InventoryWorld w(0, std::vector<Spec>{{"Free", 0}});
+  InventoryWorld w(0, std::vector<Entry>{{"Free", 0}});
   EXPECT_FALSE(w.screen->IsOpened());
   w.bus->Broadcast(LevelLoadedSignal(0));
   EXPECT_TRUE(w.screen->IsOpened());
@@ -231,7 +231,7 @@ TEST(InventoryScreen, OpensOnEveryLevelLoadAndClosesOnTheStartWhicheverButtonFir
 }
 
 TEST(InventoryScreen, TheToggleButtonHidesTheInventoryAndShowsItAgain) {
-  InventoryWorld w(0, std::vector<Spec>{{"Free", 0}});
+  InventoryWorld w(0, std::vector<Entry>{{"Free", 0}});
   w.bus->Broadcast(LevelLoadedSignal(0));
   auto* space = w.Find(w.screen->gameObject(), "Inventory space")->GetComponent<engine::Canvas>();
   engine::GameObject& toggle = *w.Find(w.screen->gameObject(), "Inventory toggle");
@@ -244,7 +244,7 @@ TEST(InventoryScreen, TheToggleButtonHidesTheInventoryAndShowsItAgain) {
 }
 
 TEST(MaskObject, DrawsAfterTheTransparentGeometryOnItsOwnMaterial) {
-  InventoryWorld w(0, std::vector<Spec>{{"Free", 0}});
+  InventoryWorld w(0, std::vector<Entry>{{"Free", 0}});
   auto shared = std::make_shared<engine::Material>();
   auto& a = w.CreateObject("Mask");
   auto& ra = a.AddComponent<engine::MeshRenderer>();
