@@ -1,5 +1,7 @@
-// The shipped game played from start to end, headless: the street's duel, then the rooftops'
-// lookout and boss, with a deliberate miss that loses the rooftops once and a retry.
+// The shipped game played from start to end, headless, through its screens: the consent, the
+// inventory, the street's duel, the win screen, then the rooftops' lookout and boss, with a
+// deliberate miss that loses the rooftops once and a restart from the lost screen; and the
+// pause, the main menu and the settings around a level.
 
 #include <gtest/gtest.h>
 
@@ -26,10 +28,15 @@ class GamePlay : public ::testing::Test {
   std::string Text(const char* object) const {
     return game.Object(object).GetComponentInChildren<engine::TextLabel>()->Text();
   }
+  // The inventory is up before every level; the cheapest gun is in the runner's hands.
   void StartLevel() {
-    ASSERT_TRUE(game.Shown("Play button"));
-    game.TapOn("Play button");
-    EXPECT_FALSE(game.Shown("Play button"));
+    ASSERT_TRUE(game.Open("Inventory screen"));
+    EXPECT_FALSE(game.Open("Game screen") && game.Open("Win screen"));
+    game.Play();
+    EXPECT_FALSE(game.Open("Inventory screen"));
+    EXPECT_TRUE(game.Open("Game screen"));
+    EXPECT_EQ(game.Runner().Gun()->GetName(), "Pistol");
+    world.Frame();
     EXPECT_GT(game.Manager().Player()->CurrentSpeed(), 0.0f);
   }
 
@@ -44,6 +51,18 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   ASSERT_EQ(manager.CurrentLevelIndex(), 0);
   EXPECT_EQ(manager.CurrentLevel()->gameObject().Name(), "Street");
 
+  // A fresh install asks for the terms first; time stands still until the player agrees,
+  // and the inventory under the consent takes no press.
+  ASSERT_TRUE(game.Open("Consent screen"));
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  game.Press("Inventory screen", "Play button");
+  EXPECT_TRUE(game.Open("Inventory screen"));
+  game.AgreeToTerms();
+  world.Frames(2);
+  EXPECT_FALSE(game.Open("Consent screen"));
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+  EXPECT_EQ(store->GetString("playerAgreeWithTerm"), "true");
+
   // The street: one duel, then the finish line.
   StartLevel();
   Enemy* gunman = game.WinNextDuel(GameDriver::Aim::Head);
@@ -56,11 +75,12 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(Saved("LevelsCompleted"), 1);
   EXPECT_EQ(Saved("ScoreAmount"), streetScore);
   EXPECT_EQ(Text("Score label"), std::to_string(streetScore));
-  ASSERT_TRUE(game.Shown("Continue button"));
-  EXPECT_EQ(Text("Continue button"), "NEXT");
+  ASSERT_TRUE(game.Open("Win screen"));
+  EXPECT_FALSE(game.Open("Lost screen"));
 
   // The rooftops, lost at the first duel by a shot well off the lookout.
-  game.TapOn("Continue button");
+  game.Press("Win screen", "Next button");
+  EXPECT_FALSE(game.Open("Win screen"));
   world.Frames(3);
   ASSERT_EQ(manager.CurrentLevelIndex(), 1);
   Level* rooftops = manager.CurrentLevel();
@@ -77,9 +97,11 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(missed->gameObject().Name(), "Lookout");
   ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Lost; }, 4)) << "the lookout did not fire back";
   EXPECT_FALSE(missed->Dead());
-  ASSERT_TRUE(game.Shown("Continue button"));
-  EXPECT_EQ(Text("Continue button"), "RETRY");
-  game.TapOn("Continue button");
+  ASSERT_TRUE(game.Open("Lost screen"));
+  EXPECT_FALSE(game.Open("Last chance screen"));
+  EXPECT_FALSE(game.Open("Win screen"));
+  game.Press("Lost screen", "Restart button");
+  EXPECT_FALSE(game.Open("Lost screen"));
   world.Frames(3);
   EXPECT_EQ(manager.CurrentLevel(), rooftops);  // restarted in place
   EXPECT_EQ(manager.State(), State::InPlay);
@@ -126,11 +148,73 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_TRUE(game.Shown("Boss HP bar"));
 
   // Past the end of the list the loop skips the first level.
-  game.TapOn("Continue button");
+  ASSERT_TRUE(game.Open("Win screen"));
+  game.Press("Win screen", "Next button");
   world.Frames(3);
   EXPECT_EQ(manager.CurrentLevelIndex(), 1);
   EXPECT_EQ(Text("Level counter"), "LEVEL 2");
   EXPECT_FALSE(game.Shown("Boss HP bar"));
+  EXPECT_TRUE(game.Open("Inventory screen"));
+}
+
+TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLevel) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  StartLevel();
+  world.Frames(10);
+
+  // The pause button and the continue button; the back key does the same.
+  game.Press("Game screen", "Pause button");
+  ASSERT_TRUE(game.Open("Pause screen"));
+  game.Press("Pause screen", "Continue button");
+  EXPECT_FALSE(game.Open("Pause screen"));
+  EXPECT_TRUE(game.Open("Game screen"));
+  world.input().TapKey(engine::Key::Escape);
+  world.Frame();
+  ASSERT_TRUE(game.Open("Pause screen"));
+  world.input().TapKey(engine::Key::Escape);
+  world.Frame();
+  EXPECT_FALSE(game.Open("Pause screen"));
+
+  // The menu, the settings over it, closed by their button and by the back key.
+  game.Press("Game screen", "Pause button");
+  game.Press("Pause screen", "Menu button");
+  EXPECT_FALSE(game.Open("Pause screen"));
+  EXPECT_FALSE(game.Open("Game screen"));
+  ASSERT_TRUE(game.Open("Main menu screen"));
+  game.Press("Main menu screen", "Settings button");
+  ASSERT_TRUE(game.Open("Settings screen"));
+  game.Press("Settings screen", "Close button");
+  EXPECT_FALSE(game.Open("Settings screen"));
+  game.Press("Main menu screen", "Settings button");
+  world.input().TapKey(engine::Key::Escape);
+  world.Frame();
+  EXPECT_FALSE(game.Open("Settings screen"));
+  EXPECT_TRUE(game.Open("Main menu screen"));
+
+  // Play from the menu restarts the level at its inventory.
+  Level* street = game.Manager().CurrentLevel();
+  game.Press("Main menu screen", "Play button");
+  world.Frames(3);
+  EXPECT_FALSE(game.Open("Main menu screen"));
+  EXPECT_EQ(game.Manager().CurrentLevel(), street);
+  EXPECT_EQ(game.Manager().State(), State::InPlay);
+  StartLevel();
+  EXPECT_NE(game.WinNextDuel(), nullptr) << "no duel after the menu";
+}
+
+TEST_F(GamePlay, TheInventoryKeepsTheChosenGunOnATapOfALockedOneAndShowsItsPrice) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  ASSERT_TRUE(game.Open("Inventory screen"));
+  game.PressGun("Revolver");  // 20 points; a fresh install has none
+  world.Frames(5);
+  EXPECT_EQ(game.Runner().Gun()->GetName(), "Pistol");
+  const engine::RectTransform* popup = game.GunCell("Revolver").InfoPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->gameObject().ActiveInHierarchy());
 }
 
 }  // namespace
