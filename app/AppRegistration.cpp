@@ -11,6 +11,7 @@
 #include "app/SaveManagerInstaller.h"
 #include "app/SceneAssetInstallers.h"
 #include "app/SignalsInstaller.h"
+#include "app/SoundSettingLink.h"
 #include "app/Startup.h"
 #include "app/TappingButtonInstaller.h"
 #include "app/TargetFramerate.h"
@@ -31,6 +32,7 @@ void RegisterAppTypes() {
   r.Register<TavrinDemo::GameSceneController>("GameSceneController");
   r.Register<TargetFramerate>("TargetFramerate");
   r.Register<Tavrin::Utility::PersistentObject>("PersistentObject");
+  r.Register<SoundSettingLink>("SoundSettingLink");
   r.Register<Tavrin::AnalyticsBackendInstaller>("AnalyticsBackendInstaller");
   r.Register<Tavrin::Services::Analytics::Backend::BackendAnalyticsInstaller>("BackendAnalyticsInstaller");
   r.Register<Tavrin::Services::Notifications::MobileNotificationsInstaller>("MobileNotificationsInstaller");

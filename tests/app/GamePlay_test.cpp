@@ -11,6 +11,8 @@
 #include "engine/ui/Graphic.h"
 #include "game/camera/CameraFollowing.h"
 #include "game/enemies/Boss.h"
+#include "game/feel/SoundEffects.h"
+#include "shell/screens/SettingsScreen.h"
 #include "game/level/Score.h"
 #include "tests/app/GameDriver.h"
 
@@ -185,6 +187,15 @@ TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLev
   ASSERT_TRUE(game.Open("Main menu screen"));
   game.Press("Main menu screen", "Settings button");
   ASSERT_TRUE(game.Open("Settings screen"));
+  // The sound toggle silences the game at once, and the next press brings the sound back.
+  const SoundEffects& sound = *game.Object("Sound Effects").GetComponent<SoundEffects>();
+  ASSERT_TRUE(sound.SoundOn());
+  game.Press("Settings screen", "Sound toggle");
+  world.Frames(2);
+  EXPECT_FALSE(sound.SoundOn());
+  EXPECT_EQ(store->GetString(TavrinDemo::BasicScreens::SettingsScreen::SoundMutedKey), "true");
+  game.Press("Settings screen", "Sound toggle");
+  EXPECT_TRUE(sound.SoundOn());
   game.Press("Settings screen", "Close button");
   EXPECT_FALSE(game.Open("Settings screen"));
   game.Press("Main menu screen", "Settings button");
