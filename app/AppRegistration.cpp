@@ -7,6 +7,7 @@
 #include "app/GameSignalsInstaller.h"
 #include "app/LevelManagerInstaller.h"
 #include "app/MobileNotificationsInstaller.h"
+#include "app/PauseTime.h"
 #include "app/PersistentObject.h"
 #include "app/SaveManagerInstaller.h"
 #include "app/SceneAssetInstallers.h"
@@ -33,6 +34,7 @@ void RegisterAppTypes() {
   r.Register<TargetFramerate>("TargetFramerate");
   r.Register<Tavrin::Utility::PersistentObject>("PersistentObject");
   r.Register<SoundSettingLink>("SoundSettingLink");
+  r.Register<PauseTime>("PauseTime");
   r.Register<Tavrin::AnalyticsBackendInstaller>("AnalyticsBackendInstaller");
   r.Register<Tavrin::Services::Analytics::Backend::BackendAnalyticsInstaller>("BackendAnalyticsInstaller");
   r.Register<Tavrin::Services::Notifications::MobileNotificationsInstaller>("MobileNotificationsInstaller");

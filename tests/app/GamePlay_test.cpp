@@ -166,12 +166,21 @@ TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLev
   StartLevel();
   world.Frames(10);
 
-  // The pause button and the continue button; the back key does the same.
+  // The pause button stops the run where it is, the continue button runs on; the back key
+  // does the same.
+  const engine::Transform& runner = game.Runner().transform();
   game.Press("Game screen", "Pause button");
   ASSERT_TRUE(game.Open("Pause screen"));
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  const glm::vec3 pausedAt = runner.Position();
+  world.Frames(20);
+  EXPECT_EQ(runner.Position(), pausedAt);
   game.Press("Pause screen", "Continue button");
   EXPECT_FALSE(game.Open("Pause screen"));
   EXPECT_TRUE(game.Open("Game screen"));
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+  world.Frames(5);
+  EXPECT_NE(runner.Position(), pausedAt);
   world.input().TapKey(engine::Key::Escape);
   world.Frame();
   ASSERT_TRUE(game.Open("Pause screen"));
@@ -182,6 +191,7 @@ TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLev
   // The menu, the settings over it, closed by their button and by the back key.
   game.Press("Game screen", "Pause button");
   game.Press("Pause screen", "Menu button");
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
   EXPECT_FALSE(game.Open("Pause screen"));
   EXPECT_FALSE(game.Open("Game screen"));
   ASSERT_TRUE(game.Open("Main menu screen"));
