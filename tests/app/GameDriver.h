@@ -116,6 +116,13 @@ class GameDriver {
     return nullptr;
   }
 
+  // A press at the middle of one of the testers' level tools ("Debug toggle", "Win button").
+  void PressTool(const char* name) {
+    engine::GameObject* tool = Descendant(&Object("Level debug tools"), name);
+    if (!tool || !tool->ActiveInHierarchy()) throw std::runtime_error(std::string("the level tools show no ") + name);
+    Tap(Centre(*tool));
+  }
+
   // The way into a level on a fresh install: agree to the terms, choose the gun, play.
   void AgreeToTerms() { Press("Consent screen", "Agree button"); }
   void Play(const std::string& gun = "Pistol") {

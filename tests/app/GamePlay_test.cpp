@@ -239,3 +239,46 @@ TEST_F(GamePlay, TheInventoryKeepsTheChosenGunOnATapOfALockedOneAndShowsItsPrice
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GamePlay, TheTestersToolsOpenByF1OrTheirControlAndReachTheInventoryTheGunsAndTheLevels) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  const auto panelShown = [&] { return game.Shown("Debug panel"); };
+  ASSERT_FALSE(panelShown());
+  world.input().TapKey(engine::Key::F1);
+  world.Frame();
+  EXPECT_TRUE(panelShown());
+  game.PressTool("Debug toggle");
+  EXPECT_FALSE(panelShown());
+  game.PressTool("Debug toggle");
+  ASSERT_TRUE(panelShown());
+
+  // The inventory toggled from the panel, and every gun unlocked.
+  ASSERT_TRUE(game.Open("Inventory screen"));
+  game.PressTool("Inventory button");
+  EXPECT_FALSE(game.Open("Inventory screen"));
+  game.PressTool("Inventory button");
+  EXPECT_TRUE(game.Open("Inventory screen"));
+  ASSERT_FALSE(game.GunCell("Scattergun").Equipable()->IsUnlocked());
+  game.PressTool("Unlock all button");
+  world.Frames(2);
+  EXPECT_TRUE(game.GunCell("Scattergun").Equipable()->IsUnlocked());
+
+  // The level grid jumps to the rooftops, which come in at their inventory.
+  game.PressTool("Levels button");
+  world.Frame();  // the grid lays its cells out
+  std::vector<engine::GameObject*> cells;
+  for (engine::Transform* t : game.Object("Level grid").transform().Children()) cells.push_back(&t->gameObject());
+  ASSERT_EQ(cells.size(), 2u);
+  ASSERT_TRUE(game.Shown("Level grid"));
+  game.Tap(cells[1]->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+  world.Frames(3);
+  EXPECT_EQ(game.Manager().CurrentLevelIndex(), 1);
+  EXPECT_FALSE(game.Shown("Level grid"));
+  EXPECT_TRUE(game.Open("Inventory screen"));
+}
+
+}  // namespace
