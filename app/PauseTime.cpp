@@ -13,12 +13,14 @@ void PauseTime::OnCreate() {
   _bus->Subscribe<ToMainMenuSignal>(this, &PauseTime::Release);
 }
 
+void PauseTime::OnFrame() {
+  if (_holding && time().TimeScale() != 0) Hold();
+}
+
 void PauseTime::Hold() {
   // A second pause while paused keeps the scale from before the first.
-  if (!_holding) {
-    _timeScale = time().TimeScale();
-    _holding = true;
-  }
+  if (!_holding || time().TimeScale() != 0) _timeScale = time().TimeScale();
+  _holding = true;
   time().SetTimeScale(0);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Stops the game's time while the pause screen is up: the pause signal freezes it, unpause
-// and the way to the main menu bring back the scale from before the pause.
+// and the way to the main menu bring back the scale from before the pause. A scale set while
+// paused (a headshot's slow motion ending on its real-time clock) becomes the one to bring
+// back, and time stays stopped.
 
 #include "engine/core/Component.h"
 #include "engine/di/Container.h"
@@ -13,6 +15,7 @@ class PauseTime : public engine::Component, public engine::di::Injectable {
 
  protected:
   void OnCreate() override;
+  void OnFrame() override;
 
  private:
   void Hold();

@@ -282,3 +282,25 @@ TEST_F(GamePlay, TheTestersToolsOpenByF1OrTheirControlAndReachTheInventoryTheGun
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GamePlay, APauseInAHeadshotsSlowMotionHoldsUntilContinueAndThenRunsAtFullPace) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  StartLevel();
+  ASSERT_NE(game.WinNextDuel(GameDriver::Aim::Head), nullptr);
+  ASSERT_TRUE(game.RunUntil([&] { return world.time().TimeScale() == 0.5f; }, 1)) << "no headshot slow motion";
+  game.Press("Game screen", "Pause button");
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  // The slow motion ends on its real-time clock while the pause screen is up.
+  const glm::vec3 pausedAt = game.Runner().transform().Position();
+  world.Frames(30);
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  EXPECT_EQ(game.Runner().transform().Position(), pausedAt);
+  game.Press("Pause screen", "Continue button");
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+}
+
+}  // namespace
