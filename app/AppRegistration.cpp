@@ -7,12 +7,12 @@
 #include "app/GameSignalsInstaller.h"
 #include "app/LevelManagerInstaller.h"
 #include "app/MobileNotificationsInstaller.h"
+#include "app/PauseTime.h"
 #include "app/PersistentObject.h"
-#include "app/PlayFlowPanel.h"
 #include "app/SaveManagerInstaller.h"
 #include "app/SceneAssetInstallers.h"
 #include "app/SignalsInstaller.h"
-#include "app/StartingGun.h"
+#include "app/SoundSettingLink.h"
 #include "app/Startup.h"
 #include "app/TappingButtonInstaller.h"
 #include "app/TargetFramerate.h"
@@ -33,8 +33,8 @@ void RegisterAppTypes() {
   r.Register<TavrinDemo::GameSceneController>("GameSceneController");
   r.Register<TargetFramerate>("TargetFramerate");
   r.Register<Tavrin::Utility::PersistentObject>("PersistentObject");
-  r.Register<StartingGun>("StartingGun");
-  r.Register<PlayFlowPanel>("PlayFlowPanel");
+  r.Register<SoundSettingLink>("SoundSettingLink");
+  r.Register<PauseTime>("PauseTime");
   r.Register<Tavrin::AnalyticsBackendInstaller>("AnalyticsBackendInstaller");
   r.Register<Tavrin::Services::Analytics::Backend::BackendAnalyticsInstaller>("BackendAnalyticsInstaller");
   r.Register<Tavrin::Services::Notifications::MobileNotificationsInstaller>("MobileNotificationsInstaller");

@@ -1,11 +1,11 @@
 // The cost of the shipped game scene playing its levels headless: the level manager, the
 // runner with its gun, the enemies and the boss, the camera rig, the score, the level counter
-// and the play controls, frame by frame. Prints:
+// and the screens around play (consent, inventory, game overlay, win and lost), frame by frame. Prints:
 //   BENCH game-level ms_per_sim_s=... peak_rss_mb=... levels_won=... empty_ms_per_sim_s=...
 //   BENCH duel-level ms_per_sim_s=... peak_rss_mb=... shots=... enemies_killed=... levels_won=... empty_ms_per_sim_s=...
 // One simulated second is 50 frames of one physics step; each run lasts 60 simulated seconds.
-// game-level presses the play and next buttons and wins each duel with the testers' Space
-// key; duel-level plays as a person does: it taps the tap button when the laser lies on the
+// Both press the buttons of whichever screen is open (agree, play, next, restart) by pointer
+// events at their centres. game-level wins each duel with the testers' Space key; duel-level plays as a person does: it taps the tap button when the laser lies on the
 // enemy, so every duel fires real bullets. Each scenario runs in its own process, so that its
 // peak memory is its own.
 
@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/Bootstrap.h"
 #include "app/GameStart.h"
@@ -33,6 +34,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "framework/ui/CanvasScreen.h"
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/Enemy.h"
 #include "game/level/Level.h"
@@ -61,14 +63,29 @@ void Tap(engine::World& world, glm::vec2 yUp) {
   world.input().PointerUp(at);
 }
 
-// Presses whichever of the play controls is showing.
+engine::GameObject* Descendant(engine::GameObject& root, const std::string& name) {
+  if (root.Name() == name) return &root;
+  for (engine::Transform* child : root.transform().Children())
+    if (engine::GameObject* g = Descendant(child->gameObject(), name)) return g;
+  return nullptr;
+}
+
+// Presses the way on of whichever screen is open, the top-most first.
 bool PressShownButton(engine::World& world) {
-  for (const char* name : {"Play button", "Continue button"})
-    if (engine::GameObject* o = world.Find(name); o && o->ActiveInHierarchy())
-      if (auto* rect = o->GetComponent<engine::RectTransform>()) {
-        Tap(world, rect->ScreenRect().Center());
-        return true;
-      }
+  static const std::pair<const char*, const char*> kWayOn[] = {{"Consent screen", "Agree button"},
+                                                               {"Win screen", "Next button"},
+                                                               {"Lost screen", "Restart button"},
+                                                               {"Inventory screen", "Play button"}};
+  for (const auto& [screenName, buttonName] : kWayOn) {
+    engine::GameObject* screen = world.Find(screenName);
+    auto* canvas = screen ? screen->GetComponent<Tavrin::UI::CanvasScreen>() : nullptr;
+    if (!canvas || !canvas->IsOpened()) continue;
+    engine::GameObject* button = Descendant(*screen, buttonName);
+    if (auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr) {
+      Tap(world, rect->ScreenRect().Center());
+      return true;
+    }
+  }
   return false;
 }
 

@@ -39,6 +39,10 @@
 #include "game/level/Level.h"
 #include "game/weapons/Gun.h"
 #include "game/movement/Player.h"
+#include "engine/platform/UrlOpener.h"
+#include "framework/ui/CanvasScreen.h"
+#include "shell/screens/PrivatePolicyScreen.h"
+#include "tests/app/GameDriver.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/support/TestWorld.h"
 
@@ -444,6 +448,18 @@ class ShippedGame : public ::testing::Test {
     return o && o->ActiveInHierarchy();
   }
   LevelManager& Manager() { return ctx.container().Resolve<LevelManager>(); }
+  bool Open(const char* screen) { return Find<Tavrin::UI::CanvasScreen>(screen).IsOpened(); }
+  // Clicks a button of a screen (several screens have a "Play button" or a "Menu button").
+  void Click(const char* screen, const char* button) {
+    engine::GameObject* b = testing_support::GameDriver::Descendant(world.Find(screen), button);
+    if (!b || !b->GetComponent<engine::Button>()) throw std::runtime_error(std::string(screen) + " has no button " + button);
+    b->GetComponent<engine::Button>()->Click();
+  }
+  // A fresh install stops time at the consent until the player agrees.
+  void Agree() {
+    Click("Consent screen", "Agree button");
+    world.Frames(2);
+  }
 
   std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
   testing_support::TestWorld world;
@@ -456,7 +472,10 @@ TEST_F(ShippedGame, TheGameSceneComposesTheLevelFlowAndItsControls) {
   EXPECT_EQ(&c.Resolve<TappingButton>(), &Find<TappingButton>("Tap area"));
   EXPECT_NE(c.TryResolve<Tavrin::Services::Saves::ISaveManager>(), nullptr);
   EXPECT_NE(SlowMotionManager::Instance, nullptr);
-  EXPECT_FALSE(Shown("Play button"));  // nothing to start before a level is in
+  EXPECT_NE(c.TryResolve<engine::IUrlOpener>(), nullptr);
+  EXPECT_EQ(Find<TavrinDemo::BasicScreens::PrivatePolicyScreen>("Consent screen").termOfServiceUrl,
+            "https://example.com/swayshot/terms-placeholder");
+  EXPECT_FALSE(Open("Inventory screen"));  // nothing to choose before a level is in
   world.Frames(2);
   LevelManager& m = Manager();
   ASSERT_NE(m.Player(), nullptr);
@@ -464,9 +483,14 @@ TEST_F(ShippedGame, TheGameSceneComposesTheLevelFlowAndItsControls) {
   EXPECT_EQ(m.CurrentLevelIndex(), 0);
   EXPECT_EQ(Text("Level counter"), "LEVEL 0");
   EXPECT_EQ(Text("Score label"), "0");
-  EXPECT_TRUE(Shown("Play button"));
-  EXPECT_FALSE(Shown("Continue button"));
-  ASSERT_NE(m.Player()->Gun(), nullptr);  // the first gun of the weapon list
+  EXPECT_TRUE(Open("Consent screen"));
+  EXPECT_TRUE(Open("Inventory screen"));
+  EXPECT_TRUE(Open("Game screen"));
+  for (const char* closed : {"Main menu screen", "Pause screen", "Win screen", "Lost screen", "Last chance screen",
+                             "Loading screen", "Settings screen"})
+    EXPECT_FALSE(Open(closed)) << closed;
+  world.Frames(2);  // the inventory builds its cells once the score is read, then equips
+  ASSERT_NE(m.Player()->Gun(), nullptr);  // the inventory's cheapest gun
   EXPECT_EQ(m.Player()->Gun()->Config()->name, "Pistol");
 
   // The camera rig's camera is the one that renders, and it has the runner.
@@ -486,8 +510,9 @@ TEST_F(ShippedGame, TheGameSceneComposesTheLevelFlowAndItsControls) {
 
 TEST_F(ShippedGame, PlayRunsTheStreetToItsWinningZoneAndNextLoadsTheFollowingLevel) {
   world.Frames(3);  // the level comes in on the second frame, its controls live on the third
-  Find<engine::Button>("Play button").Click();
-  EXPECT_FALSE(Shown("Play button"));
+  Agree();
+  Click("Inventory screen", "Play button");
+  EXPECT_FALSE(Open("Inventory screen"));
   EXPECT_GT(Manager().Player()->CurrentSpeed(), 0.0f);
   // The street's duel stops the runner; the testers' key wins it without a shot or a score.
   for (int i = 0; i < 200 && Manager().Player()->CurrentSpeed() > 0; ++i) world.Frame();
@@ -498,14 +523,15 @@ TEST_F(ShippedGame, PlayRunsTheStreetToItsWinningZoneAndNextLoadsTheFollowingLev
   world.Frame();  // the score is saved on the next turn
   EXPECT_EQ(store->GetString("LevelsCompleted"), "1");
   EXPECT_EQ(store->GetString("ScoreAmount"), "0");
-  ASSERT_TRUE(Shown("Continue button"));
-  EXPECT_EQ(Text("Continue button"), "NEXT");
+  ASSERT_TRUE(Open("Win screen"));
+  EXPECT_FALSE(Open("Lost screen"));
 
-  Find<engine::Button>("Continue button").Click();
+  Click("Win screen", "Next button");
+  EXPECT_FALSE(Open("Win screen"));
   world.Frames(3);
   EXPECT_EQ(Manager().State(), LevelManager::LevelState::InPlay);
   EXPECT_EQ(Text("Level counter"), "LEVEL 1");
-  EXPECT_TRUE(Shown("Play button"));
+  EXPECT_TRUE(Open("Inventory screen"));
   int levels = 0;
   for (engine::GameObject* root : world.RootObjects())
     if (root->GetComponent<Level>()) ++levels;
@@ -516,10 +542,11 @@ TEST_F(ShippedGame, PlayRunsTheStreetToItsWinningZoneAndNextLoadsTheFollowingLev
 
 namespace {
 
-TEST_F(ShippedGame, AfterALossTheOneButtonRestartsTheSameLevel) {
+TEST_F(ShippedGame, AfterALossTheLostScreensRestartButtonRestartsTheSameLevel) {
   world.Frames(3);
+  Agree();
   Level* level = Manager().CurrentLevel();
-  Find<engine::Button>("Play button").Click();
+  Click("Inventory screen", "Play button");
   world.Frames(10);
   auto& bus = ctx.container().Resolve<SignalBus>();
   struct Sources {
@@ -528,15 +555,16 @@ TEST_F(ShippedGame, AfterALossTheOneButtonRestartsTheSameLevel) {
   } sources;
   bus.Subscribe<EnterGameSignal>(&sources, &Sources::OnEnter);
   bus.Broadcast<LostSignal>();  // what the runner's death fires
-  ASSERT_TRUE(Shown("Continue button"));
-  EXPECT_EQ(Text("Continue button"), "RETRY");
-  Find<engine::Button>("Continue button").Click();
+  ASSERT_TRUE(Open("Lost screen"));
+  EXPECT_FALSE(Open("Last chance screen"));
+  Click("Lost screen", "Restart button");
+  EXPECT_FALSE(Open("Lost screen"));
   world.Frames(3);
   EXPECT_EQ(sources.seen, (std::vector<CallSource>{CallSource::Restart}));
   EXPECT_EQ(Manager().CurrentLevel(), level);  // restarted, not copied again
   EXPECT_EQ(Manager().State(), LevelManager::LevelState::InPlay);
   EXPECT_EQ(Manager().Player()->CurrentSpeed(), 0.0f);
-  EXPECT_TRUE(Shown("Play button"));
+  EXPECT_TRUE(Open("Inventory screen"));
   EXPECT_EQ(store->GetString("LevelsCompleted"), "");
 }
 

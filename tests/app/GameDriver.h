@@ -1,7 +1,8 @@
 #pragma once
 // Plays the shipped game scene as a person does: presses on the screen go through the input
-// queue and the user interface's pointer routing, a duel's shot is a press on the tap area
-// at the moment the laser lies on the enemy (or, for a deliberate miss, far from it).
+// queue and the user interface's pointer routing, at the buttons of the screens that are open
+// (consent, inventory, win, lost, pause, menu, settings); a duel's shot is a press on the tap
+// area at the moment the laser lies on the enemy (or, for a deliberate miss, far from it).
 
 #include <functional>
 #include <memory>
@@ -20,8 +21,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "framework/ui/CanvasScreen.h"
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/Enemy.h"
+#include "game/inventory/InventoryItemCell.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 #include "game/movement/Player.h"
@@ -74,8 +77,58 @@ class GameDriver {
     const engine::UiRect r = rect->ScreenRect();
     Tap(r.Center());
   }
-  // The tap area covers the screen; its middle is clear of every other widget.
+  // The tap area covers the screen; in play its middle is clear of every other widget.
   void TapScreen() { Tap(_ui->ScreenSize() * 0.5f); }
+
+  // A screen of the scene by its object's name ("Win screen"), open or not.
+  Tavrin::UI::CanvasScreen& Screen(const char* name) const {
+    auto* screen = Object(name).GetComponent<Tavrin::UI::CanvasScreen>();
+    if (!screen) throw std::runtime_error(std::string(name) + " is not a screen");
+    return *screen;
+  }
+  bool Open(const char* screen) const { return Screen(screen).IsOpened(); }
+  // The first object of that name on a screen (several screens have a "Menu button").
+  engine::GameObject& On(const char* screen, const char* name) const {
+    engine::GameObject* found = Descendant(&Screen(screen).gameObject(), name);
+    if (!found) throw std::runtime_error(std::string(screen) + " has no " + name);
+    return *found;
+  }
+  // A press at the middle of a button of an open screen. Whatever the pointer lands on takes
+  // it, so a button hidden under another screen is not pressed.
+  void Press(const char* screen, const char* button) {
+    if (!Open(screen)) throw std::runtime_error(std::string(screen) + " is not open to press its " + button);
+    Tap(Centre(On(screen, button)));
+  }
+  // The inventory's cell of the gun of that name.
+  InventoryItemCell& GunCell(const std::string& gun) const {
+    for (InventoryItemCell* cell : Screen("Inventory screen").gameObject().GetComponentsInChildren<InventoryItemCell>())
+      if (cell->Equipable() && cell->Equipable()->GetName() == gun) return *cell;
+    throw std::runtime_error("the inventory has no cell for " + gun);
+  }
+  void PressGun(const std::string& gun) { Tap(Centre(GunCell(gun).gameObject())); }
+
+  // The first object of that name at or under `root` (null for no root).
+  static engine::GameObject* Descendant(engine::GameObject* root, const char* name) {
+    if (!root) return nullptr;
+    if (root->Name() == name) return root;
+    for (engine::Transform* child : root->transform().Children())
+      if (engine::GameObject* g = Descendant(&child->gameObject(), name)) return g;
+    return nullptr;
+  }
+
+  // A press at the middle of one of the testers' level tools ("Debug toggle", "Win button").
+  void PressTool(const char* name) {
+    engine::GameObject* tool = Descendant(&Object("Level debug tools"), name);
+    if (!tool || !tool->ActiveInHierarchy()) throw std::runtime_error(std::string("the level tools show no ") + name);
+    Tap(Centre(*tool));
+  }
+
+  // The way into a level on a fresh install: agree to the terms, choose the gun, play.
+  void AgreeToTerms() { Press("Consent screen", "Agree button"); }
+  void Play(const std::string& gun = "Pistol") {
+    PressGun(gun);
+    Press("Inventory screen", "Play button");
+  }
 
   // Frames until `done` holds (true) or `seconds` of game time have passed (false).
   bool RunUntil(const std::function<bool()>& done, double seconds) {
@@ -145,6 +198,12 @@ class GameDriver {
   }
 
  private:
+  glm::vec2 Centre(const engine::GameObject& o) const {
+    auto* rect = o.GetComponent<engine::RectTransform>();
+    if (!rect) throw std::runtime_error(o.Name() + " is not on the screen");
+    return rect->ScreenRect().Center();
+  }
+
   testing_support::TestWorld& _world;
   engine::di::Context& _ctx;
   engine::UiSystem* _ui = nullptr;

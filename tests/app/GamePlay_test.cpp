@@ -1,5 +1,7 @@
-// The shipped game played from start to end, headless: the street's duel, then the rooftops'
-// lookout and boss, with a deliberate miss that loses the rooftops once and a retry.
+// The shipped game played from start to end, headless, through its screens: the consent, the
+// inventory, the street's duel, the win screen, then the rooftops' lookout and boss, with a
+// deliberate miss that loses the rooftops once and a restart from the lost screen; and the
+// pause, the main menu and the settings around a level.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 #include "engine/ui/Graphic.h"
 #include "game/camera/CameraFollowing.h"
 #include "game/enemies/Boss.h"
+#include "game/feel/SoundEffects.h"
+#include "shell/screens/SettingsScreen.h"
 #include "game/level/Score.h"
 #include "tests/app/GameDriver.h"
 
@@ -26,10 +30,15 @@ class GamePlay : public ::testing::Test {
   std::string Text(const char* object) const {
     return game.Object(object).GetComponentInChildren<engine::TextLabel>()->Text();
   }
+  // The inventory is up before every level; the cheapest gun is in the runner's hands.
   void StartLevel() {
-    ASSERT_TRUE(game.Shown("Play button"));
-    game.TapOn("Play button");
-    EXPECT_FALSE(game.Shown("Play button"));
+    ASSERT_TRUE(game.Open("Inventory screen"));
+    EXPECT_FALSE(game.Open("Game screen") && game.Open("Win screen"));
+    game.Play();
+    EXPECT_FALSE(game.Open("Inventory screen"));
+    EXPECT_TRUE(game.Open("Game screen"));
+    EXPECT_EQ(game.Runner().Gun()->GetName(), "Pistol");
+    world.Frame();
     EXPECT_GT(game.Manager().Player()->CurrentSpeed(), 0.0f);
   }
 
@@ -44,6 +53,18 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   ASSERT_EQ(manager.CurrentLevelIndex(), 0);
   EXPECT_EQ(manager.CurrentLevel()->gameObject().Name(), "Street");
 
+  // A fresh install asks for the terms first; time stands still until the player agrees,
+  // and the inventory under the consent takes no press.
+  ASSERT_TRUE(game.Open("Consent screen"));
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  game.Press("Inventory screen", "Play button");
+  EXPECT_TRUE(game.Open("Inventory screen"));
+  game.AgreeToTerms();
+  world.Frames(2);
+  EXPECT_FALSE(game.Open("Consent screen"));
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+  EXPECT_EQ(store->GetString("playerAgreeWithTerm"), "true");
+
   // The street: one duel, then the finish line.
   StartLevel();
   Enemy* gunman = game.WinNextDuel(GameDriver::Aim::Head);
@@ -56,11 +77,12 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(Saved("LevelsCompleted"), 1);
   EXPECT_EQ(Saved("ScoreAmount"), streetScore);
   EXPECT_EQ(Text("Score label"), std::to_string(streetScore));
-  ASSERT_TRUE(game.Shown("Continue button"));
-  EXPECT_EQ(Text("Continue button"), "NEXT");
+  ASSERT_TRUE(game.Open("Win screen"));
+  EXPECT_FALSE(game.Open("Lost screen"));
 
   // The rooftops, lost at the first duel by a shot well off the lookout.
-  game.TapOn("Continue button");
+  game.Press("Win screen", "Next button");
+  EXPECT_FALSE(game.Open("Win screen"));
   world.Frames(3);
   ASSERT_EQ(manager.CurrentLevelIndex(), 1);
   Level* rooftops = manager.CurrentLevel();
@@ -77,9 +99,11 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(missed->gameObject().Name(), "Lookout");
   ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Lost; }, 4)) << "the lookout did not fire back";
   EXPECT_FALSE(missed->Dead());
-  ASSERT_TRUE(game.Shown("Continue button"));
-  EXPECT_EQ(Text("Continue button"), "RETRY");
-  game.TapOn("Continue button");
+  ASSERT_TRUE(game.Open("Lost screen"));
+  EXPECT_FALSE(game.Open("Last chance screen"));
+  EXPECT_FALSE(game.Open("Win screen"));
+  game.Press("Lost screen", "Restart button");
+  EXPECT_FALSE(game.Open("Lost screen"));
   world.Frames(3);
   EXPECT_EQ(manager.CurrentLevel(), rooftops);  // restarted in place
   EXPECT_EQ(manager.State(), State::InPlay);
@@ -126,11 +150,157 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_TRUE(game.Shown("Boss HP bar"));
 
   // Past the end of the list the loop skips the first level.
-  game.TapOn("Continue button");
+  ASSERT_TRUE(game.Open("Win screen"));
+  game.Press("Win screen", "Next button");
   world.Frames(3);
   EXPECT_EQ(manager.CurrentLevelIndex(), 1);
   EXPECT_EQ(Text("Level counter"), "LEVEL 2");
   EXPECT_FALSE(game.Shown("Boss HP bar"));
+  EXPECT_TRUE(game.Open("Inventory screen"));
+}
+
+TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLevel) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  StartLevel();
+  world.Frames(10);
+
+  // The pause button stops the run where it is, the continue button runs on; the back key
+  // does the same.
+  const engine::Transform& runner = game.Runner().transform();
+  game.Press("Game screen", "Pause button");
+  ASSERT_TRUE(game.Open("Pause screen"));
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  const glm::vec3 pausedAt = runner.Position();
+  world.Frames(20);
+  EXPECT_EQ(runner.Position(), pausedAt);
+  game.Press("Pause screen", "Continue button");
+  EXPECT_FALSE(game.Open("Pause screen"));
+  EXPECT_TRUE(game.Open("Game screen"));
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+  world.Frames(5);
+  EXPECT_NE(runner.Position(), pausedAt);
+  world.input().TapKey(engine::Key::Escape);
+  world.Frame();
+  ASSERT_TRUE(game.Open("Pause screen"));
+  world.input().TapKey(engine::Key::Escape);
+  world.Frame();
+  EXPECT_FALSE(game.Open("Pause screen"));
+
+  // The menu, the settings over it, closed by their button and by the back key.
+  game.Press("Game screen", "Pause button");
+  game.Press("Pause screen", "Menu button");
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+  EXPECT_FALSE(game.Open("Pause screen"));
+  EXPECT_FALSE(game.Open("Game screen"));
+  ASSERT_TRUE(game.Open("Main menu screen"));
+  game.Press("Main menu screen", "Settings button");
+  ASSERT_TRUE(game.Open("Settings screen"));
+  // The sound toggle silences the game at once, and the next press brings the sound back.
+  const SoundEffects& sound = *game.Object("Sound Effects").GetComponent<SoundEffects>();
+  ASSERT_TRUE(sound.SoundOn());
+  game.Press("Settings screen", "Sound toggle");
+  world.Frames(2);
+  EXPECT_FALSE(sound.SoundOn());
+  EXPECT_EQ(store->GetString(TavrinDemo::BasicScreens::SettingsScreen::SoundMutedKey), "true");
+  game.Press("Settings screen", "Sound toggle");
+  EXPECT_TRUE(sound.SoundOn());
+  game.Press("Settings screen", "Close button");
+  EXPECT_FALSE(game.Open("Settings screen"));
+  game.Press("Main menu screen", "Settings button");
+  world.input().TapKey(engine::Key::Escape);
+  world.Frame();
+  EXPECT_FALSE(game.Open("Settings screen"));
+  EXPECT_TRUE(game.Open("Main menu screen"));
+
+  // Play from the menu restarts the level at its inventory.
+  Level* street = game.Manager().CurrentLevel();
+  game.Press("Main menu screen", "Play button");
+  world.Frames(3);
+  EXPECT_FALSE(game.Open("Main menu screen"));
+  EXPECT_EQ(game.Manager().CurrentLevel(), street);
+  EXPECT_EQ(game.Manager().State(), State::InPlay);
+  StartLevel();
+  EXPECT_NE(game.WinNextDuel(), nullptr) << "no duel after the menu";
+}
+
+TEST_F(GamePlay, TheInventoryKeepsTheChosenGunOnATapOfALockedOneAndShowsItsPrice) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  ASSERT_TRUE(game.Open("Inventory screen"));
+  game.PressGun("Revolver");  // 20 points; a fresh install has none
+  world.Frames(5);
+  EXPECT_EQ(game.Runner().Gun()->GetName(), "Pistol");
+  const engine::RectTransform* popup = game.GunCell("Revolver").InfoPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->gameObject().ActiveInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GamePlay, TheTestersToolsOpenByF1OrTheirControlAndReachTheInventoryTheGunsAndTheLevels) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  const auto panelShown = [&] { return game.Shown("Debug panel"); };
+  ASSERT_FALSE(panelShown());
+  world.input().TapKey(engine::Key::F1);
+  world.Frame();
+  EXPECT_TRUE(panelShown());
+  game.PressTool("Debug toggle");
+  EXPECT_FALSE(panelShown());
+  game.PressTool("Debug toggle");
+  ASSERT_TRUE(panelShown());
+
+  // The inventory toggled from the panel, and every gun unlocked.
+  ASSERT_TRUE(game.Open("Inventory screen"));
+  game.PressTool("Inventory button");
+  EXPECT_FALSE(game.Open("Inventory screen"));
+  game.PressTool("Inventory button");
+  EXPECT_TRUE(game.Open("Inventory screen"));
+  ASSERT_FALSE(game.GunCell("Scattergun").Equipable()->IsUnlocked());
+  game.PressTool("Unlock all button");
+  world.Frames(2);
+  EXPECT_TRUE(game.GunCell("Scattergun").Equipable()->IsUnlocked());
+
+  // The level grid jumps to the rooftops, which come in at their inventory.
+  game.PressTool("Levels button");
+  world.Frame();  // the grid lays its cells out
+  std::vector<engine::GameObject*> cells;
+  for (engine::Transform* t : game.Object("Level grid").transform().Children()) cells.push_back(&t->gameObject());
+  ASSERT_EQ(cells.size(), 2u);
+  ASSERT_TRUE(game.Shown("Level grid"));
+  game.Tap(cells[1]->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+  world.Frames(3);
+  EXPECT_EQ(game.Manager().CurrentLevelIndex(), 1);
+  EXPECT_FALSE(game.Shown("Level grid"));
+  EXPECT_TRUE(game.Open("Inventory screen"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GamePlay, APauseInAHeadshotsSlowMotionHoldsUntilContinueAndThenRunsAtFullPace) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  StartLevel();
+  ASSERT_NE(game.WinNextDuel(GameDriver::Aim::Head), nullptr);
+  ASSERT_TRUE(game.RunUntil([&] { return world.time().TimeScale() == 0.5f; }, 1)) << "no headshot slow motion";
+  game.Press("Game screen", "Pause button");
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  // The slow motion ends on its real-time clock while the pause screen is up.
+  const glm::vec3 pausedAt = game.Runner().transform().Position();
+  world.Frames(30);
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  EXPECT_EQ(game.Runner().transform().Position(), pausedAt);
+  game.Press("Pause screen", "Continue button");
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "app/PauseTime.h"
+
+#include "engine/core/Time.h"
+#include "signals/CommonSignals.h"
+
+using namespace TavrinDemo::Signals::Common;
+
+void PauseTime::Inject(engine::di::Container& container) { _bus = &container.Resolve<engine::di::SignalBus>(); }
+
+void PauseTime::OnCreate() {
+  _bus->Subscribe<PauseSignal>(this, &PauseTime::Hold);
+  _bus->Subscribe<UnpauseSignal>(this, &PauseTime::Release);
+  _bus->Subscribe<ToMainMenuSignal>(this, &PauseTime::Release);
+}
+
+void PauseTime::OnFrame() {
+  if (_holding && time().TimeScale() != 0) Hold();
+}
+
+void PauseTime::Hold() {
+  // A second pause while paused keeps the scale from before the first.
+  if (!_holding || time().TimeScale() != 0) _timeScale = time().TimeScale();
+  _holding = true;
+  time().SetTimeScale(0);
+}
+
+void PauseTime::Release() {
+  if (!_holding) return;
+  _holding = false;
+  time().SetTimeScale(_timeScale);
+}
