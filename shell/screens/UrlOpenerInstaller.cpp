@@ -7,6 +7,8 @@
 namespace TavrinDemo::BasicScreens {
 
 void UrlOpenerInstaller::InstallBindings(engine::di::Container& container) {
+  // The opener lives for the whole run: a game scene loaded again keeps the one it has.
+  if (container.HasBinding<engine::IUrlOpener>()) return;
   container.BindInstance<engine::IUrlOpener, engine::IUrlOpener>(
       std::shared_ptr<engine::IUrlOpener>(engine::CreatePlatformUrlOpener()));
 }
