@@ -16,6 +16,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -39,6 +40,7 @@ class Event {
   template <class T, class M>
   void Subscribe(T* obj, M method) {
     static_assert(std::is_member_function_pointer_v<M>);
+    ENGINE_ASSERT(obj != nullptr, "Event::Subscribe: a method on a null object");
     Entry e;
     e.obj = obj;
     e.key = KeyOf(method);
@@ -63,6 +65,7 @@ class Event {
   // A free handler; remove it with the returned id. `owner`, when given, silences the
   // handler once that object is destroyed.
   SubscriptionId Subscribe(std::function<void(Args...)> fn, const Object* owner = nullptr) {
+    ENGINE_ASSERT(static_cast<bool>(fn), "Event::Subscribe: an empty function");
     Entry e;
     e.fn = std::move(fn);
     if (owner) e.life = owner->Id();

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Object.h"
 
 namespace engine::di {
@@ -99,6 +100,7 @@ class SignalBus {
   template <class T, class C, class M>
   void Subscribe(C* obj, M method) {
     static_assert(std::is_member_function_pointer_v<M>);
+    ENGINE_ASSERT(obj != nullptr, "SignalBus::Subscribe: a method on a null object");
     Entry e;
     e.obj = obj;
     e.key = detail::KeyOf(method);
@@ -121,6 +123,7 @@ class SignalBus {
   // A free handler; `owner`, when given, silences it once that object is destroyed.
   template <class T>
   SubscriptionId Subscribe(std::function<void(const T&)> fn, const Object* owner = nullptr) {
+    ENGINE_ASSERT(static_cast<bool>(fn), "SignalBus::Subscribe: an empty function");
     Entry e;
     auto holder = std::make_shared<std::function<void(const T&)>>(std::move(fn));
     e.obj = holder.get();
