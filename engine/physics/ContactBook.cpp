@@ -21,6 +21,8 @@ bool Freed(const Handle<T>& h) {
 
 }  // namespace
 
+bool ContactBook::TriggerPair::operator<(const TriggerPair& o) const { return a != o.a ? Earlier(a, o.a) : Earlier(b, o.b); }
+
 // --- During the step ------------------------------------------------------------------
 
 void ContactBook::Gather(btCollisionDispatcher& dispatcher, long stepIndex) {
@@ -55,7 +57,7 @@ void ContactBook::Gather(btCollisionDispatcher& dispatcher, long stepIndex) {
         AddPoint(a, b, ca, cb, p, ToGlm(pt.m_normalWorldOnB), pt.getDistance());
       }
     }
-    if (near && !trigger) _nearPairs.push_back(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+    if (near && !trigger) _nearPairs.push_back(Earlier(a, b) ? std::make_pair(a, b) : std::make_pair(b, a));
   }
 }
 
@@ -72,7 +74,7 @@ ContactBook::Touch& ContactBook::TouchFor(BodyRecord* a, BodyRecord* b) {
 
 void ContactBook::AddPoint(BodyRecord* a, BodyRecord* b, ColliderRecord* ca, ColliderRecord* cb, const glm::vec3& p,
                            const glm::vec3& normalBtoA, float separation) {
-  if (b < a) {
+  if (Earlier(b, a)) {
     std::swap(a, b);
     std::swap(ca, cb);
     TouchFor(a, b).points.push_back({ca, cb, p, -normalBtoA, separation});
@@ -82,7 +84,7 @@ void ContactBook::AddPoint(BodyRecord* a, BodyRecord* b, ColliderRecord* ca, Col
 }
 
 void ContactBook::AddTrigger(ColliderRecord* a, ColliderRecord* b) {
-  if (b < a) std::swap(a, b);
+  if (Earlier(b, a)) std::swap(a, b);
   const TriggerPair p{a, b};
   if (std::find(_currentTriggers.begin(), _currentTriggers.end(), p) == _currentTriggers.end()) _currentTriggers.push_back(p);
 }

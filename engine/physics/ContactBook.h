@@ -53,10 +53,10 @@ class ContactBook {
   struct TriggerPair {
     ColliderRecord* a;
     ColliderRecord* b;
-    bool operator<(const TriggerPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator<(const TriggerPair& o) const;  // in creation order of the colliders
     bool operator==(const TriggerPair& o) const { return a == o.a && b == o.b; }
   };
-  using BodyPair = std::pair<BodyRecord*, BodyRecord*>;  // ordered by address
+  using BodyPair = std::pair<BodyRecord*, BodyRecord*>;  // the earlier made first
   struct Point {
     ColliderRecord* ca;
     ColliderRecord* cb;

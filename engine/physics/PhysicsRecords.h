@@ -35,6 +35,7 @@ struct ColliderRecord {
   const PhysicsLayers* layers = nullptr;
   bool needsShape = false;
   std::size_t index = 0;  // in Impl::colliders
+  std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
 };
 
 struct BodyRecord {
@@ -62,7 +63,15 @@ struct BodyRecord {
   btVector3 stepStart{0, 0, 0};
   glm::vec3 velocityBefore{0};  // at the start of the step, for contacts' relative velocity
   std::size_t index = 0;  // in Impl::bodies
+  std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
 };
+
+// Pairs and rebuilds go in creation order. Ordered by address, the order of contact calls would
+// change with where the allocator put the records: from run to run and from one CPU to another.
+template <class R>
+inline bool Earlier(const R* x, const R* y) {
+  return x->serial < y->serial;
+}
 
 inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }

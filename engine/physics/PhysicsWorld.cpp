@@ -82,6 +82,7 @@ struct PhysicsWorld::Impl {
   glm::vec3 gravity{0, -9.81f, 0};
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
+  std::uint64_t nextSerial = 0;
   bool scanned = false;
   long stepIndex = 0;
   ContactBook contacts;
@@ -100,6 +101,7 @@ struct PhysicsWorld::Impl {
   BodyRecord* NewBody() {
     bodies.push_back(std::make_unique<BodyRecord>());
     bodies.back()->index = bodies.size() - 1;
+    bodies.back()->serial = nextSerial++;
     return bodies.back().get();
   }
 
@@ -434,7 +436,7 @@ struct PhysicsWorld::Impl {
   }
 
   void Flush(std::vector<BodyRecord*>& dirty) {
-    std::sort(dirty.begin(), dirty.end());
+    std::sort(dirty.begin(), dirty.end(), Earlier<BodyRecord>);
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (BodyRecord* b : dirty) Rebuild(*b);
     dirty.clear();
@@ -444,6 +446,7 @@ struct PhysicsWorld::Impl {
     colliders.push_back(std::make_unique<ColliderRecord>());
     ColliderRecord* r = colliders.back().get();
     r->index = colliders.size() - 1;
+    r->serial = nextSerial++;
     r->collider = &c;
     r->layers = &layers;
     BuildShape(*r);
