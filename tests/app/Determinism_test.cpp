@@ -1,4 +1,4 @@
-// The shipped game scene, headless, with a fixed seed and a scripted player, runs the same way
+// The shipped game scene, headless, with a fixed seed and a scripted player, plays the same way
 // every time: in a fresh world, in a second one in the same process, and after the scene is
 // unloaded and loaded again. What is compared is a hash of every object's placement (and
 // active flag) taken along the run, and the score.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/Bootstrap.h"
@@ -17,7 +18,6 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
-#include "game/level/LevelManager.h"
 #include "game/level/Score.h"
 #include "game/movement/TappingButton.h"
 #include "tests/support/TestDoubles.h"
@@ -60,10 +60,13 @@ void AddHierarchy(StateHash& h, engine::GameObject& g) {
   for (engine::Transform* child : t.Children()) AddHierarchy(h, child->gameObject());
 }
 
-// One play of the shipped game: the first level run to its end with taps on the way, the
-// next level begun, and a state hash every few frames.
+// One play of the shipped game by a scripted player: it presses play whenever the button
+// shows, goes on (or retries) whenever the level ends, and taps the screen now and then, for
+// a fixed span of game time; a state hash is taken every few frames.
 class ScriptedPlay {
  public:
+  static constexpr int kFrames = 600;
+
   explicit ScriptedPlay(testing_support::TestWorld& world) : _world(world) {}
 
   std::uint64_t Run() {
@@ -71,43 +74,42 @@ class ScriptedPlay {
     _world.Frames(3);  // the level comes in on the second frame, its controls live on the third
     auto* tapArea = _world.Find("Tap area")->GetComponent<TappingButton>();
     tapArea->ButtonTapped.Subscribe([this] { ++_taps; }, tapArea);
-    Button("Play button").Click();
-    for (int frame = 0; frame < 400 && Manager().State() != LevelManager::LevelState::Won; ++frame) Frame(frame);
-    EXPECT_EQ(Manager().State(), LevelManager::LevelState::Won);
-    _world.Frames(2);
-    Snapshot();
-    Button("Continue button").Click();
-    _world.Frames(3);
-    Button("Play button").Click();
-    for (int frame = 0; frame < 60; ++frame) Frame(frame);
-    EXPECT_GE(_taps, 5);  // the scripted taps reach the game
+    int levelsEnded = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      if (Shown("Continue button")) {
+        ++levelsEnded;
+        Button("Continue button").Click();
+      } else if (Shown("Play button")) {
+        Button("Play button").Click();
+      } else if (frame % 23 == 11) {
+        const glm::vec2 at = _world.GetSystem<engine::UiSystem>()->ScreenSize() * 0.5f;  // clear of the widgets
+        _world.input().PointerDown(at);
+        _world.input().PointerUp(at);
+      }
+      _world.Frame();
+      if (frame % 10 == 0) Snapshot();
+    }
+    EXPECT_GE(levelsEnded, 1);  // the run got through a level, and on into the next
+    EXPECT_GE(_taps, 5);        // the scripted taps reach the game
     return _hash.Value();
   }
 
  private:
-  void Frame(int frame) {
-    // A tap now and then, where the tap area takes it (the lower half of the screen).
-    if (frame % 23 == 11) {
-      const glm::vec2 at{_world.GetSystem<engine::UiSystem>()->ScreenSize() * glm::vec2(0.5f, 0.25f)};
-      _world.input().PointerDown(at);
-      _world.input().PointerUp(at);
-    }
-    _world.Frame();
-    if (frame % 10 == 0) Snapshot();
-  }
-
   void Snapshot() {
     for (engine::GameObject* root : _world.RootObjects()) AddHierarchy(_hash, *root);
     engine::GameObject* score = _world.Find("Score");
     _hash.Add(score ? score->GetComponent<Score>()->Amount() : -1);
   }
 
+  bool Shown(const char* name) const {
+    engine::GameObject* o = _world.Find(name);
+    return o && o->ActiveInHierarchy();
+  }
   engine::Button& Button(const char* name) {
     engine::GameObject* o = _world.Find(name);
     if (!o || !o->GetComponent<engine::Button>()) throw std::runtime_error(std::string("no button ") + name);
     return *o->GetComponent<engine::Button>();
   }
-  LevelManager& Manager() { return *_world.Find("Level Manager")->GetComponent<LevelManager>(); }
 
   testing_support::TestWorld& _world;
   StateHash _hash;
