@@ -21,8 +21,6 @@ bool Freed(const Handle<T>& h) {
 
 }  // namespace
 
-bool ContactBook::TriggerPair::operator<(const TriggerPair& o) const { return a != o.a ? Earlier(a, o.a) : Earlier(b, o.b); }
-
 // --- During the step ------------------------------------------------------------------
 
 void ContactBook::Gather(btCollisionDispatcher& dispatcher, long stepIndex) {
@@ -85,7 +83,7 @@ void ContactBook::AddPoint(BodyRecord* a, BodyRecord* b, ColliderRecord* ca, Col
 
 void ContactBook::AddTrigger(ColliderRecord* a, ColliderRecord* b) {
   if (Earlier(b, a)) std::swap(a, b);
-  const TriggerPair p{a, b};
+  const TriggerPair p{a, b, a->serial, b->serial};
   if (std::find(_currentTriggers.begin(), _currentTriggers.end(), p) == _currentTriggers.end()) _currentTriggers.push_back(p);
 }
 

@@ -50,10 +50,13 @@ class ContactBook {
 
   enum class ContactKind : std::uint8_t { CollisionEnter, TriggerEnter, TriggerStay, TriggerExit };
 
+  // In the creation order of the colliders; their serials are kept here, so sorting and
+  // searching the pairs reads no record.
   struct TriggerPair {
     ColliderRecord* a;
     ColliderRecord* b;
-    bool operator<(const TriggerPair& o) const;  // in creation order of the colliders
+    std::uint64_t serialA, serialB;
+    bool operator<(const TriggerPair& o) const { return serialA != o.serialA ? serialA < o.serialA : serialB < o.serialB; }
     bool operator==(const TriggerPair& o) const { return a == o.a && b == o.b; }
   };
   using BodyPair = std::pair<BodyRecord*, BodyRecord*>;  // the earlier made first
