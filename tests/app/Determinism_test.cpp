@@ -127,18 +127,27 @@ struct Game {
   engine::SceneManager* scenes = nullptr;
 };
 
-TEST(Determinism, TheSeededGameRunsTheSameInEveryWorldAndAfterASceneReload) {
-  std::uint64_t first = 0, second = 0;
-  {
+// What the first play of a fresh game gives: computed once, compared by both tests.
+std::uint64_t FreshPlay() {
+  static const std::uint64_t hash = [] {
     Game game;
-    first = ScriptedPlay(game.world).Run();
-  }
-  Game game;
-  second = ScriptedPlay(game.world).Run();
-  EXPECT_EQ(second, first);
+    return ScriptedPlay(game.world).Run();
+  }();
+  return hash;
+}
 
-  // The same play once more after the game scene is unloaded and loaded again, on saved
-  // progress cleared as on a first start.
+TEST(Determinism, TheSeededGamePlaysTheSameInASecondWorldOfTheProcess) {
+  const std::uint64_t first = FreshPlay();
+  Game game;
+  EXPECT_EQ(ScriptedPlay(game.world).Run(), first);
+}
+
+// The same play once more after the game scene is unloaded and loaded again, on saved progress
+// cleared as on a first start.
+TEST(Determinism, TheSeededGamePlaysTheSameAfterItsSceneIsLoadedAgain) {
+  const std::uint64_t first = FreshPlay();
+  Game game;
+  ScriptedPlay(game.world).Run();
   ASSERT_TRUE(game.scenes->UnloadScene(game.scenes->GetSceneByName(app::kGameScene)));
   game.world.Frames(2);
   game.store->values.clear();
