@@ -550,57 +550,71 @@ GameObject& AssetDatabase::MakeInstance(const Value& templatePath, GameObject* p
   return copy;
 }
 
-std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, const Value& doc, Build kind,
-                                                       std::int32_t sceneId, std::vector<bool>* rootActive,
-                                                       TemplateEntry* entry) {
-  Session& s = *_session;
+// Reads the objects of a template or scene file, in file order, with a stack of its own rather
+// than by recursion; the JSON path of an object is only spelled out for a problem, so deep
+// `children` cost neither stack nor memory beyond the objects themselves. Fields are read once
+// every object and id of the file exists, so references within it resolve.
+class AssetDatabase::HierarchyReader {
+ public:
+  HierarchyReader(AssetDatabase& db, const std::string& file, Build kind, std::int32_t sceneId, std::vector<bool>* rootActive)
+      : _db(db), _s(*db._session), _file(file), _kind(kind), _sceneId(sceneId), _rootActive(rootActive), _loader(db, &_ids) {}
+
+  // Makes every object and component of the document; false when it holds no object list.
+  bool ReadDocument(const Value& doc) {
+    if (!doc.IsMap() || !doc.Find("objects")) {
+      Problem("", std::string("expected {\"objects\": [...]}") + (doc.IsMap() ? ": \"objects\" is missing" : std::string(", got ") + doc.KindName()));
+      return false;
+    }
+    for (auto& [k, e] : doc.AsMap())
+      if (k != "objects") Problem(k, "unknown key (a template or scene file holds only \"objects\")");
+    const Value& objects = *doc.Find("objects");
+    if (!objects.IsArray()) {
+      Problem("objects", std::string("expected an array of objects, got ") + objects.KindName());
+      return false;
+    }
+    if (_kind == Build::Template && objects.AsArray().size() != 1)
+      Problem("objects", "a template holds exactly one root object, this file has " + std::to_string(objects.AsArray().size()));
+    for (std::size_t i = 0; i < objects.AsArray().size(); ++i)
+      ReadRoot(objects.AsArray()[i], PathNode::Make(nullptr, "objects/" + std::to_string(i)));
+    return true;
+  }
+
+  // Reads the fields of every component made, now that every object and id exists.
+  void ResolveFields() {
+    for (auto& p : _pending) {
+      if (!p.fields->IsMap()) {
+        Problem(p.path->Text(), std::string("expected an object of fields, got ") + p.fields->KindName());
+        continue;
+      }
+      void* obj = dynamic_cast<void*>(p.component);  // the most derived object, which the field list describes
+      for (auto& [name, fv] : p.fields->AsMap()) {
+        const FieldInfo* f = p.info->FindField(name);
+        const auto fp = [&p, &field = name] { return JoinPath(p.path->Text(), field); };
+        if (!f) {
+          std::string known;
+          for (auto& k : p.info->fields) known += (known.empty() ? "" : ", ") + k.name;
+          Problem(fp(), "unknown field of " + TypeNameOf(typeid(*p.component)) + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+          continue;
+        }
+        try {
+          f->read(obj, fv, _loader);
+        } catch (FieldError& err) {
+          Problem(JoinPath(fp(), err.Path()), err.what());
+        }
+      }
+    }
+  }
+
+  std::vector<GameObject*>& Roots() { return _roots; }
+  const Loader::Ids& Ids() const { return _ids; }
+
+ private:
   struct Pending {
     Component* component;
     const TypeInfo* info;
     const Value* fields;
     PathNode::Ptr path;
   };
-  Loader::Ids ids;
-  std::vector<Pending> pending;
-  std::vector<GameObject*> roots;
-  Loader loader(*this, &ids);
-  auto problem = [&](const std::string& path, const std::string& msg) { s.Add(file, path, msg); };
-
-  // `where` makes the JSON path: only needed when there is a problem to report.
-  auto takeId = [&](const Value& v, auto&& where, Object* o) {
-    if (!v.IsInt()) return problem(where(), std::string("expected an integer id, got ") + v.KindName());
-    if (!ids.emplace(v.AsInt(), o).second) problem(where(), "id " + std::to_string(v.AsInt()) + " is used twice in this file");
-  };
-
-  auto buildComponent = [&](const Value& v, GameObject& g, const PathNode::Ptr& node) {
-    const std::string path = node->Text();
-    if (!v.IsMap()) return problem(path, std::string("expected a component {\"type\": ..., \"fields\": {...}}, got ") + v.KindName());
-    const Value* type = v.Find("type");
-    if (!type) return problem(path, "expected a component {\"type\": ..., \"fields\": {...}}: \"type\" is missing");
-    if (!type->IsString()) return problem(JoinPath(path, "type"), std::string("expected a component type name, got ") + type->KindName());
-    const TypeInfo* info = TypeRegistry::Instance().Find(type->AsString());
-    if (!info) return problem(JoinPath(path, "type"), "unknown component type '" + type->AsString() + "'" + Suggest(type->AsString(), true));
-    if (!info->createComponent) return problem(JoinPath(path, "type"), "'" + type->AsString() + "' is not a component type");
-    std::unique_ptr<Component> made = info->createComponent();
-    const Value* fields = nullptr;
-    for (auto& [k, e] : v.AsMap()) {
-      if (k == "enabled") {
-        if (!e.IsBool()) problem(JoinPath(path, k), std::string("expected a boolean, got ") + e.KindName());
-        else made->SetEnabled(e.AsBool());
-      } else if (k == "fields") {
-        fields = &e;
-      } else if (k != "type" && k != "id") {
-        problem(JoinPath(path, k), std::string("unknown key of a component (keys: ") + kComponentKeys + ")");
-      }
-    }
-    Component& c = g.AddComponent(std::move(made));
-    if (const Value* id = v.Find("id")) takeId(*id, [&] { return JoinPath(path, "id"); }, &c);
-    if (fields) pending.push_back({&c, info, fields, PathNode::Make(node, "fields")});
-  };
-
-  // The hierarchy is read with a stack of its own rather than by recursion, and the JSON path
-  // of an object is only spelled out for a problem: deep `children` cost neither stack nor
-  // memory beyond the objects themselves.
   struct Frame {
     const Value* v;
     GameObject* g;
@@ -610,126 +624,24 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
     std::size_t key = 0;    // the next key of the object to read
     std::size_t child = 0;  // the next element of "children" while at that key
   };
-  std::vector<Frame> stack;
 
-  // Makes the object (or the copy of its template); pushes it to have its keys read.
-  auto startObject = [&](const Value& v, GameObject* parent, PathNode::Ptr node) {
-    if (!v.IsMap()) return problem(node->Text(), std::string("expected an object {\"name\": ..., \"components\": [...]}, got ") + v.KindName());
-    std::string name = "GameObject";
-    if (const Value* n = v.Find("name")) {
-      if (n->IsString()) name = n->AsString();
-      else problem(JoinPath(node->Text(), "name"), std::string("expected a string, got ") + n->KindName());
-    }
-    GameObject* instance = nullptr;
-    bool instanceActive = true;
-    if (const Value* tv = v.Find("template")) {
-      const std::string tp = JoinPath(node->Text(), "template");
-      if (!tv->IsString()) {
-        problem(tp, std::string("expected a template path, got ") + tv->KindName());
-      } else {
-        try {
-          instance = &MakeInstance(*tv, parent, kind == Build::Template, sceneId, &instanceActive);
-          if (v.Find("name")) instance->SetName(name);
-        } catch (FileHasErrors&) {
-          problem(tp, "template '" + tv->AsString() + "' has errors (reported for that file)");
-        } catch (FieldError& err) {
-          problem(tp, err.what());
-        }
-      }
-    }
-    Transform* pt = parent ? &parent->transform() : nullptr;
-    GameObject& g = instance ? *instance : kind == Build::Template ? _world->CreateTemplate(name, pt) : _world->CreateObject(name, pt);
-    if (!parent) {
-      s.createdRoots.emplace_back(&g);
-      roots.push_back(&g);
-      if (rootActive) rootActive->push_back(instanceActive);
-      if (kind == Build::Scene) {
-        g.SetSceneId(sceneId);
-        g.SetActive(false);  // until the whole scene resolved
-      }
-    }
-    stack.push_back({&v, &g, parent, instance != nullptr, std::move(node)});
-  };
+  void Problem(const std::string& path, const std::string& msg) { _s.Add(_file, path, msg); }
 
-  auto readKey = [&](const Frame& f, const std::string& k, const Value& e) {
-    GameObject& g = *f.g;
-    const auto kp = [&f, &k] { return JoinPath(f.node->Text(), k); };
-    try {
-      if (k == "id") {
-        takeId(e, kp, &g);
-      } else if (k == "name" || k == "template") {
-      } else if (k == "set") {
-        // Fields of the copied template's components, by component type, read with the others.
-        if (!f.instance) {
-          problem(kp(), "\"set\" changes fields of a template copy; this object has no \"template\"");
-        } else if (!e.IsMap()) {
-          problem(kp(), std::string("expected {\"ComponentType\": {fields...}}, got ") + e.KindName());
-        } else {
-          for (auto& [typeName, fields] : e.AsMap()) {
-            Component* target = nullptr;
-            for (Component* c : g.GetComponents<Component>())
-              if (TypeNameOf(typeid(*c)) == typeName) {
-                target = c;
-                break;
-              }
-            if (!target) {
-              problem(JoinPath(kp(), typeName), "the copy of the template has no " + typeName + " component on its root");
-              continue;
-            }
-            pending.push_back({target, TypeRegistry::Instance().Find(std::type_index(typeid(*target))), &fields,
-                               PathNode::Make(f.node, "set/" + typeName)});
-          }
-        }
-      } else if (k == "active") {
-        if (!e.IsBool()) {
-          problem(kp(), std::string("expected a boolean, got ") + e.KindName());
-        } else if (!f.parent && kind == Build::Scene) {
-          rootActive->back() = e.AsBool();
-        } else {
-          g.SetActive(e.AsBool());
-        }
-      } else if (k == "layer") {
-        if (!e.IsInt() || e.AsInt() < 0 || e.AsInt() > 31)
-          problem(kp(), std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
-        else
-          g.SetLayer(static_cast<std::int32_t>(e.AsInt()));
-      } else if (k == "position") {
-        glm::vec3 p;
-        FieldTraits<glm::vec3>::Read(e, p, loader);
-        g.transform().SetLocalPosition(p);
-      } else if (k == "rotation") {
-        glm::quat q;
-        FieldTraits<glm::quat>::Read(e, q, loader);
-        g.transform().SetLocalRotation(q);
-      } else if (k == "scale") {
-        glm::vec3 sc;
-        FieldTraits<glm::vec3>::Read(e, sc, loader);
-        g.transform().SetLocalScale(sc);
-      } else if (k == "components") {
-        if (!e.IsArray()) {
-          problem(kp(), std::string("expected an array of components, got ") + e.KindName());
-        } else {
-          for (std::size_t i = 0; i < e.AsArray().size(); ++i)
-            buildComponent(e.AsArray()[i], g, PathNode::Make(f.node, "components/" + std::to_string(i)));
-        }
-      } else if (k == "children") {
-        problem(kp(), std::string("expected an array of objects, got ") + e.KindName());
-      } else {
-        problem(kp(), std::string("unknown key of an object (keys: ") + kObjectKeys + ")");
-      }
-    } catch (FieldError& err) {
-      problem(JoinPath(kp(), err.Path()), err.what());
-    }
-  };
+  // `where` makes the JSON path: only needed when there is a problem to report.
+  template <class Where>
+  void TakeId(const Value& v, Where&& where, Object* o) {
+    if (!v.IsInt()) return Problem(where(), std::string("expected an integer id, got ") + v.KindName());
+    if (!_ids.emplace(v.AsInt(), o).second) Problem(where(), "id " + std::to_string(v.AsInt()) + " is used twice in this file");
+  }
 
   // Keys are read in file order; an object's children are made where its "children" stands.
-  auto buildObject = [&](const Value& root, PathNode::Ptr node) {
-    startObject(root, nullptr, std::move(node));
-    while (!stack.empty()) {
-      Frame& f = stack.back();
+  void ReadRoot(const Value& root, PathNode::Ptr node) {
+    StartObject(root, nullptr, std::move(node));
+    while (!_stack.empty()) {
+      Frame& f = _stack.back();
       const Value::Map& m = f.v->AsMap();
       if (f.key == m.size()) {
-        stack.pop_back();
+        _stack.pop_back();
         continue;
       }
       const auto& [k, e] = m[f.key];
@@ -738,61 +650,179 @@ std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, 
           const std::size_t i = f.child++;
           GameObject* parent = f.g;
           PathNode::Ptr childNode = PathNode::Make(f.node, "children/" + std::to_string(i));
-          startObject(e.AsArray()[i], parent, std::move(childNode));  // may grow the stack: f is not used after
+          StartObject(e.AsArray()[i], parent, std::move(childNode));  // may grow the stack: f is not used after
         } else {
           ++f.key;
         }
         continue;
       }
-      readKey(f, k, e);
-      ++stack.back().key;
+      ReadKey(f, k, e);
+      ++_stack.back().key;
     }
-  };
+  }
 
-  if (!doc.IsMap() || !doc.Find("objects")) {
-    problem("", std::string("expected {\"objects\": [...]}") + (doc.IsMap() ? ": \"objects\" is missing" : std::string(", got ") + doc.KindName()));
-    return roots;
-  }
-  for (auto& [k, e] : doc.AsMap())
-    if (k != "objects") problem(k, "unknown key (a template or scene file holds only \"objects\")");
-  const Value& objects = *doc.Find("objects");
-  if (!objects.IsArray()) {
-    problem("objects", std::string("expected an array of objects, got ") + objects.KindName());
-    return roots;
-  }
-  if (kind == Build::Template && objects.AsArray().size() != 1)
-    problem("objects", "a template holds exactly one root object, this file has " + std::to_string(objects.AsArray().size()));
-  for (std::size_t i = 0; i < objects.AsArray().size(); ++i) buildObject(objects.AsArray()[i], PathNode::Make(nullptr, "objects/" + std::to_string(i)));
-
-  // Every object and id exists now: references can be resolved.
-  if (entry && !roots.empty()) {
-    entry->root = roots.front();
-    for (auto& [id, o] : ids) entry->ids.emplace(id, Handle<Object>(o));
-    _templatePaths[roots.front()] = file;
-  }
-  for (auto& p : pending) {
-    if (!p.fields->IsMap()) {
-      problem(p.path->Text(), std::string("expected an object of fields, got ") + p.fields->KindName());
-      continue;
+  // Makes the object (or the copy of its template); pushes it to have its keys read.
+  void StartObject(const Value& v, GameObject* parent, PathNode::Ptr node) {
+    if (!v.IsMap()) return Problem(node->Text(), std::string("expected an object {\"name\": ..., \"components\": [...]}, got ") + v.KindName());
+    std::string name = "GameObject";
+    if (const Value* n = v.Find("name")) {
+      if (n->IsString()) name = n->AsString();
+      else Problem(JoinPath(node->Text(), "name"), std::string("expected a string, got ") + n->KindName());
     }
-    void* obj = dynamic_cast<void*>(p.component);  // the most derived object, which the field list describes
-    for (auto& [name, fv] : p.fields->AsMap()) {
-      const FieldInfo* f = p.info->FindField(name);
-      const auto fp = [&p, &field = name] { return JoinPath(p.path->Text(), field); };
-      if (!f) {
-        std::string known;
-        for (auto& k : p.info->fields) known += (known.empty() ? "" : ", ") + k.name;
-        problem(fp(), "unknown field of " + TypeNameOf(typeid(*p.component)) + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+    GameObject* instance = nullptr;
+    bool instanceActive = true;
+    if (const Value* tv = v.Find("template")) {
+      const std::string tp = JoinPath(node->Text(), "template");
+      if (!tv->IsString()) {
+        Problem(tp, std::string("expected a template path, got ") + tv->KindName());
+      } else {
+        try {
+          instance = &_db.MakeInstance(*tv, parent, _kind == Build::Template, _sceneId, &instanceActive);
+          if (v.Find("name")) instance->SetName(name);
+        } catch (FileHasErrors&) {
+          Problem(tp, "template '" + tv->AsString() + "' has errors (reported for that file)");
+        } catch (FieldError& err) {
+          Problem(tp, err.what());
+        }
+      }
+    }
+    Transform* pt = parent ? &parent->transform() : nullptr;
+    GameObject& g = instance ? *instance : _kind == Build::Template ? _db._world->CreateTemplate(name, pt) : _db._world->CreateObject(name, pt);
+    if (!parent) {
+      _s.createdRoots.emplace_back(&g);
+      _roots.push_back(&g);
+      if (_rootActive) _rootActive->push_back(instanceActive);
+      if (_kind == Build::Scene) {
+        g.SetSceneId(_sceneId);
+        g.SetActive(false);  // until the whole scene resolved
+      }
+    }
+    _stack.push_back({&v, &g, parent, instance != nullptr, std::move(node)});
+  }
+
+  void ReadKey(const Frame& f, const std::string& k, const Value& e) {
+    GameObject& g = *f.g;
+    const auto kp = [&f, &k] { return JoinPath(f.node->Text(), k); };
+    try {
+      if (k == "id") {
+        TakeId(e, kp, &g);
+      } else if (k == "name" || k == "template") {
+      } else if (k == "set") {
+        ReadSet(f, e, kp());
+      } else if (k == "active") {
+        if (!e.IsBool()) {
+          Problem(kp(), std::string("expected a boolean, got ") + e.KindName());
+        } else if (!f.parent && _kind == Build::Scene) {
+          _rootActive->back() = e.AsBool();
+        } else {
+          g.SetActive(e.AsBool());
+        }
+      } else if (k == "layer") {
+        if (!e.IsInt() || e.AsInt() < 0 || e.AsInt() > 31)
+          Problem(kp(), std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
+        else
+          g.SetLayer(static_cast<std::int32_t>(e.AsInt()));
+      } else if (k == "position") {
+        glm::vec3 p;
+        FieldTraits<glm::vec3>::Read(e, p, _loader);
+        g.transform().SetLocalPosition(p);
+      } else if (k == "rotation") {
+        glm::quat q;
+        FieldTraits<glm::quat>::Read(e, q, _loader);
+        g.transform().SetLocalRotation(q);
+      } else if (k == "scale") {
+        glm::vec3 sc;
+        FieldTraits<glm::vec3>::Read(e, sc, _loader);
+        g.transform().SetLocalScale(sc);
+      } else if (k == "components") {
+        if (!e.IsArray()) {
+          Problem(kp(), std::string("expected an array of components, got ") + e.KindName());
+        } else {
+          for (std::size_t i = 0; i < e.AsArray().size(); ++i)
+            ReadComponent(e.AsArray()[i], g, PathNode::Make(f.node, "components/" + std::to_string(i)));
+        }
+      } else if (k == "children") {
+        Problem(kp(), std::string("expected an array of objects, got ") + e.KindName());
+      } else {
+        Problem(kp(), std::string("unknown key of an object (keys: ") + kObjectKeys + ")");
+      }
+    } catch (FieldError& err) {
+      Problem(JoinPath(kp(), err.Path()), err.what());
+    }
+  }
+
+  // Fields of the copied template's components, by component type, read with the others.
+  void ReadSet(const Frame& f, const Value& e, const std::string& path) {
+    if (!f.instance) return Problem(path, "\"set\" changes fields of a template copy; this object has no \"template\"");
+    if (!e.IsMap()) return Problem(path, std::string("expected {\"ComponentType\": {fields...}}, got ") + e.KindName());
+    for (auto& [typeName, fields] : e.AsMap()) {
+      Component* target = nullptr;
+      for (Component* c : f.g->GetComponents<Component>())
+        if (TypeNameOf(typeid(*c)) == typeName) {
+          target = c;
+          break;
+        }
+      if (!target) {
+        Problem(JoinPath(path, typeName), "the copy of the template has no " + typeName + " component on its root");
         continue;
       }
-      try {
-        f->read(obj, fv, loader);
-      } catch (FieldError& err) {
-        problem(JoinPath(fp(), err.Path()), err.what());
-      }
+      _pending.push_back({target, TypeRegistry::Instance().Find(std::type_index(typeid(*target))), &fields,
+                          PathNode::Make(f.node, "set/" + typeName)});
     }
   }
-  return roots;
+
+  void ReadComponent(const Value& v, GameObject& g, const PathNode::Ptr& node) {
+    const std::string path = node->Text();
+    if (!v.IsMap()) return Problem(path, std::string("expected a component {\"type\": ..., \"fields\": {...}}, got ") + v.KindName());
+    const Value* type = v.Find("type");
+    if (!type) return Problem(path, "expected a component {\"type\": ..., \"fields\": {...}}: \"type\" is missing");
+    if (!type->IsString()) return Problem(JoinPath(path, "type"), std::string("expected a component type name, got ") + type->KindName());
+    const TypeInfo* info = TypeRegistry::Instance().Find(type->AsString());
+    if (!info) return Problem(JoinPath(path, "type"), "unknown component type '" + type->AsString() + "'" + Suggest(type->AsString(), true));
+    if (!info->createComponent) return Problem(JoinPath(path, "type"), "'" + type->AsString() + "' is not a component type");
+    std::unique_ptr<Component> made = info->createComponent();
+    const Value* fields = nullptr;
+    for (auto& [k, e] : v.AsMap()) {
+      if (k == "enabled") {
+        if (!e.IsBool()) Problem(JoinPath(path, k), std::string("expected a boolean, got ") + e.KindName());
+        else made->SetEnabled(e.AsBool());
+      } else if (k == "fields") {
+        fields = &e;
+      } else if (k != "type" && k != "id") {
+        Problem(JoinPath(path, k), std::string("unknown key of a component (keys: ") + kComponentKeys + ")");
+      }
+    }
+    Component& c = g.AddComponent(std::move(made));
+    if (const Value* id = v.Find("id")) TakeId(*id, [&] { return JoinPath(path, "id"); }, &c);
+    if (fields) _pending.push_back({&c, info, fields, PathNode::Make(node, "fields")});
+  }
+
+  AssetDatabase& _db;
+  Session& _s;
+  const std::string& _file;
+  const Build _kind;
+  const std::int32_t _sceneId;
+  std::vector<bool>* const _rootActive;
+  Loader::Ids _ids;
+  Loader _loader;  // after _ids, which it reads
+  std::vector<Pending> _pending;
+  std::vector<GameObject*> _roots;
+  std::vector<Frame> _stack;
+};
+
+std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, const Value& doc, Build kind,
+                                                       std::int32_t sceneId, std::vector<bool>* rootActive,
+                                                       TemplateEntry* entry) {
+  HierarchyReader reader(*this, file, kind, sceneId, rootActive);
+  if (!reader.ReadDocument(doc)) return std::move(reader.Roots());
+  std::vector<GameObject*>& roots = reader.Roots();
+  if (entry && !roots.empty()) {
+    entry->root = roots.front();
+    for (auto& [id, o] : reader.Ids()) entry->ids.emplace(id, Handle<Object>(o));
+    _templatePaths[roots.front()] = file;
+  }
+  reader.ResolveFields();
+  return std::move(roots);
 }
 
 // --- Queries -------------------------------------------------------------------------------

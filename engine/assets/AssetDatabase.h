@@ -100,6 +100,7 @@ class AssetDatabase : public System {
  private:
   class Loader;
   class Writer;
+  class HierarchyReader;
   struct Session;
   struct ConfigEntry {
     std::shared_ptr<void> asset;

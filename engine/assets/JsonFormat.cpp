@@ -521,15 +521,26 @@ void Write(std::string& out, const Value& v, int depth) {
 
 }  // namespace
 
-Value ParseJson(std::string_view text) {
-  Value fast;
+bool detail::ReadJsonFast(std::string_view text, Value& out, std::string& error) {
   FastReader reader(text);
-  if (reader.Read(fast)) return fast;
-  if (!reader.Error().empty()) throw JsonSyntaxError(reader.Error());
+  if (reader.Read(out)) return true;
+  error = reader.Error();
+  return false;
+}
+
+Value detail::ReadJsonGeneral(std::string_view text) {
   ValueSax sax(text);
   const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
   if (!ok) throw JsonSyntaxError(sax.Error().empty() ? std::string("malformed JSON") : sax.Error());
   return sax.Take();
+}
+
+Value ParseJson(std::string_view text) {
+  Value fast;
+  std::string error;
+  if (detail::ReadJsonFast(text, fast, error)) return fast;
+  if (!error.empty()) throw JsonSyntaxError(error);
+  return detail::ReadJsonGeneral(text);
 }
 
 std::string ToJson(const Value& value) {

@@ -22,6 +22,14 @@ inline constexpr int kMaxJsonDepth = 512;
 
 // Integers beyond 64 bits read as floating-point values, as every other number does.
 Value ParseJson(std::string_view text);
+namespace detail {
+// The two readers behind ParseJson, apart for the differential fuzz target. The fast one
+// either declines (false; `error` set only for a mistake it is sure of) or gives the tree the
+// general one, over the JSON library's parser, gives; the general one throws JsonSyntaxError.
+bool ReadJsonFast(std::string_view text, Value& out, std::string& error);
+Value ReadJsonGeneral(std::string_view text);
+}  // namespace detail
+
 // Two-space indented text; floats that are exact single-precision values are written in
 // their shortest single-precision form (0.1, not 0.10000000149011612).
 std::string ToJson(const Value& value);

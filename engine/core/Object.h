@@ -32,6 +32,8 @@
 #include <new>
 #include <type_traits>
 
+#include "engine/core/Assert.h"
+
 namespace engine {
 
 struct LifeId {
@@ -121,8 +123,12 @@ class Handle {
   Handle(const Handle<U>& other) : _ptr(other.Raw()), _id(other.Token()) {}
 
   T* Get() const { return engine::IsAlive(_id) ? _ptr : nullptr; }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  T* operator->() const {
+    T* p = Get();
+    ENGINE_ASSERT(p != nullptr, "dereferencing a null or destroyed handle");
+    return p;
+  }
+  T& operator*() const { return *operator->(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool IsNull() const { return Get() == nullptr; }
   void Reset() {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
@@ -38,6 +39,7 @@ World::~World() {
 // --- Objects ------------------------------------------------------------------------
 
 GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplate) {
+  ENGINE_ASSERT(!parent || &parent->gameObject().world() == this, "World: a parent of another world");
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& ref = *obj;
   if (parent && !parent->gameObject().IsAlive())
@@ -143,6 +145,7 @@ GameObject& World::Instantiate(const GameObject& original, Transform& parent, bo
 }
 
 void World::Destroy(GameObject& object, float delay) {
+  ENGINE_ASSERT(&object.world() == this, "World::Destroy: the object belongs to another world");
   if (delay > 0) {
     _delayed.push_back({Handle<Object>(static_cast<Object*>(&object)), _time.FrameTime() + delay, {}});
     return;
@@ -153,6 +156,7 @@ void World::Destroy(GameObject& object, float delay) {
 }
 
 void World::Destroy(Component& component) {
+  ENGINE_ASSERT(&component.world() == this, "World::Destroy: the component belongs to another world");
   if (component._destroyed) return;
   component._destroyed = true;  // lookups stop finding it at once
   // On an object whose destruction is running, that destruction takes it.
@@ -161,6 +165,7 @@ void World::Destroy(Component& component) {
 }
 
 void World::DestroyImmediate(GameObject& object) {
+  ENGINE_ASSERT(&object.world() == this, "World::DestroyImmediate: the object belongs to another world");
   if (object._ending || !object.IsAlive()) return;  // its destruction is under way already
   object._destroying = true;  // lookups stop finding it at once, even while queued below
   _endNow.emplace_back(&object);
@@ -269,7 +274,10 @@ void World::RefreshComponent(Component& c) {
 void World::Refresh(GameObject& root) { RefreshAll({&root}); }
 
 void World::ActivateTogether(const std::vector<GameObject*>& objects) {
-  for (GameObject* g : objects) g->_activeSelf = true;
+  for (GameObject* g : objects) {
+    ENGINE_ASSERT(g != nullptr && &g->world() == this, "World::ActivateTogether: a null object or one of another world");
+    g->_activeSelf = true;
+  }
   RefreshAll(objects);
 }
 
@@ -392,6 +400,7 @@ void World::DrainPosted() {
 }
 
 void World::Step(double realDelta) {
+  ENGINE_ASSERT(_callDepth == 0, "World::Step called from inside one of the world's own calls");
   CallScope scope(*this);
   if (realDelta < 0) realDelta = 0;
   Time& t = _time;

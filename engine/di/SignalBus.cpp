@@ -1,6 +1,5 @@
 #include "engine/di/SignalBus.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -32,33 +31,6 @@ void SignalBus::Declare(std::uint32_t id, const std::type_info& type) {
   t.type = &type;
   t.declared = true;
   _byType[std::type_index(type)] = id;
-}
-
-void SignalBus::Add(TypeEntry& t, Entry e) {
-  // Drop handlers of destroyed objects now and then so the list does not grow without bound.
-  if (t.depth == 0 && t.handlers.size() >= 16 && t.handlers.size() == t.handlers.capacity()) {
-    std::erase_if(t.handlers, [](const Entry& x) { return x.removed || Ended(x); });
-  }
-  t.handlers.push_back(std::move(e));
-}
-
-void SignalBus::Remove(TypeEntry& t, Entry& e) {
-  e.removed = true;
-  if (t.depth == 0)
-    Compact(t);
-  else
-    t.dirty = true;
-}
-
-void SignalBus::Compact(TypeEntry& t) {
-  std::erase_if(t.handlers, [](const Entry& x) { return x.removed || Ended(x); });
-  t.dirty = false;
-}
-
-std::size_t SignalBus::Count(const TypeEntry& t) {
-  return static_cast<std::size_t>(std::count_if(t.handlers.begin(), t.handlers.end(), [](const Entry& x) {
-    return !x.removed && !Ended(x);
-  }));
 }
 
 void SignalBus::Dynamic(const std::type_info& type, const void* mostDerived, bool withInterfaces) {

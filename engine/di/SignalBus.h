@@ -13,9 +13,7 @@
 // A signal class lists the interfaces a handler may subscribe to with
 // `using SignalInterfaces = engine::di::InterfaceList<I...>;` (inherited by subclasses).
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -27,6 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Assert.h"
+#include "engine/core/HandlerList.h"
 #include "engine/core/Object.h"
 
 namespace engine::di {
@@ -56,21 +56,11 @@ std::uint32_t SignalTypeId() {
   return id;
 }
 
-using MethodKey = std::array<unsigned char, 2 * sizeof(void*)>;
-
-template <class M>
-MethodKey KeyOf(M method) {
-  static_assert(sizeof(M) <= sizeof(MethodKey));
-  MethodKey k{};
-  std::memcpy(k.data(), &method, sizeof(M));
-  return k;
-}
-
 }  // namespace detail
 
 class SignalBus {
  public:
-  using SubscriptionId = std::uint64_t;
+  using SubscriptionId = engine::SubscriptionId;
 
   SignalBus() = default;
   SignalBus(const SignalBus&) = delete;
@@ -99,49 +89,27 @@ class SignalBus {
   template <class T, class C, class M>
   void Subscribe(C* obj, M method) {
     static_assert(std::is_member_function_pointer_v<M>);
-    Entry e;
-    e.obj = obj;
-    e.key = detail::KeyOf(method);
-    e.keyType = &typeid(M);
-    if constexpr (std::is_base_of_v<Object, C>) e.life = obj->Id();
-    e.call = &Thunk<T, C, M>;
-    Add(TypeOrThrow<T>("subscribe to"), std::move(e));
+    ENGINE_ASSERT(obj != nullptr, "SignalBus::Subscribe: a method on a null object");
+    TypeOrThrow<T>("subscribe to").handlers.Add(List::MethodEntry(obj, method, &Thunk<T, C, M>));
   }
   template <class T, class C, class M>
   void Unsubscribe(C* obj, M method) {
     static_assert(std::is_member_function_pointer_v<M>);
-    TypeEntry& t = TypeOrThrow<T>("unsubscribe from");
-    const auto key = detail::KeyOf(method);
-    for (auto& e : t.handlers)
-      if (!e.removed && e.obj == obj && e.keyType == &typeid(M) && e.key == key) {
-        Remove(t, e);
-        return;  // one subscription per call
-      }
+    TypeOrThrow<T>("unsubscribe from").handlers.RemoveMethod(obj, method);
   }
   // A free handler; `owner`, when given, silences it once that object is destroyed.
   template <class T>
   SubscriptionId Subscribe(std::function<void(const T&)> fn, const Object* owner = nullptr) {
-    Entry e;
-    auto holder = std::make_shared<std::function<void(const T&)>>(std::move(fn));
-    e.obj = holder.get();
-    e.keep = holder;
-    if (owner) e.life = owner->Id();
-    e.call = [](const Entry& en, const void* sig) {
-      (*static_cast<std::function<void(const T&)>*>(const_cast<void*>(en.obj)))(*static_cast<const T*>(sig));
-    };
-    e.id = ++_nextId;
-    const SubscriptionId id = e.id;
-    Add(TypeOrThrow<T>("subscribe to"), std::move(e));
+    ENGINE_ASSERT(static_cast<bool>(fn), "SignalBus::Subscribe: an empty function");
+    TypeEntry& t = TypeOrThrow<T>("subscribe to");
+    const SubscriptionId id = ++_nextId;  // bus-wide, so an id never removes another type's handler
+    t.handlers.Add(List::FunctionEntry(std::make_shared<std::function<void(const T&)>>(std::move(fn)),
+                                       &FunctionThunk<T>, id, owner));
     return id;
   }
   template <class T>
   void Unsubscribe(SubscriptionId id) {
-    TypeEntry& t = TypeOrThrow<T>("unsubscribe from");
-    for (auto& e : t.handlers)
-      if (!e.removed && e.id == id) {
-        Remove(t, e);
-        return;
-      }
+    TypeOrThrow<T>("unsubscribe from").handlers.RemoveId(id);
   }
 
   // --- Firing ---------------------------------------------------------------------------
@@ -173,22 +141,12 @@ class SignalBus {
   template <class T>
   std::size_t HandlerCount() const {
     const auto id = detail::SignalTypeId<T>();
-    return id < _types.size() ? Count(_types[id]) : 0;
+    return id < _types.size() ? _types[id].handlers.Count() : 0;
   }
 
  private:
-  struct Entry;
-  using Call = void (*)(const Entry&, const void* signal);
-  struct Entry {
-    const void* obj = nullptr;
-    detail::MethodKey key{};
-    const std::type_info* keyType = nullptr;
-    LifeId life;                 // the null id: not bound to an object
-    std::shared_ptr<void> keep;  // free handlers own their function
-    Call call = nullptr;
-    SubscriptionId id = 0;
-    bool removed = false;
-  };
+  using List = HandlerList<const void*>;  // the signal, as its declared type
+  using Entry = List::Entry;
   // An interface of a declared signal type: where its handlers are and how to reach it.
   struct InterfaceLink {
     std::uint32_t id;
@@ -197,16 +155,13 @@ class SignalBus {
   struct TypeEntry {
     const std::type_info* type = nullptr;
     bool declared = false;
-    int depth = 0;
-    bool dirty = false;
-    std::vector<Entry> handlers;
+    List handlers;
     std::vector<InterfaceLink> interfaces;
   };
 
   template <class T, class C, class M>
   static void Thunk(const Entry& e, const void* signal) {
-    M method;
-    std::memcpy(&method, e.key.data(), sizeof(M));
+    const M method = engine::detail::MethodOf<M>(e.key);
     C* obj = static_cast<C*>(const_cast<void*>(e.obj));
     if constexpr (std::is_invocable_v<M, C*, const T&>)
       (obj->*method)(*static_cast<const T*>(signal));
@@ -215,6 +170,11 @@ class SignalBus {
       (void)signal;
       (obj->*method)();
     }
+  }
+
+  template <class T>
+  static void FunctionThunk(const Entry& e, const void* signal) {
+    (*static_cast<std::function<void(const T&)>*>(const_cast<void*>(e.obj)))(*static_cast<const T*>(signal));
   }
 
   template <class T, class... I>
@@ -241,43 +201,17 @@ class SignalBus {
   [[noreturn]] static void ThrowUndeclared(const std::type_info& type, const char* what);
 
   void Declare(std::uint32_t id, const std::type_info& type);
-  void Add(TypeEntry& t, Entry e);
-  void Remove(TypeEntry& t, Entry& e);
-  static std::size_t Count(const TypeEntry& t);
   void Dynamic(const std::type_info& type, const void* mostDerived, bool withInterfaces);
 
+  // Handlers added now first run on the next fire. A handler that destroys the bus ends the
+  // delivery there.
   void Deliver(TypeEntry& t, const void* signal, bool withInterfaces) {
-    DeliverTo(t, signal);
-    if (withInterfaces)
-      for (std::size_t i = 0; i < t.interfaces.size(); ++i) {
-        const InterfaceLink link = t.interfaces[i];
-        DeliverTo(_types[link.id], link.cast(signal));
-      }
-  }
-
-  void DeliverTo(TypeEntry& t, const void* signal) {
-    const std::size_t n = t.handlers.size();  // handlers added now first run on the next fire
-    if (n == 0) return;
-    ++t.depth;
-    struct Guard {
-      SignalBus* bus;
-      TypeEntry* t;
-      ~Guard() {
-        if (--t->depth == 0 && t->dirty) bus->Compact(*t);
-      }
-    } guard{this, &t};
-    for (std::size_t i = 0; i < n; ++i) {
-      const Entry& e = t.handlers[i];  // re-read each time: a handler may subscribe and grow the list
-      if (e.removed) continue;
-      if (Ended(e)) {
-        t.dirty = true;
-        continue;
-      }
-      e.call(e, signal);
+    if (!t.handlers.Dispatch(signal) || !withInterfaces) return;
+    for (std::size_t i = 0; i < t.interfaces.size(); ++i) {
+      const InterfaceLink link = t.interfaces[i];
+      if (!_types[link.id].handlers.Dispatch(link.cast(signal))) return;
     }
   }
-  void Compact(TypeEntry& t);
-  static bool Ended(const Entry& e) { return e.life.gen != 0 && !IsAlive(e.life); }
 
   // Indexed by the process-wide signal type id; a type not declared here stays undeclared.
   std::deque<TypeEntry> _types;  // references stay put when a type is declared mid-delivery

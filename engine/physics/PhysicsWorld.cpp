@@ -12,83 +12,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/ContactBook.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeScale.h"
 #include "engine/physics/Sweep.h"
 
 namespace engine {
 
-enum class BodyKind { Static, Kinematic, Dynamic };
-
-struct BodyRecord;
-
-struct ColliderRecord {
-  Collider* collider = nullptr;
-  BodyRecord* body = nullptr;  // null while parked (its object is being destroyed)
-  int child = -1;              // index in the body's compound
-  std::unique_ptr<btCollisionShape> shape;
-  std::int32_t layer = 0;
-  glm::vec3 scale{1};    // of the shape, in the object's own axes
-  bool sheared = false;  // left out of its body's shape while its placement shears it
-  bool onOwner = true;  // on the body's own object
-  glm::vec3 relPos{0};  // placement relative to the body's object, for colliders on children
-  glm::quat relRot{1, 0, 0, 0};
-  const PhysicsLayers* layers = nullptr;
-  bool needsShape = false;
-  std::size_t index = 0;  // in Impl::colliders
-  std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
-};
-
-struct BodyRecord {
-  BodyKind kind = BodyKind::Static;
-  Rigidbody* rb = nullptr;  // the body component; for a trigger, the body it rides on
-  GameObject* owner = nullptr;
-  bool trigger = false;
-  bool parked = false;  // out of the simulation: its object is being destroyed
-  std::vector<ColliderRecord*> colliders;
-  std::vector<ColliderRecord*> shapeRecs;  // in compound child order
-  std::vector<BodyRecord*> riders;         // trigger bodies riding on this rigid body
-  std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btEmptyShape> empty;
-  std::unique_ptr<btCollisionObject> object;
-  btRigidBody* rigid = nullptr;
-  bool inWorld = false;
-  glm::vec3 pos{0};
-  glm::quat rot{1, 0, 0, 0};
-  btTransform offset = btTransform::getIdentity();  // shape placement in the object's frame (single shapes)
-  std::uint32_t group = 0, mask = 0;
-  bool sweep = false;     // small sphere: swept against the world by our own test
-  bool detached = false;  // flying free, moved by us outside the library's world
-  float sweepRadius = 0;
-  long lastContactStep = -1;
-  btVector3 stepStart{0, 0, 0};
-  glm::vec3 velocityBefore{0};  // at the start of the step, for contacts' relative velocity
-  std::size_t index = 0;  // in Impl::bodies
-  std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
-};
-
 namespace {
-
-// Pairs and rebuilds go in creation order. Ordered by address, the order of contact calls would
-// change with where the allocator put the records: from run to run and from one CPU to another.
-template <class R>
-bool Earlier(const R* x, const R* y) {
-  return x->serial < y->serial;
-}
-
-inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
-
-inline BodyRecord* BodyOf(const btCollisionObject* o) { return o ? static_cast<BodyRecord*>(o->getUserPointer()) : nullptr; }
-
-bool WantPair(const BodyRecord& a, const BodyRecord& b) {
-  if (a.rb && a.rb == b.rb) return false;  // parts of one body never meet
-  if (a.kind == BodyKind::Dynamic || b.kind == BodyKind::Dynamic) return true;
-  return (a.trigger || b.trigger) && (a.kind != BodyKind::Static || b.kind != BodyKind::Static);
-}
 
 // Layers and body kinds decide which pairs the broadphase keeps.
 struct PairFilter : btOverlapFilterCallback {
@@ -108,30 +40,6 @@ bool ChildPairFilter(const btCollisionShape* s0, const btCollisionShape* s1) {
   return !a || !b || a->layers->Collides(a->layer, b->layer);
 }
 
-bool Doomed(const GameObject& g) {
-  for (const Transform* t = &g.transform(); t; t = t->Parent())
-    if (t->gameObject().IsBeingDestroyed()) return true;
-  return false;
-}
-
-// Destroy(component) hides a component from lookups at once, though its OnDestroy waits for
-// the end of the frame: a component still found on its object has not been destroyed.
-template <class T>
-bool Listed(const T& c) {
-  const GameObject& g = c.gameObject();
-  // Most often it is the first component of its kind, or of all: no scan, no allocation.
-  if (static_cast<const Component*>(g.template GetComponent<Component>()) == &c || g.template GetComponent<T>() == &c) return true;
-  for (const T* x : g.template GetComponents<T>())
-    if (x == &c) return true;
-  return false;
-}
-
-// Passed to Destroy, itself or its object (or an ancestor): out of physics and contact calls.
-template <class T>
-bool Withdrawn(const T& c) {
-  return Doomed(c.gameObject()) || !Listed(c);
-}
-
 glm::vec3 ConstraintFactor(RigidbodyConstraints c, bool rotation) {
   using RC = RigidbodyConstraints;
   if (rotation)
@@ -140,6 +48,26 @@ glm::vec3 ConstraintFactor(RigidbodyConstraints c, bool rotation) {
   return {HasFlag(c, RC::FreezePositionX) ? 0.f : 1.f, HasFlag(c, RC::FreezePositionY) ? 0.f : 1.f,
           HasFlag(c, RC::FreezePositionZ) ? 0.f : 1.f};
 }
+
+// The smallest half extent or radius a shape is given, so a collider scaled to nothing stays a
+// shape the library can handle.
+constexpr float kMinShapeSize = 1e-4f;
+// A compound of more children than this gets the library's tree over its children.
+constexpr std::size_t kCompoundTreeAbove = 4;
+constexpr float kBodyFriction = 0.5f;
+// Damping of 1 or more stops a body's turning for good in the library.
+constexpr float kMaxAngularDrag = 0.99f;
+// The library's continuous detection for dynamic bodies other than swept spheres: it starts
+// once a step moves a body by this much of its smallest extent, with a sphere this big.
+constexpr float kCcdMotionOfExtent = 0.5f;
+constexpr float kCcdSphereOfExtent = 0.4f;
+// A sphere flies free of the library's world (and is swept by us) while a step moves it by
+// more than this much of its radius.
+constexpr float kFastTravelOfRadius = 0.5f;
+// Broadphase margin around a sweep's path.
+constexpr float kSweepMargin = 0.01f;
+// Raycasts of infinite length reach this far.
+constexpr float kFarRay = 1e6f;
 
 }  // namespace
 
@@ -157,32 +85,7 @@ struct PhysicsWorld::Impl {
   std::uint64_t nextSerial = 0;
   bool scanned = false;
   long stepIndex = 0;
-
-  // Contact state of the previous step.
-  struct TriggerPair {
-    ColliderRecord* a;
-    ColliderRecord* b;
-    bool operator<(const TriggerPair& o) const { return a != o.a ? Earlier(a, o.a) : Earlier(b, o.b); }
-    bool operator==(const TriggerPair& o) const { return a == o.a && b == o.b; }
-  };
-  std::vector<TriggerPair> triggerPairs;
-  std::vector<std::pair<BodyRecord*, BodyRecord*>> touching;
-
-  struct Point {
-    ColliderRecord* ca;
-    ColliderRecord* cb;
-    glm::vec3 point;
-    glm::vec3 normal;  // from b toward a
-    float separation;
-  };
-  struct Contact {
-    BodyRecord* a;
-    BodyRecord* b;
-    std::vector<Point> points;
-  };
-  std::vector<Contact> contacts;  // this step, reused
-  std::size_t contactCount = 0;
-  std::vector<TriggerPair> currentTriggers;
+  ContactBook contacts;
 
   Impl() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -213,22 +116,8 @@ struct PhysicsWorld::Impl {
     bodies.pop_back();
   }
 
-  void PurgeBody(BodyRecord* b) {
-    std::erase_if(touching, [b](auto& p) { return p.first == b || p.second == b; });
-    std::erase_if(nearPairs, [b](auto& p) { return p.first == b || p.second == b; });
-    for (Contact& c : contacts)
-      if (c.a == b || c.b == b) c.points.clear();
-  }
-
-  void PurgeCollider(ColliderRecord* r) {
-    std::erase_if(triggerPairs, [r](const TriggerPair& p) { return p.a == r || p.b == r; });
-  }
-
-  static ColliderRecord* ColliderAt(const BodyRecord& b, int index) {
-    if (b.shapeRecs.empty()) return nullptr;
-    if (b.compound) return index >= 0 && static_cast<std::size_t>(index) < b.shapeRecs.size() ? b.shapeRecs[index] : nullptr;
-    return b.shapeRecs[0];
-  }
+  void PurgeBody(BodyRecord* b) { contacts.Forget(b); }
+  void PurgeCollider(ColliderRecord* r) { contacts.Forget(r); }
 
   // --- Shapes ---------------------------------------------------------------------
 
@@ -246,11 +135,11 @@ struct PhysicsWorld::Impl {
     switch (c.ShapeType()) {
       case Collider::Shape::Box: {
         const glm::vec3 half = static_cast<BoxCollider&>(c).Size() * s * 0.5f;
-        shape = std::make_unique<btBoxShape>(ToBt(glm::max(half, glm::vec3(1e-4f))));
+        shape = std::make_unique<btBoxShape>(ToBt(glm::max(half, glm::vec3(kMinShapeSize))));
         break;
       }
       case Collider::Shape::Sphere:
-        shape = std::make_unique<btSphereShape>(std::max(static_cast<SphereCollider&>(c).Radius() * std::max({s.x, s.y, s.z}), 1e-4f));
+        shape = std::make_unique<btSphereShape>(std::max(static_cast<SphereCollider&>(c).Radius() * std::max({s.x, s.y, s.z}), kMinShapeSize));
         break;
       case Collider::Shape::Capsule: {
         auto& cap = static_cast<CapsuleCollider&>(c);
@@ -258,7 +147,7 @@ struct PhysicsWorld::Impl {
         float side = 0;
         for (int i = 0; i < 3; ++i)
           if (i != axis) side = std::max(side, s[i]);
-        const float radius = std::max(cap.Radius() * side, 1e-4f);
+        const float radius = std::max(cap.Radius() * side, kMinShapeSize);
         const float cylinder = std::max(cap.Height() * s[axis] - 2 * radius, 0.0f);
         if (axis == 0)
           shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
@@ -314,21 +203,41 @@ struct PhysicsWorld::Impl {
     b.inWorld = false;
   }
 
+  // Remakes a body's shape and simulated object from its colliders, in phases: the velocity
+  // it had, its shape, the library's object, its placement, its layers and its way of
+  // catching fast motion.
   void Rebuild(BodyRecord& b) {
-    if (b.rigid && (b.inWorld || b.detached) && b.kind == BodyKind::Dynamic && b.rb) {
-      b.rb->_velocity = ToGlm(b.rigid->getLinearVelocity());
-      b.rb->_angularVelocity = ToGlm(b.rigid->getAngularVelocity());
-    }
+    KeepVelocity(b);
     RemoveFromWorld(b);
     b.detached = false;
     if (b.parked) {
       b.shapeRecs.clear();
       return;
     }
-
-    // Shape. Shapes are replaced only now, once no pair of the library refers to them.
-    // The old compound lives to the end of this call, after the object lets go of it.
+    // Shapes are replaced only now, once no pair of the library refers to them. The old
+    // compound lives to the end of this call, after the object lets go of it.
     std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
+    btCollisionShape* shape = BuildBodyShape(b);
+    if (b.rb && !b.trigger)
+      MakeRigidObject(b, shape);
+    else
+      MakePlainObject(b, shape);
+    PlaceObject(b);
+    JoinWorld(b);
+    SetUpFastMotion(b, *shape);
+  }
+
+  // A dynamic body rebuilt keeps moving as it did.
+  static void KeepVelocity(BodyRecord& b) {
+    if (b.rigid && (b.inWorld || b.detached) && b.kind == BodyKind::Dynamic && b.rb) {
+      b.rb->_velocity = ToGlm(b.rigid->getLinearVelocity());
+      b.rb->_angularVelocity = ToGlm(b.rigid->getAngularVelocity());
+    }
+  }
+
+  // One shape for the whole body: a collider's own, a compound of several (or of one that
+  // sits off a body's origin), or an empty one.
+  btCollisionShape* BuildBodyShape(BodyRecord& b) {
     const bool isBody = b.rb && !b.trigger;
     b.shapeRecs.clear();
     b.offset = btTransform::getIdentity();
@@ -339,79 +248,83 @@ struct PhysicsWorld::Impl {
       r->onOwner = &r->collider->gameObject() == b.owner;
       b.shapeRecs.push_back(r);
     }
-    btCollisionShape* shape = nullptr;
     if (b.shapeRecs.size() == 1 && (!isBody || b.shapeRecs[0]->onOwner)) {
       ColliderRecord& r = *b.shapeRecs[0];
       b.offset = ChildTransform(r, b);
-      if (isBody && b.offset.getOrigin().length2() > 0) {
-        // A body's origin is its object's: an offset shape needs a compound.
-        b.compound = std::make_unique<btCompoundShape>(false, 1);
-        b.compound->addChildShape(b.offset, r.shape.get());
-        b.offset = btTransform::getIdentity();
-        r.child = 0;
-        shape = b.compound.get();
-      } else {
-        shape = r.shape.get();
-      }
-    } else if (!b.shapeRecs.empty()) {
-      b.compound = std::make_unique<btCompoundShape>(b.shapeRecs.size() > 4, static_cast<int>(b.shapeRecs.size()));
+      if (!isBody || !(b.offset.getOrigin().length2() > 0)) return r.shape.get();
+      // A body's origin is its object's: an offset shape needs a compound.
+      b.compound = std::make_unique<btCompoundShape>(false, 1);
+      b.compound->addChildShape(b.offset, r.shape.get());
+      b.offset = btTransform::getIdentity();
+      r.child = 0;
+      return b.compound.get();
+    }
+    if (!b.shapeRecs.empty()) {
+      b.compound = std::make_unique<btCompoundShape>(b.shapeRecs.size() > kCompoundTreeAbove, static_cast<int>(b.shapeRecs.size()));
       for (std::size_t i = 0; i < b.shapeRecs.size(); ++i) {
         b.compound->addChildShape(ChildTransform(*b.shapeRecs[i], b), b.shapeRecs[i]->shape.get());
         b.shapeRecs[i]->child = static_cast<int>(i);
       }
-      shape = b.compound.get();
-    } else {
-      if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
-      shape = b.empty.get();
+      return b.compound.get();
     }
+    if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
+    return b.empty.get();
+  }
 
-    // Object.
-    if (isBody) {
-      const bool dynamic = !b.rb->_isKinematic;
-      b.kind = dynamic ? BodyKind::Dynamic : BodyKind::Kinematic;
-      const float mass = dynamic ? b.rb->_mass : 0.0f;
-      btVector3 inertia(0, 0, 0);
-      if (dynamic) {
-        if (b.shapeRecs.empty())
-          inertia = btVector3(mass, mass, mass);
-        else
-          shape->calculateLocalInertia(mass, inertia);
-      }
-      if (!b.rigid) {
-        btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
-        ci.m_friction = 0.5f;
-        ci.m_restitution = 0;
-        auto body = std::make_unique<btRigidBody>(ci);
-        b.rigid = body.get();
-        b.object = std::move(body);
-      } else {
-        b.rigid->setCollisionShape(shape);
-        b.rigid->setMassProps(mass, inertia);
-        b.rigid->updateInertiaTensor();
-      }
-      int flags = b.rigid->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-      if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-      b.rigid->setCollisionFlags(flags);
-      b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      b.rigid->setActivationState(DISABLE_DEACTIVATION);
-    } else {
-      b.kind = b.rb ? BodyKind::Kinematic : BodyKind::Static;
-      if (!b.object) b.object = std::make_unique<btCollisionObject>();
-      b.object->setCollisionShape(shape);
-      int flags = b.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
-      if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-      b.object->setCollisionFlags(flags);
-      b.object->setActivationState(b.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  // A body component's object: dynamic or kinematic by its setting.
+  void MakeRigidObject(BodyRecord& b, btCollisionShape* shape) {
+    const bool dynamic = !b.rb->_isKinematic;
+    b.kind = dynamic ? BodyKind::Dynamic : BodyKind::Kinematic;
+    const float mass = dynamic ? b.rb->_mass : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (dynamic) {
+      if (b.shapeRecs.empty())
+        inertia = btVector3(mass, mass, mass);
+      else
+        shape->calculateLocalInertia(mass, inertia);
     }
+    if (!b.rigid) {
+      btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
+      ci.m_friction = kBodyFriction;
+      ci.m_restitution = 0;
+      auto body = std::make_unique<btRigidBody>(ci);
+      b.rigid = body.get();
+      b.object = std::move(body);
+    } else {
+      b.rigid->setCollisionShape(shape);
+      b.rigid->setMassProps(mass, inertia);
+      b.rigid->updateInertiaTensor();
+    }
+    int flags = b.rigid->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    b.rigid->setCollisionFlags(flags);
+    b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.rigid->setActivationState(DISABLE_DEACTIVATION);
+  }
+
+  // A static collider, or a trigger (riding on a body, or standing alone).
+  static void MakePlainObject(BodyRecord& b, btCollisionShape* shape) {
+    b.kind = b.rb ? BodyKind::Kinematic : BodyKind::Static;
+    if (!b.object) b.object = std::make_unique<btCollisionObject>();
+    b.object->setCollisionShape(shape);
+    int flags = b.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.object->setCollisionFlags(flags);
+    b.object->setActivationState(b.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  }
+
+  static void PlaceObject(BodyRecord& b) {
     b.object->setUserPointer(&b);
     b.pos = b.owner->transform().Position();
     b.rot = b.owner->transform().Rotation();
     const btTransform t = ToBt(b.pos, b.rot) * b.offset;
     b.object->setWorldTransform(t);
     b.object->setInterpolationWorldTransform(t);
+  }
 
-    // Layers: a body collides as the union of its colliders' layers; children are sorted out
-    // one by one by the child filter.
+  // Into the library's world with its layers: a body collides as the union of its colliders'
+  // layers; children are sorted out one by one by the child filter.
+  void JoinWorld(BodyRecord& b) {
     b.group = b.mask = 0;
     for (ColliderRecord* r : b.shapeRecs) {
       r->layer = r->collider->gameObject().Layer();
@@ -434,24 +347,25 @@ struct PhysicsWorld::Impl {
     }
     b.inWorld = true;
     world.updateSingleAabb(b.object.get());
+  }
 
+  // A lone small sphere is swept by us; other dynamic shapes get the library's continuous
+  // detection, sized by their smallest extent.
+  static void SetUpFastMotion(BodyRecord& b, const btCollisionShape& shape) {
     b.sweep = b.kind == BodyKind::Dynamic && !b.compound && b.shapeRecs.size() == 1 &&
               b.shapeRecs[0]->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
     b.sweepRadius = b.sweep ? static_cast<btSphereShape*>(b.shapeRecs[0]->shape.get())->getRadius() : 0;
-    if (b.rigid) {
-      // Other small fast shapes get the library's own continuous detection.
-      if (b.kind == BodyKind::Dynamic && !b.sweep && !b.shapeRecs.empty()) {
-        btVector3 mn, mx;
-        shape->getAabb(btTransform::getIdentity(), mn, mx);
-        const btVector3 ext = mx - mn;
-        const float smallest = std::min({ext.x(), ext.y(), ext.z()});
-        b.rigid->setCcdMotionThreshold(smallest * 0.5f);
-        b.rigid->setCcdSweptSphereRadius(smallest * 0.4f);
-      } else {
-        b.rigid->setCcdMotionThreshold(0);
-      }
+    if (!b.rigid) return;
+    if (b.kind == BodyKind::Dynamic && !b.sweep && !b.shapeRecs.empty()) {
+      btVector3 mn, mx;
+      shape.getAabb(btTransform::getIdentity(), mn, mx);
+      const btVector3 ext = mx - mn;
+      const float smallest = std::min({ext.x(), ext.y(), ext.z()});
+      b.rigid->setCcdMotionThreshold(smallest * kCcdMotionOfExtent);
+      b.rigid->setCcdSweptSphereRadius(smallest * kCcdSphereOfExtent);
+    } else {
+      b.rigid->setCcdMotionThreshold(0);
     }
-    (void)oldCompound;
   }
 
   void ApplyProperties(BodyRecord& b) {
@@ -459,7 +373,7 @@ struct PhysicsWorld::Impl {
     Rigidbody& rb = *b.rb;
     const bool dynamic = b.kind == BodyKind::Dynamic;
     b.rigid->setGravity(dynamic && rb._useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
-    b.rigid->setDamping(rb._drag, std::clamp(rb._angularDrag, 0.0f, 0.99f));
+    b.rigid->setDamping(rb._drag, std::clamp(rb._angularDrag, 0.0f, kMaxAngularDrag));
     const glm::vec3 lf = ConstraintFactor(rb._constraints, false), af = ConstraintFactor(rb._constraints, true);
     b.rigid->setLinearFactor(ToBt(lf));
     b.rigid->setAngularFactor(ToBt(af));
@@ -622,77 +536,6 @@ struct PhysicsWorld::Impl {
     b.rot = t.Rotation();
   }
 
-  // --- Contacts -------------------------------------------------------------------
-
-  Contact& ContactFor(BodyRecord* a, BodyRecord* b) {
-    for (std::size_t i = 0; i < contactCount; ++i)
-      if (contacts[i].a == a && contacts[i].b == b) return contacts[i];
-    if (contactCount == contacts.size()) contacts.emplace_back();
-    Contact& c = contacts[contactCount++];
-    c.a = a;
-    c.b = b;
-    c.points.clear();
-    return c;
-  }
-
-  void AddPoint(BodyRecord* a, BodyRecord* b, ColliderRecord* ca, ColliderRecord* cb, const glm::vec3& p,
-                const glm::vec3& normalBtoA, float separation) {
-    if (Earlier(b, a)) {
-      std::swap(a, b);
-      std::swap(ca, cb);
-      ContactFor(a, b).points.push_back({ca, cb, p, -normalBtoA, separation});
-    } else {
-      ContactFor(a, b).points.push_back({ca, cb, p, normalBtoA, separation});
-    }
-  }
-
-  void AddTrigger(ColliderRecord* a, ColliderRecord* b) {
-    if (Earlier(b, a)) std::swap(a, b);
-    const TriggerPair p{a, b};
-    if (std::find(currentTriggers.begin(), currentTriggers.end(), p) == currentTriggers.end()) currentTriggers.push_back(p);
-  }
-
-  // A pair that touched keeps touching while it stays this close, so that a body resting on
-  // another (its solver pushing it a hair apart and back) enters once.
-  static constexpr float kKeepTouching = 0.02f;
-  std::vector<std::pair<BodyRecord*, BodyRecord*>> nearPairs;
-
-  void Gather() {
-    contactCount = 0;
-    nearPairs.clear();
-    currentTriggers.clear();
-    const int n = dispatcher.getNumManifolds();
-    for (int m = 0; m < n; ++m) {
-      btPersistentManifold* mf = dispatcher.getManifoldByIndexInternal(m);
-      const int np = mf->getNumContacts();
-      if (np == 0) continue;
-      BodyRecord* a = BodyOf(mf->getBody0());
-      BodyRecord* b = BodyOf(mf->getBody1());
-      if (!a || !b || !WantPair(*a, *b)) continue;
-      a->lastContactStep = b->lastContactStep = stepIndex;
-      const bool trigger = a->trigger || b->trigger;
-      bool near = false;
-      for (int k = 0; k < np; ++k) {
-        const btManifoldPoint& pt = mf->getContactPoint(k);
-        // Continuous detection adds predictive points ahead of contact: only real overlaps count.
-        if (pt.getDistance() >= 0) {
-          near = near || pt.getDistance() < kKeepTouching;
-          continue;
-        }
-        ColliderRecord* ca = ColliderAt(*a, pt.m_index0);
-        ColliderRecord* cb = ColliderAt(*b, pt.m_index1);
-        if (!ca || !cb) continue;
-        if (trigger) {
-          AddTrigger(ca, cb);
-        } else {
-          const glm::vec3 p = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
-          AddPoint(a, b, ca, cb, p, ToGlm(pt.m_normalWorldOnB), pt.getDistance());
-        }
-      }
-      if (near && !trigger) nearPairs.push_back(Earlier(a, b) ? std::make_pair(a, b) : std::make_pair(b, a));
-    }
-  }
-
   // --- Sweeping small fast spheres --------------------------------------------------
   //
   // A small sphere flying free (fast, touching nothing) leaves the library's world: we move it
@@ -702,7 +545,7 @@ struct PhysicsWorld::Impl {
 
   static bool Fast(const BodyRecord& b, float dt) {
     const float travel = b.rigid->getLinearVelocity().length() * dt;
-    return travel > b.sweepRadius * 0.5f;
+    return travel > b.sweepRadius * kFastTravelOfRadius;
   }
 
   void Detach(BodyRecord& b) {
@@ -833,7 +676,8 @@ struct PhysicsWorld::Impl {
   void SweepPath(BodyRecord& b) {
     const glm::vec3 from = ToGlm(b.stepStart);
     const glm::vec3 delta = ToGlm(b.rigid->getWorldTransform().getOrigin()) - from;
-    const bool longPath = glm::dot(delta, delta) > b.sweepRadius * b.sweepRadius * 0.25f;
+    const float shortest = b.sweepRadius * kFastTravelOfRadius;
+    const bool longPath = glm::dot(delta, delta) > shortest * shortest;
     Swept s;
     s.body = &b;
     s.from = from;
@@ -847,7 +691,7 @@ struct PhysicsWorld::Impl {
     Candidates q;
     q.self = &b;
     q.out = &candidates;
-    const glm::vec3 r(b.sweepRadius + 0.01f);
+    const glm::vec3 r(b.sweepRadius + kSweepMargin);
     broadphase.aabbTest(ToBt(glm::min(from, from + delta) - r), ToBt(glm::max(from, from + delta) + r), q);
     const ColliderRecord* self = b.shapeRecs[0];
     for (BodyRecord* other : candidates) {
@@ -876,6 +720,12 @@ struct PhysicsWorld::Impl {
 
   // Swept spheres against each other, where the library sees at most one of them: the earliest
   // meetings first, each sphere stopping at its first.
+  struct Meeting {
+    float t;
+    std::size_t a, b;
+  };
+  std::vector<std::size_t> order;  // scratch, reused
+  std::vector<Meeting> meetings;
   void MeetSpheres() {
     std::uint32_t present = 0;
     for (const Swept& s : swept) present |= 1u << s.body->shapeRecs[0]->layer;
@@ -884,16 +734,12 @@ struct PhysicsWorld::Impl {
       if (present & (1u << l)) any = (layers.masks[static_cast<std::size_t>(l)] & present) != 0;
     if (!any) return;
     // Sweep and prune along x over the swept boxes.
-    std::vector<std::size_t> order(swept.size());
+    order.resize(swept.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     auto lo = [&](std::size_t i) { return std::min(swept[i].from.x, swept[i].from.x + swept[i].delta.x) - swept[i].body->sweepRadius; };
     auto hi = [&](std::size_t i) { return std::max(swept[i].from.x, swept[i].from.x + swept[i].delta.x) + swept[i].body->sweepRadius; };
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lo(a) < lo(b); });
-    struct Meeting {
-      float t;
-      std::size_t a, b;
-    };
-    std::vector<Meeting> meetings;
+    meetings.clear();
     for (std::size_t x = 0; x < order.size(); ++x) {
       const Swept& a = swept[order[x]];
       for (std::size_t y = x + 1; y < order.size() && lo(order[y]) <= hi(order[x]); ++y) {
@@ -916,7 +762,7 @@ struct PhysicsWorld::Impl {
       a.t = b.t = mt.t;
       a.hit = b.hit = nullptr;
       a.met = b.met = true;
-      AddPoint(a.body, b.body, a.body->shapeRecs[0], b.body->shapeRecs[0], pb + n * b.body->sweepRadius, n, 0.0f);
+      contacts.AddPoint(a.body, b.body, a.body->shapeRecs[0], b.body->shapeRecs[0], pb + n * b.body->sweepRadius, n, 0.0f);
       a.body->lastContactStep = b.body->lastContactStep = stepIndex;
     }
   }
@@ -936,7 +782,7 @@ struct PhysicsWorld::Impl {
       b.rigid->setInterpolationWorldTransform(wt);
     }
     if (s.hit) {
-      AddPoint(&b, s.hit->body, self, s.hit, s.at.point, s.at.normal, 0.0f);
+      contacts.AddPoint(&b, s.hit->body, self, s.hit, s.at.point, s.at.normal, 0.0f);
       b.lastContactStep = s.hit->body->lastContactStep = stepIndex;  // stays in the library's hands while touching
     }
     if (!b.detached) return;
@@ -947,7 +793,7 @@ struct PhysicsWorld::Impl {
       const btTransform t = ChildWorld(*triggerCandidates[i], *rec);
       // Overlapping where the step ends, or crossed on the way (a zone thinner than a step).
       if (Touching(end, b.sweepRadius, rec->shape.get(), t).hit || SweepShape(s.from, path, b.sweepRadius, rec->shape.get(), t).hit)
-        AddTrigger(self, rec);
+        contacts.AddTrigger(self, rec);
     }
     if (stopped) Reattach(b);
   }
@@ -987,6 +833,90 @@ struct PhysicsWorld::Impl {
     }
     return found;
   }
+
+  // --- The step's phases ------------------------------------------------------------
+
+  // Objects destroyed in an earlier step leave the simulation now; their calls have run.
+  void RetireDestroyed() {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      BodyRecord& b = *bodies[i];
+      if (b.parked) continue;
+      if (Doomed(*b.owner)) {
+        b.parked = true;
+        Rebuild(b);
+        PurgeBody(&b);
+        for (ColliderRecord* r : b.colliders) PurgeCollider(r);
+        continue;
+      }
+      for (ColliderRecord* r : b.colliders)
+        if (!r->onOwner && Doomed(r->collider->gameObject())) dirty.push_back(&b);
+    }
+    for (BodyRecord* b : dirty) {
+      // Colliders on destroyed children leave their bodies.
+      gone.clear();
+      for (ColliderRecord* r : b->colliders)
+        if (!r->onOwner && Doomed(r->collider->gameObject())) gone.push_back(r);
+      for (ColliderRecord* r : gone) {
+        std::erase(b->colliders, r);
+        r->body = nullptr;
+        PurgeCollider(r);
+      }
+    }
+    Flush(dirty);
+  }
+
+  void SyncFromTransforms(float dt) {
+    for (auto& bp : bodies) {
+      BodyRecord& b = *bp;
+      if (!b.inWorld && !b.detached) continue;
+      SyncIn(b, dt, dirty);
+    }
+    Flush(dirty);
+  }
+
+  // Notes each body's velocity for the contacts' relative velocity, and takes small fast
+  // spheres out of the library's world (or puts slow ones back).
+  void PrepareSweeps(float dt) {
+    for (auto& bp : bodies) {
+      BodyRecord& b = *bp;
+      if (b.rigid && b.kind != BodyKind::Static) b.velocityBefore = ToGlm(b.rigid->getLinearVelocity());
+      if (!b.sweep || (!b.inWorld && !b.detached)) continue;
+      b.stepStart = b.rigid->getWorldTransform().getOrigin();
+      const bool fast = Fast(b, dt);
+      if (b.inWorld && fast && b.lastContactStep + 1 < stepIndex)
+        Detach(b);
+      else if (b.detached && !fast)
+        Reattach(b);
+    }
+  }
+
+  // The library's contacts, then our own sweeps of the small fast spheres.
+  void CollectContacts(float dt) {
+    contacts.Gather(dispatcher, stepIndex);
+    swept.clear();
+    triggerCandidates.clear();
+    for (auto& bp : bodies) {
+      BodyRecord& b = *bp;
+      if ((!b.inWorld && !b.detached) || b.kind != BodyKind::Dynamic) continue;
+      if (b.detached) Integrate(b, dt);
+      if (b.sweep) SweepPath(b);
+    }
+    MeetSpheres();
+    for (const Swept& s : swept) FinishSweep(s);
+  }
+
+  void WriteBackDynamic() {
+    for (auto& bp : bodies) {
+      BodyRecord& b = *bp;
+      if ((b.inWorld || b.detached) && b.kind == BodyKind::Dynamic) WriteBack(b);
+    }
+  }
+
+  // Scratch of the step, kept so that a steady step allocates nothing.
+  std::vector<BodyRecord*> dirty;
+  std::vector<ColliderRecord*> gone;
+  std::vector<Collider*> withdrawnColliders;
+  std::vector<Rigidbody*> withdrawnBodies;
 };
 
 // --- PhysicsWorld -------------------------------------------------------------------
@@ -1129,246 +1059,55 @@ void PhysicsWorld::SetBodyVelocity(Rigidbody& rb, const glm::vec3& v, bool angul
     b->rigid->setLinearVelocity(ToBt(masked));
 }
 
-namespace {
-
-bool InPhysics(const Handle<Collider>& h) {
-  Collider* c = h.Get();
-  return c && c->IsInPhysicsWorld();
-}
-
-// A handle that was set and whose target has been freed since.
-template <class T>
-bool Freed(const Handle<T>& h) {
-  return h.Raw() != nullptr && h.IsNull();
-}
-
-// A contact of this step, held by handles: calls may free anything they like, and every call
-// checks again that both sides are still there.
-struct StepEvent {
-  enum Kind { Touch, Enter, Stay, Exit } kind;
-  Handle<Collider> a, b;
-  Handle<Rigidbody> bodyA, bodyB;  // null for a static side
-  glm::vec3 relative{0};           // a's velocity minus b's, at the start of the step
-  struct Point {
-    glm::vec3 point, normal;  // normal from b toward a
-    Handle<Collider> ca, cb;
-    float separation;
-  };
-  std::vector<Point> points;
-};
-
-// The collision as `a` (or `b`) receives it; false when the other side is gone.
-bool BuildCollision(const StepEvent& e, bool forA, Collision& out) {
-  const Handle<Collider>& other = forA ? e.b : e.a;
-  const Handle<Rigidbody>& otherBody = forA ? e.bodyB : e.bodyA;
-  if (!InPhysics(other) || Freed(otherBody)) return false;
-  out.collider = other.Get();
-  out.rigidbody = otherBody.Get();
-  out.gameObject = out.rigidbody ? &out.rigidbody->gameObject() : &out.collider->gameObject();
-  out.relativeVelocity = forA ? e.relative : -e.relative;
-  out.contacts.clear();
-  for (const StepEvent::Point& p : e.points) {
-    Collider* self = (forA ? p.ca : p.cb).Get();
-    Collider* them = (forA ? p.cb : p.ca).Get();
-    if (self && them) out.contacts.push_back({p.point, forA ? p.normal : -p.normal, self, them, p.separation});
-  }
-  return !out.contacts.empty();
-}
-
-// Calls fn on every live component of the collider's object and of its body's object, as
-// long as still() holds: the collider and the other side are still in the physics.
-template <class Still, class F>
-bool Deliver(const Handle<Collider>& self, Still&& still, F&& fn) {
-  Collider* c = self.Get();
-  if (!c || !still()) return false;
-  Handle<GameObject> objects[2] = {&c->gameObject(), nullptr};
-  if (Rigidbody* rb = c->AttachedRigidbody(); rb && &rb->gameObject() != &c->gameObject()) objects[1] = &rb->gameObject();
-  bool called = false;
-  std::vector<Handle<Component>> targets;
-  for (const Handle<GameObject>& h : objects) {
-    GameObject* g = h.Get();
-    if (!g) continue;
-    targets.clear();
-    for (auto& comp : g->Components()) targets.emplace_back(comp.get());
-    for (auto& t : targets) {
-      Component* comp = t.Get();
-      if (!comp || !comp->IsActiveAndEnabled() || Withdrawn(*comp)) continue;
-      if (!still()) return called;
-      fn(*comp);
-      called = true;
-    }
-  }
-  return called;
-}
-
-}  // namespace
-
 void PhysicsWorld::WithdrawDestroyed() {
-  std::vector<Collider*> colliders;
-  std::vector<Rigidbody*> bodies;
-  for (auto& r : _impl->colliders)
-    if (!Listed(*r->collider)) colliders.push_back(r->collider);
-  for (auto& b : _impl->bodies)
-    if (b->rb && !b->trigger && !Listed(*b->rb)) bodies.push_back(b->rb);
-  for (Collider* c : colliders) RemoveCollider(*c);
-  for (Rigidbody* rb : bodies) RemoveRigidbody(*rb);
+  Impl& m = *_impl;
+  // Gathered first: removing one may rebuild or delete the records of others.
+  m.withdrawnColliders.clear();
+  m.withdrawnBodies.clear();
+  for (auto& r : m.colliders)
+    if (!Listed(*r->collider)) m.withdrawnColliders.push_back(r->collider);
+  for (auto& b : m.bodies)
+    if (b->rb && !b->trigger && !Listed(*b->rb)) m.withdrawnBodies.push_back(b->rb);
+  for (Collider* c : m.withdrawnColliders) RemoveCollider(*c);
+  for (Rigidbody* rb : m.withdrawnBodies) RemoveRigidbody(*rb);
+}
+
+void PhysicsWorld::JoinExisting(World& world) {
+  // Components enabled before this system was added join now.
+  _impl->scanned = true;
+  for (GameObject* root : world.RootObjects()) {
+    for (Rigidbody* rb : root->GetComponentsInChildren<Rigidbody>())
+      if (rb->IsActiveAndEnabled() && !rb->_record) {
+        rb->_physics = this;
+        AddRigidbody(*rb);
+      }
+    for (Collider* c : root->GetComponentsInChildren<Collider>())
+      if (c->IsActiveAndEnabled() && !c->_record) {
+        c->_physics = this;
+        AddCollider(*c);
+      }
+  }
 }
 
 void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
   Impl& m = *_impl;
-  if (!m.scanned) {
-    // Components enabled before this system was added join now.
-    m.scanned = true;
-    for (GameObject* root : world.RootObjects()) {
-      for (Rigidbody* rb : root->GetComponentsInChildren<Rigidbody>())
-        if (rb->IsActiveAndEnabled() && !rb->_record) {
-          rb->_physics = this;
-          AddRigidbody(*rb);
-        }
-      for (Collider* c : root->GetComponentsInChildren<Collider>())
-        if (c->IsActiveAndEnabled() && !c->_record) {
-          c->_physics = this;
-          AddCollider(*c);
-        }
-    }
-  }
-
-  // Objects destroyed in an earlier step leave the simulation now; their calls have run.
-  std::vector<BodyRecord*> dirty;
-  for (std::size_t i = 0; i < m.bodies.size(); ++i) {
-    BodyRecord& b = *m.bodies[i];
-    if (b.parked) continue;
-    if (Doomed(*b.owner)) {
-      b.parked = true;
-      m.Rebuild(b);
-      m.PurgeBody(&b);
-      for (ColliderRecord* r : b.colliders) m.PurgeCollider(r);
-      continue;
-    }
-    for (ColliderRecord* r : b.colliders)
-      if (!r->onOwner && Doomed(r->collider->gameObject())) dirty.push_back(&b);
-  }
-  for (BodyRecord* b : dirty) {
-    std::vector<ColliderRecord*> gone;
-    for (ColliderRecord* r : b->colliders)
-      if (!r->onOwner && Doomed(r->collider->gameObject())) gone.push_back(r);
-    for (ColliderRecord* r : gone) {
-      std::erase(b->colliders, r);
-      r->body = nullptr;
-      m.PurgeCollider(r);
-    }
-  }
-  m.Flush(dirty);
-
+  if (!m.scanned) JoinExisting(world);
+  m.RetireDestroyed();
   ++m.stepIndex;
-  for (auto& bp : m.bodies) {
-    BodyRecord& b = *bp;
-    if (!b.inWorld && !b.detached) continue;
-    m.SyncIn(b, dt, dirty);
-  }
-  m.Flush(dirty);
-  for (auto& bp : m.bodies) {
-    BodyRecord& b = *bp;
-    if (b.rigid && b.kind != BodyKind::Static) b.velocityBefore = ToGlm(b.rigid->getLinearVelocity());
-    if (!b.sweep || (!b.inWorld && !b.detached)) continue;
-    b.stepStart = b.rigid->getWorldTransform().getOrigin();
-    const bool fast = Impl::Fast(b, dt);
-    if (b.inWorld && fast && b.lastContactStep + 1 < m.stepIndex)
-      m.Detach(b);
-    else if (b.detached && !fast)
-      m.Reattach(b);
-  }
-
+  m.SyncFromTransforms(dt);
+  m.PrepareSweeps(dt);
   m.world.stepSimulation(dt, 0, dt);
-
-  m.Gather();
-  m.swept.clear();
-  m.triggerCandidates.clear();
-  for (auto& bp : m.bodies) {
-    BodyRecord& b = *bp;
-    if ((!b.inWorld && !b.detached) || b.kind != BodyKind::Dynamic) continue;
-    if (b.detached) m.Integrate(b, dt);
-    if (b.sweep) m.SweepPath(b);
-  }
-  m.MeetSpheres();
-  for (const Impl::Swept& s : m.swept) m.FinishSweep(s);
-  for (auto& bp : m.bodies) {
-    BodyRecord& b = *bp;
-    if ((b.inWorld || b.detached) && b.kind == BodyKind::Dynamic) m.WriteBack(b);
-  }
-
-  // Events of this step, built before any call so that calls may change the world freely.
-  std::vector<StepEvent> events;
-
-  std::vector<std::pair<BodyRecord*, BodyRecord*>> nowTouching;
-  for (std::size_t i = 0; i < m.contactCount; ++i) {
-    Impl::Contact& c = m.contacts[i];
-    if (c.points.empty()) continue;
-    const auto key = std::make_pair(c.a, c.b);
-    nowTouching.push_back(key);
-    if (std::binary_search(m.touching.begin(), m.touching.end(), key)) continue;
-    StepEvent e{StepEvent::Touch, c.points[0].ca->collider, c.points[0].cb->collider, {}, {}, {}, {}};
-    if (c.a->rb && !c.a->trigger) e.bodyA = c.a->rb;
-    if (c.b->rb && !c.b->trigger) e.bodyB = c.b->rb;
-    e.relative = (c.a->rigid ? c.a->velocityBefore : glm::vec3(0)) - (c.b->rigid ? c.b->velocityBefore : glm::vec3(0));
-    for (const Impl::Point& p : c.points) e.points.push_back({p.point, p.normal, p.ca->collider, p.cb->collider, p.separation});
-    events.push_back(std::move(e));
-  }
-  m.contactCount = 0;  // the events hold what calls need
-  for (const auto& key : m.nearPairs)
-    if (std::binary_search(m.touching.begin(), m.touching.end(), key)) nowTouching.push_back(key);
-  std::sort(nowTouching.begin(), nowTouching.end());
-  nowTouching.erase(std::unique(nowTouching.begin(), nowTouching.end()), nowTouching.end());
-  m.touching = std::move(nowTouching);
-
-  std::sort(m.currentTriggers.begin(), m.currentTriggers.end());
-  auto trigger = [&](StepEvent::Kind kind, const Impl::TriggerPair& p) {
-    events.push_back({kind, p.a->collider, p.b->collider, {}, {}, {}, {}});
-  };
-  for (const auto& p : m.currentTriggers)
-    if (!std::binary_search(m.triggerPairs.begin(), m.triggerPairs.end(), p)) trigger(StepEvent::Enter, p);
-  for (const auto& p : m.currentTriggers) trigger(StepEvent::Stay, p);
-  for (const auto& p : m.triggerPairs)
-    if (!std::binary_search(m.currentTriggers.begin(), m.currentTriggers.end(), p)) trigger(StepEvent::Exit, p);
-  m.triggerPairs = std::move(m.currentTriggers);
-  m.currentTriggers.clear();
-
-  bool called = false;
-  Collision collision;
-  for (const StepEvent& e : events) {
-    for (int side = 0; side < 2; ++side) {
-      const Handle<Collider>& self = side == 0 ? e.a : e.b;
-      const Handle<Collider>& other = side == 0 ? e.b : e.a;
-      // A side that left the physics (switched off, destroyed) hears nothing more; the other
-      // side still hears of a contact that happened, unless that side was freed outright.
-      auto still = [&] { return InPhysics(self) && !Withdrawn(*self.Get()) && InPhysics(other); };
-      called |= Deliver(self, still, [&](Component& comp) {
-        switch (e.kind) {
-          case StepEvent::Touch:
-            if (BuildCollision(e, side == 0, collision)) comp.OnCollisionEnter(collision);
-            break;
-          case StepEvent::Enter:
-            comp.OnTriggerEnter(*other.Get());
-            break;
-          case StepEvent::Stay:
-            comp.OnTriggerStay(*other.Get());
-            break;
-          case StepEvent::Exit:
-            comp.OnTriggerExit(*other.Get());
-            break;
-        }
-      });
-    }
-  }
+  m.CollectContacts(dt);
+  m.WriteBackDynamic();
   // What the calls passed to Destroy leaves the physics now, not at the end of the frame.
-  if (called) WithdrawDestroyed();
+  if (m.contacts.Report()) WithdrawDestroyed();
 }
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit* hit,
                            std::uint32_t layerMask, bool hitTriggers) const {
   const float len = glm::length(direction);
   if (!(len > 1e-8f) || !(maxDistance > 0) || std::isnan(maxDistance)) return false;
-  const float dist = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+  const float dist = std::isfinite(maxDistance) ? maxDistance : kFarRay;
   const glm::vec3 dir = direction / len;
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
 
@@ -1384,7 +1123,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
       BodyRecord* body = BodyOf(r.m_collisionObject);
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      ColliderRecord* c = body ? PhysicsWorld::Impl::ColliderAt(*body, child) : nullptr;
+      ColliderRecord* c = body ? ColliderAt(*body, child) : nullptr;
       if (!c || !(mask & (1u << c->layer)) || Withdrawn(*c->collider)) return m_closestHitFraction;
       rec = c;
       return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);

@@ -92,6 +92,8 @@ class PhysicsWorld : public System {
   void SetBodyVelocity(Rigidbody& rb, const glm::vec3& v, bool angular);
   // Takes out colliders and bodies passed to Destroy (their OnDestroy comes at the end of the frame).
   void WithdrawDestroyed();
+  // Components enabled before this system was added join at its first step.
+  void JoinExisting(World& world);
 
   std::unique_ptr<Impl> _impl;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,30 @@ TEST(Event, HandlersOfDestroyedComponentsAreNeverCalled) {
   ev.Invoke(3);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(ev.Count(), 0u);
+}
+
+// A handler whose owner is gone leaves the event: what it captured is freed at the next raise,
+// and an event nobody raises keeps few of them however many owners come and go.
+TEST(Event, HandlersOfDestroyedOwnersAreErased) {
+  TestWorld world;
+  auto token = std::make_shared<int>(0);
+  engine::Event<int> raised, idle;
+  auto& go = world.CreateObject("owner");
+  raised.Subscribe([token](int) { ++*token; }, &go);
+  raised.Invoke(1);
+  EXPECT_EQ(*token, 1);
+  world.DestroyImmediate(go);
+  raised.Invoke(2);
+  EXPECT_EQ(*token, 1);
+  EXPECT_EQ(token.use_count(), 1);
+
+  for (int i = 0; i < 200; ++i) {
+    auto& o = world.CreateObject("short-lived");
+    idle.Subscribe([token](int) {}, &o);
+    world.DestroyImmediate(o);
+  }
+  EXPECT_EQ(idle.Count(), 0u);
+  EXPECT_LT(token.use_count(), 40);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,25 @@ TEST_F(BusTest, HandlersOfDestroyedComponentsAreNeverCalled) {
   bus.Broadcast(Ping(2));
   EXPECT_EQ(log, (std::vector<std::string>{"first:2"}));
   EXPECT_EQ(bus.HandlerCount<Ping>(), 1u);
+}
+
+// A handler may destroy the bus (the scene that owns it unloads): delivery stops there, the
+// handlers' functions live until it unwinds, and no interface handler runs on a freed bus.
+TEST(Bus, AHandlerThatDestroysTheBusEndsTheDelivery) {
+  auto bus = std::make_unique<SignalBus>();
+  bus->DeclareSignalWithInterfaces<Ping>();
+  std::vector<std::string> log;
+  auto token = std::make_shared<int>(0);
+  bus->Subscribe<Ping>([&, token](const Ping&) {
+    log.push_back("first");
+    bus.reset();
+    log.push_back(std::to_string(*token));  // its own captures are still there
+  });
+  bus->Subscribe<Ping>([&](const Ping&) { log.push_back("second"); });
+  bus->Subscribe<IMarker>([&](const IMarker&) { log.push_back("marker"); });
+  bus->Broadcast<Ping>();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "0"}));
+  EXPECT_EQ(token.use_count(), 1);
 }
 
 TEST_F(BusTest, FreeHandlersFollowTheirOwner) {
