@@ -20,6 +20,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/level/Score.h"
 #include "game/movement/TappingButton.h"
+#include "tests/app/GameDriver.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/support/TestWorld.h"
 
@@ -60,14 +61,15 @@ void AddHierarchy(StateHash& h, engine::GameObject& g) {
   for (engine::Transform* child : t.Children()) AddHierarchy(h, child->gameObject());
 }
 
-// One play of the shipped game by a scripted player: it presses play whenever the button
-// shows, goes on (or retries) whenever the level ends, and taps the screen now and then, for
-// a fixed span of game time; a state hash is taken every few frames.
+// One play of the shipped game by a scripted player, through its screens as a person plays:
+// it agrees to the terms, plays with the gun the inventory offers, goes on (or retries) whenever
+// a level ends, and taps the screen now and then, for a fixed span of game time; a state hash
+// is taken every few frames. Every step of the loop is one frame.
 class ScriptedPlay {
  public:
   static constexpr int kFrames = 600;
 
-  explicit ScriptedPlay(testing_support::TestWorld& world) : _world(world) {}
+  ScriptedPlay(testing_support::TestWorld& world, testing_support::GameDriver& game) : _world(world), _game(game) {}
 
   std::uint64_t Run() {
     engine::Random::Seed(kSeed);
@@ -76,17 +78,21 @@ class ScriptedPlay {
     tapArea->ButtonTapped.Subscribe([this] { ++_taps; }, tapArea);
     int levelsEnded = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
-      if (Shown("Continue button")) {
+      if (_game.Open("Consent screen")) {
+        _game.AgreeToTerms();
+      } else if (_game.Open("Win screen")) {
         ++levelsEnded;
-        Button("Continue button").Click();
-      } else if (Shown("Play button")) {
-        Button("Play button").Click();
+        _game.Press("Win screen", "Next button");
+      } else if (_game.Open("Lost screen")) {
+        ++levelsEnded;
+        _game.Press("Lost screen", "Restart button");
+      } else if (_game.Open("Inventory screen")) {
+        _game.Press("Inventory screen", "Play button");
       } else if (frame % 23 == 11) {
-        const glm::vec2 at = _world.GetSystem<engine::UiSystem>()->ScreenSize() * 0.5f;  // clear of the widgets
-        _world.input().PointerDown(at);
-        _world.input().PointerUp(at);
+        _game.TapScreen();  // its middle is clear of the widgets
+      } else {
+        _world.Frame();
       }
-      _world.Frame();
       if (frame % 10 == 0) Snapshot();
     }
     EXPECT_GE(levelsEnded, 1);  // the run got through a level, and on into the next
@@ -101,37 +107,25 @@ class ScriptedPlay {
     _hash.Add(score ? score->GetComponent<Score>()->Amount() : -1);
   }
 
-  bool Shown(const char* name) const {
-    engine::GameObject* o = _world.Find(name);
-    return o && o->ActiveInHierarchy();
-  }
-  engine::Button& Button(const char* name) {
-    engine::GameObject* o = _world.Find(name);
-    if (!o || !o->GetComponent<engine::Button>()) throw std::runtime_error(std::string("no button ") + name);
-    return *o->GetComponent<engine::Button>();
-  }
-
   testing_support::TestWorld& _world;
+  testing_support::GameDriver& _game;
   StateHash _hash;
   int _taps = 0;
 };
 
 struct Game {
-  Game() : ctx(app::Bootstrap(world, store)) {
-    engine::InstallUi(world);
-    scenes = &app::StartGame(world, SWAYSHOT_SOURCE_DIR "/assets");
-  }
   std::shared_ptr<testing_support::MemoryStore> store = std::make_shared<testing_support::MemoryStore>();
   testing_support::TestWorld world;
-  engine::di::Context& ctx;
-  engine::SceneManager* scenes = nullptr;
+  testing_support::GameDriver driver{world, store};
+  engine::SceneManager& scenes = *world.GetSystem<engine::SceneManager>();
+  std::uint64_t Play() { return ScriptedPlay(world, driver).Run(); }
 };
 
 // What the first play of a fresh game gives: computed once, compared by both tests.
 std::uint64_t FreshPlay() {
   static const std::uint64_t hash = [] {
     Game game;
-    return ScriptedPlay(game.world).Run();
+    return game.Play();
   }();
   return hash;
 }
@@ -139,7 +133,7 @@ std::uint64_t FreshPlay() {
 TEST(Determinism, TheSeededGamePlaysTheSameInASecondWorldOfTheProcess) {
   const std::uint64_t first = FreshPlay();
   Game game;
-  EXPECT_EQ(ScriptedPlay(game.world).Run(), first);
+  EXPECT_EQ(game.Play(), first);
 }
 
 // The same play once more after the game scene is unloaded and loaded again, on saved progress
@@ -147,12 +141,12 @@ TEST(Determinism, TheSeededGamePlaysTheSameInASecondWorldOfTheProcess) {
 TEST(Determinism, TheSeededGamePlaysTheSameAfterItsSceneIsLoadedAgain) {
   const std::uint64_t first = FreshPlay();
   Game game;
-  ScriptedPlay(game.world).Run();
-  ASSERT_TRUE(game.scenes->UnloadScene(game.scenes->GetSceneByName(app::kGameScene)));
+  game.Play();
+  ASSERT_TRUE(game.scenes.UnloadScene(game.scenes.GetSceneByName(app::kGameScene)));
   game.world.Frames(2);
   game.store->values.clear();
-  game.scenes->SetActiveScene(game.scenes->LoadScene(app::kGameScene));
-  EXPECT_EQ(ScriptedPlay(game.world).Run(), first);
+  game.scenes.SetActiveScene(game.scenes.LoadScene(app::kGameScene));
+  EXPECT_EQ(game.Play(), first);
 }
 
 }  // namespace
