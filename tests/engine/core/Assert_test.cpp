@@ -42,14 +42,18 @@ class ThrowingAsserts {
 
 #if SWAYSHOT_ASSERTS
 
+// Death tests fork without starting the test program again: the ARM64 build runs under an
+// emulator that cannot start an ARM64 program from inside one.
+static void ForkedDeathTests() { GTEST_FLAG_SET(death_test_style, "fast"); }
+
 TEST(AssertDeathTest, DefaultHandlerAbortsNamingTheCheckAndPlace) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ForkedDeathTests();
   EXPECT_DEATH(ENGINE_ASSERT(1 + 1 == 3, "arithmetic is broken"),
                "Assert_test.cpp:[0-9]+: assertion failed: arithmetic is broken \\(1 \\+ 1 == 3\\)");
 }
 
 TEST(AssertDeathTest, DereferencingADestroyedHandleStopsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ForkedDeathTests();
   EXPECT_DEATH(
       {
         TestWorld w;
@@ -69,7 +73,7 @@ TEST(AssertDeathTest, DereferencingADestroyedHandleStopsTheProgram) {
 }
 
 TEST(AssertDeathTest, UsingAnObjectWithAnotherWorldStopsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ForkedDeathTests();
   EXPECT_DEATH(
       {
         TestWorld a;
