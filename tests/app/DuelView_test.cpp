@@ -29,7 +29,7 @@ glm::ivec2 OnScreen(const engine::Camera& eye, glm::ivec2 size, glm::vec3 p) {
 class GameView : public ::testing::TestWithParam<glm::ivec2> {
  protected:
   void SetUp() override {
-    window = testing_support::SharedWindow(error);  // 1080 x 1920; smaller shots use a corner
+    window = testing_support::ScreenWindow(error);  // 1080 x 1920; smaller shots use a corner
     ASSERT_TRUE(window) << error;
     engine::RegisterRenderComponents();
     game = std::make_unique<testing_support::GameDriver>(world, std::make_shared<testing_support::MemoryStore>());

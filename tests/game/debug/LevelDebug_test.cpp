@@ -145,7 +145,7 @@ namespace {
 // What a tester sees: the panel open over the inventory with the level grid shown.
 TEST(LevelDebugShot, ThePanelWithItsLevelGrid) {
   std::string error;
-  engine::IWindow* window = testing_support::SharedWindow(error);
+  engine::IWindow* window = testing_support::ScreenWindow(error);
   ASSERT_TRUE(window) << error;
   InventoryWorld w(0, std::nullopt, true, 6);
   auto& renderer = testing_support::PrepareShot(w, {540, 960});

@@ -13,7 +13,7 @@ using testing_support::InventoryWorld;
 TEST(InventoryShot, TheShippedGunsWithALockedOnesPopupAtThePhoneSizeAndTwiceIt) {
   for (const glm::ivec2 size : {glm::ivec2(540, 960), glm::ivec2(1080, 1920)}) {
     std::string error;
-    engine::IWindow* window = testing_support::SharedWindow(error);
+    engine::IWindow* window = testing_support::ScreenWindow(error);
     ASSERT_TRUE(window) << error;
     InventoryWorld w(50);
     auto& renderer = testing_support::PrepareShot(w, size);

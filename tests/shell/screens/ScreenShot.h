@@ -14,23 +14,13 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/game/support/SharedWindow.h"
 #include "tests/shell/screens/ShellFixture.h"
 
 namespace testing_support {
 
-// One window for the whole binary, as large as the largest picture, never closed (closing
-// unloads the GL driver); smaller pictures use the bottom-left part of it.
-inline engine::IWindow* SharedWindow(std::string& error) {
-  static engine::IWindow* w = [&] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::WindowOptions o;
-    o.hidden = true;
-    o.width = 1080;
-    o.height = 1920;
-    return engine::CreateSdlWindow(o, error).release();
-  }();
-  return w;
-}
+// The shared window as large as the largest picture; smaller pictures use its bottom-left part.
+inline engine::IWindow* ScreenWindow(std::string& error) { return SharedWindow(error, 1080, 1920); }
 
 // A street under the screens, as in play.
 inline void Backdrop(ShellWorld& w) {

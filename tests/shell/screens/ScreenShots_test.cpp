@@ -27,7 +27,7 @@ struct Shot {
 
 void Render(const Shot& shot, glm::ivec2 size) {
   std::string error;
-  engine::IWindow* window = testing_support::SharedWindow(error);
+  engine::IWindow* window = testing_support::ScreenWindow(error);
   ASSERT_TRUE(window) << error;
   ShellWorld w;
   auto& renderer = testing_support::PrepareShot(w, size);
