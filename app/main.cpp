@@ -8,6 +8,7 @@
 
 #include "app/Bootstrap.h"
 #include "app/GameStart.h"
+#include "app/HeadlessBot.h"
 #include "app/RunOptions.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/AssetPaths.h"
@@ -150,5 +151,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (opt.bot) return app::RunBot(world, opt);
   return RunHeadless(world, opt);
 }

@@ -13,6 +13,7 @@
 
 #include "app/Bootstrap.h"
 #include "app/GameStart.h"
+#include "app/PlayView.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -65,9 +66,7 @@ class GameDriver {
   // A press and release at a screen point (pixels, y up), routed in the next frame. The
   // window reports pointers from the top left.
   void Tap(glm::vec2 at) {
-    const glm::vec2 window{at.x, _ui->ScreenSize().y - at.y};
-    _world.input().PointerDown(window);
-    _world.input().PointerUp(window);
+    app::QueueTap(_world, at);
     _world.Frame();
   }
   // A press in the middle of a widget on the screen.
@@ -108,13 +107,7 @@ class GameDriver {
   void PressGun(const std::string& gun) { Tap(Centre(GunCell(gun).gameObject())); }
 
   // The first object of that name at or under `root` (null for no root).
-  static engine::GameObject* Descendant(engine::GameObject* root, const char* name) {
-    if (!root) return nullptr;
-    if (root->Name() == name) return root;
-    for (engine::Transform* child : root->transform().Children())
-      if (engine::GameObject* g = Descendant(&child->gameObject(), name)) return g;
-    return nullptr;
-  }
+  static engine::GameObject* Descendant(engine::GameObject* root, const char* name) { return app::Descendant(root, name); }
 
   // A press at the middle of one of the testers' level tools ("Debug toggle", "Win button").
   void PressTool(const char* name) {
@@ -140,38 +133,12 @@ class GameDriver {
   }
 
   // The zone of the duel being fought, or null.
-  ShootingZone* DuelZone() const {
-    Level* level = Manager().CurrentLevel();
-    if (!level) return nullptr;
-    for (ShootingZone* z : level->gameObject().GetComponentsInChildren<ShootingZone>())
-      if (z->CurrentPlayer()) return z;
-    return nullptr;
-  }
-  bool Swinging() const {
-    GunSwinger* s = Runner().GunSwinger();
-    return s && s->InSwinging() && DuelZone();
-  }
-  // What the laser shows: the enemy whose collider the muzzle's line meets first, or null.
-  // Taken from the muzzle as it is drawn this frame, which is where a tap now fires; the
-  // beam's own length was measured a physics step earlier, before the rig turned the gun on.
-  Enemy* LaserEnemy(bool* onHead = nullptr) const {
-    Gun* gun = Runner().Gun();
-    engine::GameObject* muzzle = gun ? gun->SpawnPoint() : nullptr;
-    const auto* physics = _world.GetSystem<engine::PhysicsWorld>();
-    if (!muzzle || !physics || !gun->Config()) return nullptr;
-    engine::RaycastHit hit;
-    const engine::Transform& t = muzzle->transform();
-    if (!physics->Raycast(t.Position(), t.Forward(), gun->Config()->maxLaserDistance, &hit) || !hit.collider) return nullptr;
-    Enemy* enemy = hit.collider->gameObject().GetComponentInParent<Enemy>();
-    if (onHead) *onHead = enemy && hit.collider == enemy->HeadCollider();
-    return enemy;
-  }
+  ShootingZone* DuelZone() const { return app::DuelZone(Manager()); }
+  bool Swinging() const { return app::DuelSwinging(Manager()); }
+  // What the laser shows, as a tap now would fire (see app/PlayView.h).
+  Enemy* LaserEnemy(bool* onHead = nullptr) const { return app::LaserEnemy(_world, Runner(), onHead); }
   // How far the laser's line passes from the enemy's middle.
-  float LaserMissDistance(const Enemy& enemy) const {
-    const engine::Transform& t = Runner().Gun()->SpawnPoint()->transform();
-    const glm::vec3 to = enemy.transform().Position() - t.Position();
-    return glm::length(to - t.Forward() * glm::dot(to, t.Forward()));
-  }
+  float LaserMissDistance(const Enemy& enemy) const { return app::LaserMissDistance(Runner(), enemy); }
 
   enum class Aim { Anywhere, Head, Body };
   // Runs to the next duel and fires when the laser is on its enemy (on the part asked for).

@@ -37,12 +37,18 @@ TEST(RunOptions, RefusesBadValuesNamingWhatIsExpected) {
       {{"--seed", "-1"}, "--seed: expected a seed from 0 to 18446744073709551615, got '-1'"},
       {{"--seed", "18446744073709551616"}, "got 18446744073709551616"},
       {{"--screenshot", ""}, "--screenshot: expected a path for the PNG file, got an empty one"},
+      {{"--headless", "--bot", "--levels", "0"}, "--levels: expected a number of levels from 1 to 2147483647, got 0"},
+      {{"--headless", "--bot", "--levels", "two"}, "got 'two'"},
+      {{"--bot"}, "--bot requires --headless"},
+      {{"--headless", "--levels", "2"}, "--levels requires --bot"},
+      {{"--headless", "--miss-first"}, "--miss-first requires --bot"},
+      {{"--headless", "--bot", "--frames", "9"}, "--frames excludes --bot"},
   };
   for (auto& c : cases) {
     const Parsed p = Parse(c.args);
-    ASSERT_TRUE(p.exit) << c.args[0] << " " << c.args[1];
-    EXPECT_NE(*p.exit, 0) << c.args[1];
-    EXPECT_NE(p.err.find(c.message), std::string::npos) << c.args[1] << " -> " << p.err;
+    ASSERT_TRUE(p.exit) << c.args[0] << " " << c.args.back();
+    EXPECT_NE(*p.exit, 0) << c.args.back();
+    EXPECT_NE(p.err.find(c.message), std::string::npos) << c.args.back() << " -> " << p.err;
     EXPECT_EQ(p.err.find("179769"), std::string::npos) << p.err;
   }
 }
@@ -54,6 +60,17 @@ TEST(RunOptions, TakesGoodValues) {
   EXPECT_EQ(p.options.seed, 18446744073709551615u);
   EXPECT_TRUE(p.options.seedGiven);
   EXPECT_EQ(p.options.screenshot, "a.png");
+  EXPECT_FALSE(p.options.bot);
+
+  const Parsed bot = Parse({"--headless", "--bot", "--levels", "13", "--miss-first", "--seed", "4"});
+  ASSERT_FALSE(bot.exit) << bot.err;
+  EXPECT_TRUE(bot.options.bot);
+  EXPECT_EQ(bot.options.botLevels, 13);
+  EXPECT_TRUE(bot.options.botMissFirst);
+  const Parsed plain = Parse({"--headless", "--bot"});
+  ASSERT_FALSE(plain.exit) << plain.err;
+  EXPECT_EQ(plain.options.botLevels, -1);  // every level of the list once
+  EXPECT_FALSE(plain.options.botMissFirst);
 }
 
 }  // namespace

@@ -1,0 +1,244 @@
+#include "app/HeadlessBot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "app/PlayView.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/di/Context.h"
+#include "game/duel/ShootingZone.h"
+#include "game/enemies/Enemy.h"
+#include "game/level/LevelManager.h"
+#include "game/level/Score.h"
+#include "game/movement/Player.h"
+#include "game/weapons/GunSwinger.h"
+#include "game/weapons/SwingingConfig.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kConsentScreen = "Consent screen";
+constexpr const char* kInventoryScreen = "Inventory screen";
+constexpr const char* kWinScreen = "Win screen";
+constexpr const char* kLostScreen = "Lost screen";
+constexpr const char* kAgreeButton = "Agree button";
+constexpr const char* kPlayButton = "Play button";
+constexpr const char* kNextButton = "Next button";
+constexpr const char* kRestartButton = "Restart button";
+
+// A deliberate miss waits for the laser's line to pass this far from the enemy's middle, clear
+// of its body and of a spread of pellets.
+constexpr float kMissDistance = 2.5f;
+// Frames a screen is shown before the bot presses on it: a tenth of a second.
+constexpr int kFramesBeforePress = 5;
+// Frames stepped after the last win, so that the saves it started are written.
+constexpr int kFramesAfterLastWin = 5;
+
+using Clock = HeadlessBot::Clock;
+
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+Score* FindScore(const engine::World& world) {
+  for (engine::GameObject* root : world.RootObjects())
+    if (Score* s = root->GetComponentInChildren<Score>()) return s;
+  return nullptr;
+}
+
+// One whole sway, there and back, from the swinger's settings.
+double SwayPeriod(const GunSwinger* swinger) {
+  const SwingingConfig* c = swinger ? swinger->Config().get() : nullptr;
+  if (!c || c->SwingSpeed <= 0) return 2.0;
+  return 4.0 * static_cast<double>(c->SwingAngleAmplitude) / static_cast<double>(c->SwingSpeed);
+}
+
+}  // namespace
+
+HeadlessBot::HeadlessBot(engine::World& world, LevelManager& manager, BotOptions options)
+    : _world(world), _manager(manager), _options(options), _score(FindScore(world)) {}
+
+int HeadlessBot::Run(std::ostream& out, std::ostream& err) {
+  _target = _options.levels > 0 ? _options.levels : _manager.LevelCount();
+  if (_target <= 0) {
+    err << "bot: the level list is empty: there is nothing to play\n";
+    return 1;
+  }
+  const double step = _world.time().FixedDeltaTime();
+  const auto start = Clock::now();
+  std::string failure;
+  while (!_done) {
+    Act(out);
+    if (_done) break;
+    const auto frameStart = Clock::now();
+    _world.Step(step);
+    _worstFrameMs = std::max(_worstFrameMs, SecondsSince(frameStart) * 1000.0);
+    _sim += step;
+    if (_playing && _sim - _simAtStart > _options.playLimitSeconds) {
+      failure = fmt::format("level {} was not finished within {:g} s of play: waiting for {}", _play.index,
+                            _options.playLimitSeconds, _waitingFor);
+      break;
+    }
+    if (!_playing && (_sinceProgress += step) > _options.screenLimitSeconds) {
+      failure = fmt::format("no level came into play within {:g} s: waiting for {}", _options.screenLimitSeconds, _waitingFor);
+      break;
+    }
+  }
+  if (_done)
+    for (int i = 0; i < kFramesAfterLastWin; ++i) _world.Step(step);
+  _wallSeconds = SecondsSince(start);
+  const auto lost = std::count_if(_plays.begin(), _plays.end(), [](const BotPlay& p) { return !p.won; });
+  out << "BOT levels=" << LevelsPlayed() << " won=" << _wins << " lost=" << lost << std::endl;
+  if (failure.empty()) return 0;
+  err << "bot: " << failure << "\n";
+  return 1;
+}
+
+void HeadlessBot::Act(std::ostream& out) {
+  // What is open decides, as for a person: the consent lies over everything else.
+  const char* screen = ScreenOpen(_world, kConsentScreen) ? kConsentScreen
+                       : ScreenOpen(_world, kWinScreen)   ? kWinScreen
+                       : ScreenOpen(_world, kLostScreen)  ? kLostScreen
+                       : ScreenOpen(_world, kInventoryScreen) ? kInventoryScreen
+                                                              : "";
+  if (screen != _lastScreen) {
+    _lastScreen = screen;
+    _sinceProgress = 0;
+    _screenFrames = 0;
+  }
+  // A play ends as its screen shows; the last win ends the run.
+  if (screen == kWinScreen || screen == kLostScreen) {
+    if (_playing) EndPlay(screen == kWinScreen, out);
+    if (screen == kWinScreen && _wins >= _target) {
+      _done = true;
+      return;
+    }
+  }
+  // A person sees a screen a moment before pressing on it; a press in the very next frame would
+  // even come before the new level's first frame.
+  if (*screen && _screenFrames++ < kFramesBeforePress) {
+    _waitingFor = std::string("the ") + screen + " to settle";
+    return;
+  }
+  if (screen == kConsentScreen) {
+    Press(kConsentScreen, kAgreeButton);
+  } else if (screen == kWinScreen) {
+    Press(kWinScreen, kNextButton);
+  } else if (screen == kLostScreen) {
+    Press(kLostScreen, kRestartButton);
+  } else if (screen == kInventoryScreen) {
+    Press(kInventoryScreen, kPlayButton);
+    if (!_playing) BeginPlay();
+  } else if (_playing) {
+    Duel();
+  } else {
+    _waitingFor = "the inventory screen to open for the next level";
+  }
+}
+
+void HeadlessBot::Press(const std::string& screen, const std::string& button) {
+  if (const auto at = ButtonOn(_world, screen, button)) {
+    QueueTap(_world, *at);
+    _waitingFor = "the " + screen + " to close after a press on its " + button;
+  } else {
+    _waitingFor = "the " + screen + "'s " + button + " to show";
+  }
+}
+
+void HeadlessBot::BeginPlay() {
+  _playing = true;
+  _play = BotPlay{};
+  _play.index = _manager.CurrentLevelIndex();
+  _levelsEntered.insert(_play.index);
+  _scoreAtStart = ScoreAmount();
+  _simAtStart = _sim;
+  _wallAtStart = Clock::now();
+  _duelZone = nullptr;
+  _duels = 0;
+  _shot = false;
+}
+
+void HeadlessBot::EndPlay(bool won, std::ostream& out) {
+  _playing = false;
+  _play.won = won;
+  _play.score = ScoreAmount() - _scoreAtStart;
+  _play.simSeconds = _sim - _simAtStart;
+  _play.wallMs = SecondsSince(_wallAtStart) * 1000.0;
+  if (won) ++_wins;
+  _plays.push_back(_play);
+  out << fmt::format("LEVEL {} {} score={} sim_s={:.2f} wall_ms={:.1f}", _play.index, won ? "won" : "lost", _play.score,
+                     _play.simSeconds, _play.wallMs)
+      << std::endl;
+}
+
+void HeadlessBot::Duel() {
+  ShootingZone* zone = DuelZone(_manager);
+  Player* runner = _manager.Player();
+  Enemy* enemy = zone ? zone->TargetEnemy() : nullptr;
+  if (!zone || !runner || !enemy) {
+    _waitingFor = Describe("a duel or the end of the level");
+    return;
+  }
+  if (zone != _duelZone.Get()) {
+    _duelZone = zone;
+    ++_duels;
+    _shot = false;
+    _swingSince = -1;
+    _missThisDuel = _options.missFirst && _duels == 1 && !_missedIn.count(_play.index);
+  }
+  const std::string name = enemy->gameObject().Name();
+  if (_shot) {
+    _waitingFor = _missThisDuel ? name + " to fire back after the miss" : "the duel against " + name + " to end after the shot";
+    return;
+  }
+  if (!DuelSwinging(_manager)) {
+    _waitingFor = "the gun to sway at " + name;
+    return;
+  }
+  if (_swingSince < 0) _swingSince = _sim;
+  bool head = false;
+  Enemy* seen = LaserEnemy(_world, *runner, &head);
+  bool fire = false;
+  if (_missThisDuel) {
+    fire = seen != enemy && LaserMissDistance(*runner, *enemy) > kMissDistance;
+    _waitingFor = "the laser to swing off " + name + " for the deliberate miss";
+  } else {
+    // The head when the sway brings the laser there; the body once a whole sway went by without.
+    const bool patient = _sim - _swingSince < SwayPeriod(runner->GunSwinger());
+    fire = seen == enemy && (head || !patient);
+    _waitingFor = "the laser to cross " + name;
+  }
+  if (!fire) return;
+  QueueTap(_world, ScreenMiddle(_world));
+  _shot = true;
+  if (_missThisDuel) _missedIn.insert(_play.index);
+}
+
+std::int32_t HeadlessBot::ScoreAmount() const {
+  const Score* s = _score.Get();
+  return s ? s->Amount() : 0;
+}
+
+std::string HeadlessBot::Describe(const char* what) const {
+  const Player* runner = _manager.Player();
+  if (!runner) return std::string(what) + " (there is no runner)";
+  const glm::vec3 p = runner->transform().Position();
+  return fmt::format("{} (the runner at {:.1f}, {:.1f}, {:.1f}, running at {:.2f})", what, p.x, p.y, p.z, runner->CurrentSpeed());
+}
+
+int RunBot(engine::World& world, const RunOptions& options) {
+  auto* context = world.GetSystem<engine::di::Context>();
+  if (!context) {
+    std::cerr << "bot: the game has no injection context to find its level manager in\n";
+    return 1;
+  }
+  BotOptions bot;
+  bot.levels = options.botLevels;
+  bot.missFirst = options.botMissFirst;
+  return HeadlessBot(world, context->container().Resolve<LevelManager>(), bot).Run(std::cout, std::cerr);
+}
+
+}  // namespace app
