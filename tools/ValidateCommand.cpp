@@ -1,15 +1,21 @@
 // swayshot-tools validate [PATH...]: loads every asset (or those named) and reports every
-// problem as "file: json/path: what was expected"; exits 1 on any.
+// problem as "file: json/path: what was expected"; exits 1 on any. A template whose root is a
+// level is also held to the level rules (tools/LevelRules.h), its problems named by object.
 
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/Validation.h"
+#include "engine/core/World.h"
+#include "game/level/Level.h"
+#include "tools/LevelRules.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolTypes.h"
 
@@ -20,10 +26,30 @@ struct ValidateArgs {
   std::string assets;
 };
 
+// The level rules over every file that loaded cleanly as a template with a Level at its root.
+void CheckLevels(const std::filesystem::path& root, engine::ValidationReport& r) {
+  std::set<std::string> broken;
+  for (auto& p : r.problems) broken.insert(p.file);
+  for (auto& file : r.files) {
+    if (broken.count(file) || file.rfind("scenes/", 0) == 0) continue;
+    engine::World world;
+    engine::AssetDatabase db(world, root);
+    const engine::GameObject* level = nullptr;
+    try {
+      level = &db.LoadTemplate(file);
+    } catch (const engine::AssetError&) {
+      continue;  // a configuration asset, not a template
+    }
+    if (!level->GetComponent<Level>()) continue;
+    for (auto& p : tools::CheckLevelRules(file, *level)) r.problems.push_back(std::move(p));
+  }
+}
+
 int RunValidate(const ValidateArgs& a) {
   tools::RegisterAllTypes();
   const std::filesystem::path root = a.assets.empty() ? engine::FindAssetsRoot() : std::filesystem::path(a.assets);
-  const engine::ValidationReport r = engine::ValidateAssets(root, a.paths);
+  engine::ValidationReport r = engine::ValidateAssets(root, a.paths);
+  CheckLevels(root, r);
   for (auto& p : r.problems) std::cerr << p.Text() << "\n";
   if (r.Ok()) {
     std::cout << "checked " << r.files.size() << " file(s) in " << root.string() << ": no problems\n";

@@ -31,6 +31,8 @@ class Boss : public Enemy {
   std::int32_t TPIndex() const { return _TPindex; }
   BossTPPoint* CurrentTPPoint() const { return _currentTPPoint.Get(); }
   bool Moving() const { return _move.IsRunning(); }
+  // The points in the order the boss visits them (an unset entry reads as null).
+  const std::vector<engine::Handle<BossTPPoint>>& TPPoints() const { return _bossTpPoints; }
 
   void ResetOnLevelStart() override;
 

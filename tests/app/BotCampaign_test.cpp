@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -20,9 +16,8 @@
 #include "app/HeadlessBot.h"
 #include "engine/platform/PreferenceStore.h"
 #include "tests/app/GameDriver.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,23 +28,9 @@ struct GameRun {
 
 // The game itself, its standard output kept in a file of `dir`.
 GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-  const std::string game = std::string(SWAYSHOT_BINARY_DIR) + "/swayshot";
   const std::string outFile = (dir / "out.txt").string();
-  std::vector<char*> argv{const_cast<char*>(game.c_str())};
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
   GameRun run;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, game.c_str(), &files, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&files);
+  run.exit = testing_support::RunProgram(std::string(SWAYSHOT_BINARY_DIR) + "/swayshot", args, outFile);
   std::ifstream in(outFile);
   std::stringstream text;
   text << in.rdbuf();
