@@ -10,11 +10,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/di/Context.h"
+#include "engine/physics/Collider.h"
 #include "game/duel/ShootingZone.h"
+#include "game/enemies/Boss.h"
 #include "game/enemies/Enemy.h"
+#include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 #include "game/level/Score.h"
 #include "game/movement/Player.h"
+#include "game/weapons/Gun.h"
+#include "game/weapons/GunConfig.h"
 #include "game/weapons/GunSwinger.h"
 #include "game/weapons/SwingingConfig.h"
 
@@ -34,6 +39,10 @@ constexpr const char* kRestartButton = "Restart button";
 // A deliberate miss waits for the laser's line to pass this far from the enemy's middle, clear
 // of its body and of a spread of pellets.
 constexpr float kMissDistance = 2.5f;
+// Nearer than this the laser may still lie on the enemy's arm or the pellets' spread.
+constexpr float kLeastMissDistance = 1.0f;
+// Plays of one level lost in a row, beyond a planned miss, before the bot gives up on it.
+constexpr int kMostLossesInARow = 3;
 // Frames a screen is shown before the bot presses on it: a tenth of a second.
 constexpr int kFramesBeforePress = 5;
 // Frames stepped after the last win, so that the saves it started are written.
@@ -54,6 +63,36 @@ double SwayPeriod(const GunSwinger* swinger) {
   const SwingingConfig* c = swinger ? swinger->Config().get() : nullptr;
   if (!c || c->SwingSpeed <= 0) return 2.0;
   return 4.0 * static_cast<double>(c->SwingAngleAmplitude) / static_cast<double>(c->SwingSpeed);
+}
+
+// Duels against the boss still armed in its level, beside the one being fought.
+int DuelsLeftAgainst(const Level& level, const Enemy& boss, const ShootingZone& current) {
+  int left = 0;
+  for (const ShootingZone* z : level.gameObject().GetComponentsInChildren<ShootingZone>()) {
+    if (z == &current || z->TargetEnemy() != &boss) continue;
+    const auto* trigger = z->GetComponent<engine::Collider>();
+    left += trigger && trigger->Enabled();
+  }
+  return left;
+}
+
+// The boss's death wins the level: it is won by defeating all enemies and the boss is the last.
+bool DeathWins(const Level& level, const Enemy& boss) {
+  if (level.GetWinCon() != Level::WinCon::DefeatAllEnemies) return false;
+  for (const Enemy* e : level.gameObject().GetComponentsInChildren<Enemy>(true))
+    if (e != &boss && !e->Dead()) return false;
+  return true;
+}
+
+// A headshot, unless it would kill a boss early: with duels still waiting for it and a level
+// that its death does not win, the runner would meet those duels against a dead boss.
+bool HeadWanted(const ShootingZone& zone, const Enemy& enemy, const Player& runner) {
+  const auto* boss = dynamic_cast<const Boss*>(&enemy);
+  const Level* level = enemy.gameObject().GetComponentInParent<Level>();
+  if (!boss || !level) return true;
+  const Gun* gun = runner.Gun();
+  const std::int32_t damage = gun && gun->Config() ? std::max(1, gun->Config()->damagePerBullet) : 1;
+  return boss->CurrentHP() - 2 * damage > 0 || DeathWins(*level, enemy) || DuelsLeftAgainst(*level, enemy, zone) == 0;
 }
 
 }  // namespace
@@ -80,6 +119,10 @@ int HeadlessBot::Run(std::ostream& out, std::ostream& err) {
     if (_playing && _sim - _simAtStart > _options.playLimitSeconds) {
       failure = fmt::format("level {} was not finished within {:g} s of play: waiting for {}", _play.index,
                             _options.playLimitSeconds, _waitingFor);
+      break;
+    }
+    if (!_failure.empty()) {
+      failure = _failure;
       break;
     }
     if (!_playing && (_sinceProgress += step) > _options.screenLimitSeconds) {
@@ -168,6 +211,11 @@ void HeadlessBot::EndPlay(bool won, std::ostream& out) {
   _play.simSeconds = _sim - _simAtStart;
   _play.wallMs = SecondsSince(_wallAtStart) * 1000.0;
   if (won) ++_wins;
+  const bool planned = !won && _missThisDuel && _duels == 1;
+  _lossesInARow = won ? 0 : _lossesInARow + (planned ? 0 : 1);
+  if (_lossesInARow >= kMostLossesInARow)
+    _failure = fmt::format("level {} was lost {} times in a row; the last time the bot was waiting for {}", _play.index,
+                           _lossesInARow, _waitingFor);
   _plays.push_back(_play);
   out << fmt::format("LEVEL {} {} score={} sim_s={:.2f} wall_ms={:.1f}", _play.index, won ? "won" : "lost", _play.score,
                      _play.simSeconds, _play.wallMs)
@@ -187,6 +235,7 @@ void HeadlessBot::Duel() {
     ++_duels;
     _shot = false;
     _swingSince = -1;
+    _widestMiss = 0;
     _missThisDuel = _options.missFirst && _duels == 1 && !_missedIn.count(_play.index);
   }
   const std::string name = enemy->gameObject().Name();
@@ -199,16 +248,26 @@ void HeadlessBot::Duel() {
     return;
   }
   if (_swingSince < 0) _swingSince = _sim;
+  const double swinging = _sim - _swingSince;
+  const double period = SwayPeriod(runner->GunSwinger());
   bool head = false;
   Enemy* seen = LaserEnemy(_world, *runner, &head);
   bool fire = false;
   if (_missThisDuel) {
-    fire = seen != enemy && LaserMissDistance(*runner, *enemy) > kMissDistance;
+    // Well off the enemy; a tutorial sway starts at its widest and then locks on the enemy, so
+    // its first moment is the one; a near enemy's sway may never reach the full distance, so
+    // after a whole sway the widest moment seen will do.
+    const float off = seen == enemy ? 0.0f : LaserMissDistance(*runner, *enemy);
+    const bool widest = swinging > period && off > kLeastMissDistance && off >= _widestMiss * 0.95f;
+    _widestMiss = std::max(_widestMiss, off);
+    fire = seen != enemy && (off > kMissDistance || zone->Rigged || widest);
     _waitingFor = "the laser to swing off " + name + " for the deliberate miss";
   } else {
-    // The head when the sway brings the laser there; the body once a whole sway went by without.
-    const bool patient = _sim - _swingSince < SwayPeriod(runner->GunSwinger());
-    fire = seen == enemy && (head || !patient);
+    // The head when the sway brings the laser there, the body once a whole sway went by without
+    // (or at once when a headshot would end a boss fight with its duels still to come).
+    const bool wantHead = HeadWanted(*zone, *enemy, *runner);
+    const bool choosy = swinging < (wantHead ? period : 2 * period);
+    fire = seen == enemy && (head == wantHead || !choosy);
     _waitingFor = "the laser to cross " + name;
   }
   if (!fire) return;

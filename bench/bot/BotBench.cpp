@@ -1,6 +1,6 @@
 // The headless bot over the whole campaign, as `swayshot --headless --bot` plays it: the shipped
 // game scene from a fresh install, every level of its list won once through the screens and
-// taps. Prints:
+// taps ($SWAYSHOT_ASSETS, when set, names another assets folder). Prints:
 //   BENCH bot-campaign sim_s_per_wall_s=... peak_rss_mb=... worst_frame_ms=... levels=... sim_s=... wall_s=...
 // sim_s_per_wall_s: game seconds stepped (fixed steps of 0.02 s, screens between levels
 // included) per wall second; worst_frame_ms: the slowest single frame of any level. Three fresh
@@ -62,7 +62,8 @@ Campaign Play() {
     engine::RegisterRenderComponents();
     auto store = std::shared_ptr<engine::PreferenceStore>(engine::SqlitePreferenceStore::OpenInDataDirectory(dir));
     engine::di::Context& context = app::Bootstrap(world, store, dir);
-    app::StartGame(world, SWAYSHOT_SOURCE_DIR "/assets");
+    const char* assets = std::getenv("SWAYSHOT_ASSETS");
+    app::StartGame(world, assets && *assets ? assets : SWAYSHOT_SOURCE_DIR "/assets");
     app::HeadlessBot bot(world, context.container().Resolve<LevelManager>(), app::BotOptions{});
     std::ostringstream lines;
     c.code = bot.Run(lines, std::cerr);
