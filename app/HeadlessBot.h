@@ -2,7 +2,8 @@
 // A player with no window: plays the game scene from wherever the saved progress stands, level
 // after level, through the same taps a person makes. It agrees to the terms, presses Play in
 // the inventory, and in every duel taps when the laser crosses the enemy (the head when the
-// sway brings it there, the body once a whole sway has passed without). With `missFirst` it
+// sway brings it there, the body once a whole sway has passed without, or when a headshot would
+// kill a boss that still has duels waiting in a level its death does not win). With `missFirst` it
 // taps while the laser is off the enemy in the first duel of each level, loses, and plays the
 // level again from the lost screen's Restart. It steps the world in fixed steps, never sleeps.
 

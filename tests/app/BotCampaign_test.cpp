@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -69,9 +70,11 @@ int SavedInt(const std::filesystem::path& dir, const char* key) {
   return s.empty() ? 0 : std::stoi(s);
 }
 
-// The number of levels in the shipped game scene's list.
+// The number of levels in the list of the game scene the program plays (in the assets folder
+// it finds, as ctest names it).
 int ShippedLevelCount() {
-  std::ifstream in(SWAYSHOT_SOURCE_DIR "/assets/scenes/game.json");
+  const char* assets = std::getenv("SWAYSHOT_ASSETS");
+  std::ifstream in(std::string(assets && *assets ? assets : SWAYSHOT_SOURCE_DIR "/assets") + "/scenes/game.json");
   const nlohmann::json scene = nlohmann::json::parse(in);
   for (auto& object : scene.at("objects"))
     for (auto& component : object.value("components", nlohmann::json::array()))
