@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/di/Context.h"
 #include "engine/physics/Collider.h"
+#include "framework/ui/CanvasScreen.h"
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/Enemy.h"
@@ -142,11 +143,12 @@ int HeadlessBot::Run(std::ostream& out, std::ostream& err) {
 
 void HeadlessBot::Act(std::ostream& out) {
   // What is open decides, as for a person: the consent lies over everything else.
-  const char* screen = ScreenOpen(_world, kConsentScreen) ? kConsentScreen
-                       : ScreenOpen(_world, kWinScreen)   ? kWinScreen
-                       : ScreenOpen(_world, kLostScreen)  ? kLostScreen
-                       : ScreenOpen(_world, kInventoryScreen) ? kInventoryScreen
-                                                              : "";
+  const char* screen = "";
+  for (const char* name : {kConsentScreen, kWinScreen, kLostScreen, kInventoryScreen})
+    if (const Tavrin::UI::CanvasScreen* s = Screen(name); s && s->IsOpened()) {
+      screen = name;
+      break;
+    }
   if (screen != _lastScreen) {
     _lastScreen = screen;
     _sinceProgress = 0;
@@ -182,8 +184,16 @@ void HeadlessBot::Act(std::ostream& out) {
   }
 }
 
+Tavrin::UI::CanvasScreen* HeadlessBot::Screen(const std::string& name) {
+  // Looked up by name once: a search of the whole world every frame would cost more than the frame.
+  engine::Handle<Tavrin::UI::CanvasScreen>& cached = _screens[name];
+  if (!cached.Get()) cached = FindScreen(_world, name);
+  return cached.Get();
+}
+
 void HeadlessBot::Press(const std::string& screen, const std::string& button) {
-  if (const auto at = ButtonOn(_world, screen, button)) {
+  const Tavrin::UI::CanvasScreen* s = Screen(screen);
+  if (const auto at = s ? ButtonOn(*s, button) : std::nullopt) {
     QueueTap(_world, *at);
     _waitingFor = "the " + screen + " to close after a press on its " + button;
   } else {
@@ -223,10 +233,17 @@ void HeadlessBot::EndPlay(bool won, std::ostream& out) {
 }
 
 void HeadlessBot::Duel() {
-  ShootingZone* zone = DuelZone(_manager);
   Player* runner = _manager.Player();
+  // The gun is given its target as a duel starts and loses it at the shot: no zone to look for
+  // in between, which is most of the frames.
+  const GunSwinger* swinger = runner ? runner->GunSwinger() : nullptr;
+  if (!swinger || !swinger->Target()) {
+    if (!_shot) _waitingFor = Describe("a duel or the end of the level");
+    return;
+  }
+  ShootingZone* zone = DuelZone(_manager);
   Enemy* enemy = zone ? zone->TargetEnemy() : nullptr;
-  if (!zone || !runner || !enemy) {
+  if (!zone || !enemy) {
     _waitingFor = Describe("a duel or the end of the level");
     return;
   }

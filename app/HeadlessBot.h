@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@
 
 namespace engine {
 class World;
+}
+namespace Tavrin::UI {
+class CanvasScreen;
 }
 class LevelManager;
 class Score;
@@ -63,6 +67,7 @@ class HeadlessBot {
   void Duel();
   void BeginPlay();
   void EndPlay(bool won, std::ostream& out);
+  Tavrin::UI::CanvasScreen* Screen(const std::string& name);
   void Press(const std::string& screen, const std::string& button);
   std::int32_t ScoreAmount() const;
   std::string Describe(const char* what) const;
@@ -71,6 +76,7 @@ class HeadlessBot {
   LevelManager& _manager;
   BotOptions _options;
   engine::Handle<Score> _score;
+  std::map<std::string, engine::Handle<Tavrin::UI::CanvasScreen>> _screens;
   std::int32_t _target = 0;
   std::int32_t _wins = 0;
   bool _done = false;

@@ -59,9 +59,13 @@ std::optional<glm::vec2> WidgetCentre(const engine::GameObject& widget) {
 }
 
 std::optional<glm::vec2> ButtonOn(const engine::World& world, const std::string& screen, const std::string& button) {
-  Tavrin::UI::CanvasScreen* s = FindScreen(world, screen);
-  if (!s || !s->IsOpened()) return std::nullopt;
-  const engine::GameObject* b = Descendant(&s->gameObject(), button);
+  const Tavrin::UI::CanvasScreen* s = FindScreen(world, screen);
+  return s ? ButtonOn(*s, button) : std::nullopt;
+}
+
+std::optional<glm::vec2> ButtonOn(const Tavrin::UI::CanvasScreen& screen, const std::string& button) {
+  if (!screen.IsOpened()) return std::nullopt;
+  const engine::GameObject* b = Descendant(&screen.gameObject(), button);
   return b ? WidgetCentre(*b) : std::nullopt;
 }
 

@@ -38,6 +38,7 @@ std::optional<glm::vec2> WidgetCentre(const engine::GameObject& widget);
 // The middle of the named button of an open screen; nothing when the screen is closed or
 // has no such button on it.
 std::optional<glm::vec2> ButtonOn(const engine::World& world, const std::string& screen, const std::string& button);
+std::optional<glm::vec2> ButtonOn(const Tavrin::UI::CanvasScreen& screen, const std::string& button);
 
 // The zone of the duel being fought in the current level, or null (the zone of a duel lost in
 // an earlier run may still hold the runner).
