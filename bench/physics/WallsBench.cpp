@@ -85,15 +85,15 @@ void BuildWalls(World& world, float lift) {
   GameObject& level = world.CreateObject("level");
   level.transform().SetPosition({0, lift, 0});
   GameObject& floor = world.CreateObject("floor", &level.transform());
-  floor.transform().SetPosition({0, -0.25f, 0});
+  floor.transform().SetLocalPosition({0, -0.25f, 0});
   floor.AddComponent<BoxCollider>().SetSize({2 * kHalfArea, 0.5f, 2 * kHalfArea});
   for (int b = 0; b < kBlocks; ++b) {
     GameObject& block = world.CreateObject("block", &level.transform());
     for (int i = 0; i < kWallsPerBlock; ++i) {
       GameObject& wall = world.CreateObject("wall", &block.transform());
       const glm::vec3 size(length(rng), height(rng), 0.4f);
-      wall.transform().SetPosition({across(rng), size.y * 0.5f, across(rng)});
-      wall.transform().SetEulerAngles({0, (i % 2) ? 90.0f : 0.0f, 0});
+      wall.transform().SetLocalPosition({across(rng), size.y * 0.5f, across(rng)});
+      wall.transform().SetLocalEulerAngles({0, (i % 2) ? 90.0f : 0.0f, 0});
       wall.AddComponent<BoxCollider>().SetSize(size);
     }
   }
