@@ -149,7 +149,7 @@ int main() {
     stats = renderer.Stats();
     share = OwnCodeShare(world, *window, renderer);
     // SWAYSHOT_BENCH_SHOT=file.png keeps a picture of the scene, and file.png.floor.png the
-// floor's, to see what was measured.
+    // floor's, to see what was measured.
     if (const char* shot = std::getenv("SWAYSHOT_BENCH_SHOT")) {
       world.Step(1.0 / 60);
       if (!WritePng(shot, renderer.ReadPixels(), error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
