@@ -1,9 +1,9 @@
 // Frame time of a level-sized scene (500 lit objects, 50 text labels) at 540 x 960, next to the
 // driver's floor for the same picture, in the same run. Prints
-//   BENCH render-floor frame_ms=... triangles=... ui_quads=... draw_calls=1
+//   BENCH render-floor frame_ms=... triangles=... ui_quads=... draw_calls=2
 //   BENCH render-500 frame_ms=... floor_ratio=... own_code_share=... objects=... ...
 // floor_ratio is our frame over the floor's (the same triangles, pixels and texture drawn by a
-// bare GL loop in one draw call; bench/support/RenderFloor.h). own_code_share is the share of
+// bare GL loop in a draw of the meshes and one of the quads; bench/support/RenderFloor.h). own_code_share is the share of
 // our frame spent in our own code: the thread's CPU time in the world's step (where the
 // renderer runs) less its CPU time inside GL calls, over the frame's wall time; measured in
 // separate frames, since timing every GL call costs time of its own. The frames and the
@@ -157,7 +157,7 @@ int main() {
       if (!WritePng(std::string(shot) + ".floor.png", bare.Picture(), error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
     }
   }
-  std::printf("BENCH render-floor frame_ms=%.3f triangles=%zu ui_quads=%zu draw_calls=1\n", floorFrame, scene.meshTriangles, scene.uiQuads);
+  std::printf("BENCH render-floor frame_ms=%.3f triangles=%zu ui_quads=%zu draw_calls=2\n", floorFrame, scene.meshTriangles, scene.uiQuads);
   std::printf("BENCH render-500 frame_ms=%.3f floor_ratio=%.2f own_code_share=%.2f objects=%zu culled=%zu triangles=%zu "
               "submitted_triangles=%zu draw_calls=%zu ui_quads=%zu\n",
               frame, frame / floorFrame, share, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls,

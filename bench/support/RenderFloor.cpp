@@ -115,7 +115,7 @@ void CaptureMeshes(World& world, glm::ivec2 viewport, FloorScene& out) {
   }
 }
 
-// Images and labels as quads in front of everything, each label's glyph bounds sampling its
+// Images and labels as quads over the meshes, each label's glyph bounds sampling its
 // own place in the texture, as the renderer's label cache does.
 void CaptureUi(World& world, const Font* font, FloorScene& out) {
   UiSystem* ui = world.GetSystem<UiSystem>();
@@ -127,7 +127,7 @@ void CaptureUi(World& world, const Font* font, FloorScene& out) {
   auto quad = [&](glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c) {
     const auto base = static_cast<std::uint32_t>(out.vertices.size());
     const glm::u8vec4 color = ToBytes(c);
-    auto clip = [&](glm::vec2 p) { return glm::vec4(p / screen * 2.0f - 1.0f, -1, 1); };
+    auto clip = [&](glm::vec2 p) { return glm::vec4(p / screen * 2.0f - 1.0f, 0, 1); };
     out.vertices.push_back({clip({a.x, a.y}), color, {uva.x, uvb.y}});
     out.vertices.push_back({clip({b.x, a.y}), color, {uvb.x, uvb.y}});
     out.vertices.push_back({clip({b.x, b.y}), color, {uvb.x, uva.y}});
@@ -171,7 +171,17 @@ void main() {
 }
 )";
 
-const char* kFs = R"(#version 300 es
+const char* kMeshFs = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in highp vec2 vUv;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+}
+)";
+
+const char* kQuadFs = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
 in highp vec2 vUv;
@@ -196,6 +206,17 @@ GLuint Compile(GLenum kind, const char* src) {
   return s;
 }
 
+GLuint Link(const char* vsSource, const char* fsSource) {
+  const GLuint p = glCreateProgram();
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vsSource), fs = Compile(GL_FRAGMENT_SHADER, fsSource);
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  return p;
+}
+
 }  // namespace
 
 FloorScene CaptureFloor(World& world, glm::ivec2 viewport, const Font* font) {
@@ -211,8 +232,8 @@ struct FloorLoop::Gl {
   SDL_GLContext context = nullptr;
   SDL_Window* previousWindow = nullptr;
   SDL_GLContext previousContext = nullptr;
-  GLuint program = 0, vao = 0, vbo = 0, ibo = 0, texture = 0;
-  GLsizei count = 0;
+  GLuint meshProgram = 0, quadProgram = 0, vao = 0, vbo = 0, ibo = 0, texture = 0;
+  GLsizei meshCount = 0, quadCount = 0;
   glm::ivec2 viewport{0};
   glm::vec4 clear{0};
 
@@ -247,13 +268,8 @@ bool FloorLoop::Open(const FloorScene& scene, std::string& error) {
   g.viewport = scene.viewport;
   g.clear = scene.clearColor;
   try {
-    g.program = glCreateProgram();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVs), fs = Compile(GL_FRAGMENT_SHADER, kFs);
-    glAttachShader(g.program, vs);
-    glAttachShader(g.program, fs);
-    glLinkProgram(g.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    g.meshProgram = Link(kVs, kMeshFs);
+    g.quadProgram = Link(kVs, kQuadFs);
   } catch (const std::exception& e) {
     error = e.what();
     g.Restore();
@@ -273,7 +289,8 @@ bool FloorLoop::Open(const FloorScene& scene, std::string& error) {
   glGenBuffers(1, &g.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.indices.size() * sizeof(std::uint32_t)), scene.indices.data(), GL_STATIC_DRAW);
-  g.count = static_cast<GLsizei>(scene.indices.size());
+  g.meshCount = static_cast<GLsizei>(scene.meshTriangles * 3);
+  g.quadCount = static_cast<GLsizei>(scene.indices.size()) - g.meshCount;
   // A coverage texture like the renderer's label cache: one byte a texel, read as white with
   // the coverage as alpha, sampled at whole texels.
   std::vector<std::uint8_t> texels(static_cast<std::size_t>(kTextureSize) * kTextureSize);
@@ -289,11 +306,9 @@ bool FloorLoop::Open(const FloorScene& scene, std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-  glUseProgram(g.program);
-  glUniform1i(glGetUniformLocation(g.program, "uTex"), 0);
-  glEnable(GL_DEPTH_TEST);
+  glUseProgram(g.quadProgram);
+  glUniform1i(glGetUniformLocation(g.quadProgram, "uTex"), 0);
   glDepthFunc(GL_LEQUAL);
-  glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glViewport(0, 0, g.viewport.x, g.viewport.y);
   g.Restore();
@@ -309,7 +324,8 @@ FloorLoop::~FloorLoop() {
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ibo);
     glDeleteVertexArrays(1, &g.vao);
-    glDeleteProgram(g.program);
+    glDeleteProgram(g.meshProgram);
+    glDeleteProgram(g.quadProgram);
     g.Restore();
     SDL_GL_DeleteContext(g.context);
   }
@@ -323,7 +339,15 @@ void FloorLoop::Gl::Draw() const {
   }
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+  glUseProgram(meshProgram);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDrawElements(GL_TRIANGLES, meshCount, GL_UNSIGNED_INT, nullptr);
+  if (quadCount == 0) return;
+  glUseProgram(quadProgram);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glDrawElements(GL_TRIANGLES, quadCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<std::size_t>(meshCount) * sizeof(std::uint32_t)));
 }
 
 PixelImage FloorLoop::Picture() {

@@ -2,9 +2,12 @@
 // The driver's floor under a frame of ours: what the renderer sends GL for a world's view (the
 // visible meshes at the level of detail it draws them, the faces turned to the eye, the quads of
 // the user interface with their texture), captured once on the CPU and then drawn by a bare GL
-// loop in one draw call, on a window and context of its own, with no engine around it. Our
-// frame over the floor's is what our own code and our way of feeding GL cost on top of the
-// pixels and triangles themselves.
+// loop, on a window and context of its own, with no engine around it: one draw of all the
+// meshes (opaque, depth-tested, a colour per vertex, as the renderer's merged meshes are) and
+// one of all the quads (textured and blended). Both in one draw would blend and sample a
+// texture on every pixel of the meshes too, which the renderer never does: on a screen full of
+// walls that is slower than our own frame, no floor. Our frame over the floor's is what our own
+// code and our way of feeding GL cost on top of the pixels and triangles themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +36,7 @@ struct FloorScene {
   glm::ivec2 viewport{540, 960};
   glm::vec4 clearColor{0, 0, 0, 1};
   std::vector<FloorVertex> vertices;
-  std::vector<std::uint32_t> indices;
+  std::vector<std::uint32_t> indices;  // the meshes' triangles, then the quads'
   std::size_t meshTriangles = 0, uiQuads = 0;
 };
 
@@ -52,7 +55,7 @@ class FloorLoop {
   // Uploads the scene once; false (with the reason) when no context could be made.
   bool Open(const FloorScene& scene, std::string& error);
   ~FloorLoop();
-  // Median milliseconds of `frames` frames of clear, one draw, swap and finish.
+  // Median milliseconds of `frames` frames of clear, the two draws, swap and finish.
   double MedianFrameMs(int frames);
   // One more frame, read back: to see that the floor draws what the renderer does.
   engine::PixelImage Picture();
