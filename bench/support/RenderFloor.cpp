@@ -234,6 +234,8 @@ struct FloorLoop::Gl {
   SDL_GLContext previousContext = nullptr;
   GLuint meshProgram = 0, quadProgram = 0, vao = 0, vbo = 0, ibo = 0, texture = 0;
   GLsizei meshCount = 0, quadCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
+  std::size_t indexSize = sizeof(std::uint32_t);
   glm::ivec2 viewport{0};
   glm::vec4 clear{0};
 
@@ -288,7 +290,16 @@ bool FloorLoop::Open(const FloorScene& scene, std::string& error) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(FloorVertex), reinterpret_cast<void*>(offsetof(FloorVertex, uv)));
   glGenBuffers(1, &g.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.indices.size() * sizeof(std::uint32_t)), scene.indices.data(), GL_STATIC_DRAW);
+  // 16-bit indices where they reach every vertex, as the renderer sends them.
+  if (scene.vertices.size() <= 0xFFFF) {
+    const std::vector<std::uint16_t> shorts(scene.indices.begin(), scene.indices.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)), shorts.data(), GL_STATIC_DRAW);
+    g.indexType = GL_UNSIGNED_SHORT;
+    g.indexSize = sizeof(std::uint16_t);
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.indices.size() * sizeof(std::uint32_t)), scene.indices.data(),
+                 GL_STATIC_DRAW);
+  }
   g.meshCount = static_cast<GLsizei>(scene.meshTriangles * 3);
   g.quadCount = static_cast<GLsizei>(scene.indices.size()) - g.meshCount;
   // A coverage texture like the renderer's label cache: one byte a texel, read as white with
@@ -342,12 +353,12 @@ void FloorLoop::Gl::Draw() const {
   glUseProgram(meshProgram);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  glDrawElements(GL_TRIANGLES, meshCount, GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, meshCount, indexType, nullptr);
   if (quadCount == 0) return;
   glUseProgram(quadProgram);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
-  glDrawElements(GL_TRIANGLES, quadCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<std::size_t>(meshCount) * sizeof(std::uint32_t)));
+  glDrawElements(GL_TRIANGLES, quadCount, indexType, reinterpret_cast<void*>(static_cast<std::size_t>(meshCount) * indexSize));
 }
 
 PixelImage FloorLoop::Picture() {
