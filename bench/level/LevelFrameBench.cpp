@@ -96,6 +96,7 @@ LevelSize FindBusiest(const std::filesystem::path& dir) {
     manager.StartRoutine(manager.LoadLevelRoutine(i));
     for (int f = 0; f < kLoadFrames; ++f) world.Step(0.02);
     const LevelSize s = SizeOf(manager);
+    if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "level %d: loaded %d, %ld objects, %ld triangles\n", i, s.index, s.objects, s.triangles);
     if (s.index != i) continue;  // did not load
     if (s.triangles > best.triangles || (s.triangles == best.triangles && s.objects > best.objects)) {
       best.index = i;
