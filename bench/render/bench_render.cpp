@@ -1,7 +1,7 @@
 // Frame time of a level-sized scene (500 lit objects, 50 text labels) at 540 x 960, next to the
 // driver's floor for the same picture, in the same run. Prints
 //   BENCH render-floor frame_ms=... triangles=... ui_quads=... draw_calls=2
-//   BENCH render-500 frame_ms=... floor_ratio=... own_code_share=... objects=... ...
+//   BENCH render-500 frame_ms=... floor_ratio=... own_code_share=... timed_gl_calls_per_frame=... objects=... ...
 // floor_ratio is our frame over the floor's (the same triangles, pixels and texture drawn by a
 // bare GL loop in a draw of the meshes and one of the quads; bench/support/RenderFloor.h). own_code_share is the share of
 // our frame spent in our own code: the thread's CPU time in the world's step (where the
@@ -92,9 +92,11 @@ void BuildScene(World& w) {
   }
 }
 
-// The share of the frames' wall time the world's step spends on the CPU outside GL calls.
-double OwnCodeShare(World& world, IWindow& window, RenderSystem& renderer) {
+// The share of the frames' wall time the world's step spends on the CPU outside GL calls, and
+// the timed GL calls a frame makes.
+double OwnCodeShare(World& world, IWindow& window, RenderSystem& renderer, double& glCallsPerFrame) {
   bench::FrameGlCalls::Install();
+  const std::int64_t calls0 = bench::GlCallClock::calls;
   double own = 0, total = 0;
   for (int i = 0; i < kFrames; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -107,6 +109,7 @@ double OwnCodeShare(World& world, IWindow& window, RenderSystem& renderer) {
     total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
   bench::FrameGlCalls::Remove();
+  glCallsPerFrame = static_cast<double>(bench::GlCallClock::calls - calls0) / kFrames;
   return own / total;
 }
 
@@ -125,7 +128,7 @@ int main() {
     return 1;
   }
   window->SetSwapInterval(0);
-  double frame = 1e300, floorFrame = 1e300, share = 0;
+  double frame = 1e300, floorFrame = 1e300, share = 0, glCalls = 0;
   RenderStats stats;
   bench::FloorScene scene;
   {
@@ -147,7 +150,7 @@ int main() {
       floorFrame = std::min(floorFrame, bare.MedianFrameMs(kFrames));
     }
     stats = renderer.Stats();
-    share = OwnCodeShare(world, *window, renderer);
+    share = OwnCodeShare(world, *window, renderer, glCalls);
     // SWAYSHOT_BENCH_SHOT=file.png keeps a picture of the scene, and file.png.floor.png the
     // floor's, to see what was measured.
     if (const char* shot = std::getenv("SWAYSHOT_BENCH_SHOT")) {
@@ -158,9 +161,9 @@ int main() {
     }
   }
   std::printf("BENCH render-floor frame_ms=%.3f triangles=%zu ui_quads=%zu draw_calls=2\n", floorFrame, scene.meshTriangles, scene.uiQuads);
-  std::printf("BENCH render-500 frame_ms=%.3f floor_ratio=%.2f own_code_share=%.2f objects=%zu culled=%zu triangles=%zu "
-              "submitted_triangles=%zu draw_calls=%zu ui_quads=%zu\n",
-              frame, frame / floorFrame, share, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls,
+  std::printf("BENCH render-500 frame_ms=%.3f floor_ratio=%.2f own_code_share=%.2f timed_gl_calls_per_frame=%.0f objects=%zu "
+              "culled=%zu triangles=%zu submitted_triangles=%zu draw_calls=%zu ui_quads=%zu\n",
+              frame, frame / floorFrame, share, glCalls, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls,
               stats.uiQuads);
   // The floor is only a floor for the same work.
   if (scene.meshTriangles != stats.submittedTriangles)
