@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "app/Bootstrap.h"
+#include "bench/support/GameScreens.h"
 #include "app/GameStart.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -56,39 +57,6 @@ double PeakRssMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// A press on the screen, as the window reports it (pixels from the top left).
-void Tap(engine::World& world, glm::vec2 yUp) {
-  const glm::vec2 at{yUp.x, world.GetSystem<engine::UiSystem>()->ScreenSize().y - yUp.y};
-  world.input().PointerDown(at);
-  world.input().PointerUp(at);
-}
-
-engine::GameObject* Descendant(engine::GameObject& root, const std::string& name) {
-  if (root.Name() == name) return &root;
-  for (engine::Transform* child : root.transform().Children())
-    if (engine::GameObject* g = Descendant(child->gameObject(), name)) return g;
-  return nullptr;
-}
-
-// Presses the way on of whichever screen is open, the top-most first.
-bool PressShownButton(engine::World& world) {
-  static const std::pair<const char*, const char*> kWayOn[] = {{"Consent screen", "Agree button"},
-                                                               {"Win screen", "Next button"},
-                                                               {"Lost screen", "Restart button"},
-                                                               {"Inventory screen", "Play button"}};
-  for (const auto& [screenName, buttonName] : kWayOn) {
-    engine::GameObject* screen = world.Find(screenName);
-    auto* canvas = screen ? screen->GetComponent<Tavrin::UI::CanvasScreen>() : nullptr;
-    if (!canvas || !canvas->IsOpened()) continue;
-    engine::GameObject* button = Descendant(*screen, buttonName);
-    if (auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr) {
-      Tap(world, rect->ScreenRect().Center());
-      return true;
-    }
-  }
-  return false;
-}
-
 struct Playthrough {
   engine::World& world;
   LevelManager& manager;
@@ -119,7 +87,7 @@ struct Playthrough {
 
   // Called before every frame.
   void Act(int frame) {
-    if (frame % 10 == 0 && PressShownButton(world)) return;
+    if (frame % 10 == 0 && bench::PressShownButton(world)) return;
     Player* runner = manager.Player();
     GunSwinger* swinger = runner ? runner->GunSwinger() : nullptr;
     ShootingZone* zone = Duel();
@@ -127,7 +95,7 @@ struct Playthrough {
     if (!aim) {
       world.input().TapKey(engine::Key::Space);
     } else if (LaserOn(zone->TargetEnemy())) {
-      Tap(world, world.GetSystem<engine::UiSystem>()->ScreenSize() * 0.5f);
+      bench::Tap(world, world.GetSystem<engine::UiSystem>()->ScreenSize() * 0.5f);
       ++shots;
     }
   }

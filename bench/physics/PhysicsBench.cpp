@@ -1,9 +1,18 @@
-// Bullets against a grid of enemies: 50 compound bodies (a capsule body and a sphere head), 300
-// small spheres at 50 units/s, fixed 0.02 s steps. Prints the step rate, the contacts by kind and
-// the bullets that crossed a body during a step without a contact (which must be none).
+// Bullets against rows of targets, the scenario other engines are measured on too:
+//  - 50 targets in 10 columns along X (x = -13.5 ... 13.5, 3 apart) and 5 rows along -Z
+//    (z = 0, -3, ... -12), each a compound of an upright capsule (radius 0.5, cylinder 2, so
+//    y = 0 ... 3) and a head sphere (radius 0.3, centre y = 3.3), on the enemy layer;
+//  - 300 bullets on the bullet layer (which never meets itself): spheres of radius 0.1, mass 1,
+//    no gravity, at 50 units/s, each flight from the plane z = 20 (x in [-15, 15], y in [0, 8])
+//    at the capsule centre of a target picked at random, 250 steps long; bullets that hit fly on;
+//  - 3000 fixed steps of 0.02 s measured after setup, with a fixed seed.
+// Prints the step rate, the contacts the bullets were told of (on heads and on bodies) and the
+// flights whose straight path crosses into a head or a capsule but whose bullet was told of no
+// contact by two steps after the crossing (tunnelled; must be none). Only the world's steps are
+// timed; the checks run between them.
 //
-// Only the world's steps are timed; the tunnelling check runs between them. The same scene in a
-// plain library setup with continuous detection on every bullet is measured as the reference.
+// The same scenario straight on the library, with its continuous detection on every bullet, is
+// measured in the same run as the reference: what the library alone costs for this work.
 
 #include <sys/resource.h>
 
@@ -11,11 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
@@ -33,67 +41,37 @@ namespace {
 
 constexpr float kStep = 0.02f;
 constexpr int kSteps = 3000;
-constexpr int kColumns = 10, kRows = 5, kBullets = 300;
-constexpr float kSpacing = 3, kSpeed = 50, kRadius = 0.1f, kLife = 5;
-constexpr float kBodyRadius = 0.5f, kBodyHalfSegment = 0.5f;  // capsule of height 2
-constexpr float kHeadRadius = 0.3f, kHeadY = 1.3f;
+constexpr int kColumns = 10, kRows = 5, kTargets = kColumns * kRows, kBullets = 300;
+constexpr float kSpacing = 3, kSpeed = 50, kRadius = 0.1f;
+constexpr int kLifeSteps = 250;
+constexpr float kBodyRadius = 0.5f, kBodyHeight = 3, kBodyCentreY = 1.5f;  // cylinder part 2
+constexpr float kHeadRadius = 0.3f, kHeadY = 3.3f;
+constexpr unsigned kSeed = 20261223;
+// A contact this many steps after a crossing still counts for it.
+constexpr long kContactWithin = 2;
+// How deep a path must reach into an outline to count as crossing it, not grazing it.
+constexpr float kCrossDepth = 1e-3f;
 
-struct Stats {
-  long contacts = 0, headHits = 0, bodyHits = 0, targetSide = 0, tunnelled = 0;
+glm::vec3 TargetCentre(int i) {
+  return {(static_cast<float>(i % kColumns) - (kColumns - 1) * 0.5f) * kSpacing, kBodyCentreY, -static_cast<float>(i / kColumns) * kSpacing};
+}
+
+struct Flight {
+  glm::vec3 from{0}, velocity{0};
 };
 
-std::mt19937 rng(20261223);
-float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
-
-glm::vec3 BodyCentre(int i) { return {static_cast<float>(i % kColumns) * kSpacing, static_cast<float>(i / kColumns) * kSpacing, 0}; }
-
-class Target : public Component {
+// One random stream for both runs, so the library's reference flies the same flights.
+class Flights {
  public:
-  Stats* stats = nullptr;
-  void OnCollisionEnter(const Collision&) override { ++stats->targetSide; }
-};
-
-class Shot : public Component {
- public:
-  Stats* stats = nullptr;
-  Rigidbody* body = nullptr;
-  Collider* heads[kColumns * kRows] = {};
-  glm::vec3 stepStart{0};
-  int age = 0;
-  bool touched = false;  // this step
-  bool reset = false;    // this step, for its age
-
-  void Launch() {
-    const glm::vec3 from(Uniform(-1.5f, kSpacing * kColumns - 1.5f), Uniform(-1.5f, kSpacing * kRows - 1.5f), -20);
-    const glm::vec3 to = BodyCentre(static_cast<int>(Uniform(0, kColumns * kRows - 0.001f)));
-    transform().SetPosition(from);
-    body->SetVelocity(glm::normalize(to - from) * kSpeed);
-    age = 0;
+  Flight Next() {
+    const glm::vec3 from(Uniform(-15, 15), Uniform(0, 8), 20);
+    const int target = std::uniform_int_distribution<int>(0, kTargets - 1)(_rng);
+    return {from, glm::normalize(TargetCentre(target) - from) * kSpeed};
   }
 
- protected:
-  void OnPhysicsStep() override {
-    touched = reset = false;
-    if (++age * kStep > kLife) {
-      Launch();
-      reset = true;
-    }
-    stepStart = transform().Position();
-  }
-
- public:
-  void OnCollisionEnter(const Collision& c) override {
-    ++stats->contacts;
-    if (!c.contacts.empty() && c.contacts[0].otherCollider) {
-      const Collider* other = c.contacts[0].otherCollider;
-      if (dynamic_cast<const SphereCollider*>(other))
-        ++stats->headHits;
-      else
-        ++stats->bodyHits;
-    }
-    touched = true;
-    Launch();
-  }
+ private:
+  float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(_rng); }
+  std::mt19937 _rng{kSeed};
 };
 
 float SegmentSegmentDistance(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2) {
@@ -123,109 +101,105 @@ float SegmentSegmentDistance(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3
   return glm::length((p1 + d1 * s) - (p2 + d2 * t));
 }
 
-// Did the path cross into a body's shape (clearly, not just grazing it)?
-bool Crossed(const glm::vec3& a, const glm::vec3& b) {
-  if (std::min(a.z, b.z) > kBodyRadius + kRadius || std::max(a.z, b.z) < -(kBodyRadius + kRadius)) return false;
-  constexpr float kSlack = 1e-3f;
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    const glm::vec3 c = BodyCentre(i);
-    const glm::vec3 up(0, kBodyHalfSegment, 0);
-    if (SegmentSegmentDistance(a, b, c - up, c + up) < kBodyRadius + kRadius - kSlack) return true;
-    const glm::vec3 head = c + glm::vec3(0, kHeadY, 0);
-    if (SegmentSegmentDistance(a, b, head, head) < kHeadRadius + kRadius - kSlack) return true;
-  }
-  return false;
+// Does the straight path from a to b reach into target i's head or capsule?
+bool Crosses(int i, const glm::vec3& a, const glm::vec3& b) {
+  const glm::vec3 c = TargetCentre(i), half(0, kBodyHeight * 0.5f - kBodyRadius, 0), head(c.x, kHeadY, c.z);
+  return SegmentSegmentDistance(a, b, c - half, c + half) < kBodyRadius + kRadius - kCrossDepth ||
+         SegmentSegmentDistance(a, b, head, head) < kHeadRadius + kRadius - kCrossDepth;
 }
 
-
-// The same scene straight on the library: continuous detection on every bullet, contacts read
-// from the manifolds, bullets reset on contact or after 5 s. Continuous detection stops a bullet
-// at the surface, so a touch (not only an overlap) counts; predictive points further ahead do not.
-double ReferenceStepsPerSecond() {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-  world.setGravity(btVector3(0, 0, 0));
-  btCapsuleShape capsule(kBodyRadius, 2 * kBodyHalfSegment);
-  btSphereShape head(kHeadRadius), bullet(kRadius);
-  std::vector<std::unique_ptr<btCompoundShape>> compounds;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    auto c = std::make_unique<btCompoundShape>();
-    c->addChildShape(btTransform::getIdentity(), &capsule);
-    c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, kHeadY, 0)), &head);
-    btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, c.get());
-    auto b = std::make_unique<btRigidBody>(ci);
-    const glm::vec3 p = BodyCentre(i);
-    b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-    b->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-    b->setActivationState(DISABLE_DEACTIVATION);
-    world.addRigidBody(b.get(), 2, 1);
-    compounds.push_back(std::move(c));
-    bodies.push_back(std::move(b));
-  }
-  struct Flying {
-    btRigidBody* body;
-    int age;
-    bool touched;
-  };
-  std::vector<Flying> shots;
-  btVector3 inertia;
-  bullet.calculateLocalInertia(1, inertia);
-  auto launch = [](Flying& f) {
-    const glm::vec3 from(Uniform(-1.5f, kSpacing * kColumns - 1.5f), Uniform(-1.5f, kSpacing * kRows - 1.5f), -20);
-    const glm::vec3 to = BodyCentre(static_cast<int>(Uniform(0, kColumns * kRows - 0.001f)));
-    const glm::vec3 v = glm::normalize(to - from) * kSpeed;
-    f.body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(from.x, from.y, from.z)));
-    f.body->setLinearVelocity(btVector3(v.x, v.y, v.z));
-    f.age = 0;
-  };
-  for (int i = 0; i < kBullets; ++i) {
-    btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, &bullet, inertia);
-    auto b = std::make_unique<btRigidBody>(ci);
-    b->setActivationState(DISABLE_DEACTIVATION);
-    b->setCcdMotionThreshold(kRadius * 0.5f);
-    b->setCcdSweptSphereRadius(kRadius);
-    world.addRigidBody(b.get(), 1, 2);
-    b->setGravity(btVector3(0, 0, 0));
-    shots.push_back({b.get(), 0, false});
-    launch(shots.back());
-    bodies.push_back(std::move(b));
-  }
-  long contacts = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int step = 0; step < kSteps; ++step) {
-    for (Flying& f : shots) {
-      f.touched = false;
-      if (++f.age * kStep > kLife) launch(f);
-    }
-    world.stepSimulation(kStep, 0, kStep);
-    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-      btPersistentManifold* mf = dispatcher.getManifoldByIndexInternal(m);
-      for (int k = 0; k < mf->getNumContacts(); ++k) {
-        if (mf->getContactPoint(k).getDistance() >= 0.01f) continue;
-        for (Flying& f : shots)
-          if (!f.touched && (f.body == mf->getBody0() || f.body == mf->getBody1())) {
-            f.touched = true;
-            ++contacts;
-            launch(f);
-          }
+// The step of its flight (0 the first) in which a bullet flying straight first reaches into a
+// head or a capsule; -1 when its straight path meets none.
+int FirstCrossingStep(const Flight& f) {
+  const glm::vec3 d = f.velocity * kStep;
+  int first = -1;
+  for (int i = 0; i < kTargets; ++i) {
+    if (!Crosses(i, f.from, f.from + d * static_cast<float>(kLifeSteps))) continue;
+    const int last = first < 0 ? kLifeSteps : first;
+    for (int s = 0; s < last; ++s)
+      if (Crosses(i, f.from + d * static_cast<float>(s), f.from + d * static_cast<float>(s + 1))) {
+        first = s;
         break;
       }
-    }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  for (auto& b : bodies) world.removeRigidBody(b.get());
-  if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "reference contacts=%ld\n", contacts);
-  return kSteps / seconds;
+  return first;
 }
 
-}  // namespace
+// Flights whose straight path crosses an outline, waiting for their first contact; a flight
+// with none by two steps after its crossing has tunnelled.
+class TunnelWatch {
+ public:
+  explicit TunnelWatch(std::size_t bullets) : _due(bullets, -1) {}
+  void Launched(std::size_t bullet, long step, const Flight& f) {
+    const int k = FirstCrossingStep(f);
+    _due[bullet] = k < 0 ? -1 : step + k + kContactWithin;
+  }
+  void Touched(std::size_t bullet) { _due[bullet] = -1; }
+  // After each step.
+  void Stepped(long step) {
+    for (long& due : _due)
+      if (due >= 0 && step >= due) {
+        ++_tunnelled;
+        due = -1;
+      }
+  }
+  long Tunnelled() const { return _tunnelled; }
 
-int main() {
-  Log::SetConsoleEnabled(false);
+ private:
+  std::vector<long> _due;  // the last step its contact may come in
+  long _tunnelled = 0;
+};
+
+struct Tally {
+  long contacts = 0, headHits = 0, bodyHits = 0, targetSide = 0;
+  long step = 0;
+};
+
+class Target : public Component {
+ public:
+  Tally* tally = nullptr;
+  void OnCollisionEnter(const Collision&) override { ++tally->targetSide; }
+};
+
+class Shot : public Component {
+ public:
+  Tally* tally = nullptr;
+  TunnelWatch* watch = nullptr;
+  Flights* flights = nullptr;
+  Rigidbody* body = nullptr;
+  std::size_t index = 0;
+  int age = 0;
+
+  void Launch() {
+    const Flight f = flights->Next();
+    transform().SetPosition(f.from);
+    body->SetVelocity(f.velocity);
+    watch->Launched(index, tally->step, f);
+    age = 0;
+  }
+
+  void OnCollisionEnter(const Collision& c) override {
+    ++tally->contacts;
+    if (c.collider && dynamic_cast<const SphereCollider*>(c.collider))
+      ++tally->headHits;
+    else
+      ++tally->bodyHits;
+    watch->Touched(index);
+  }
+
+ protected:
+  void OnPhysicsStep() override {
+    if (++age > kLifeSteps) Launch();
+  }
+};
+
+struct Figures {
+  double stepsPerSecond = 0;
+  Tally tally;
+  long tunnelled = 0;
+};
+
+Figures PlayThroughEngine() {
   World world;
   RegisterPhysicsTypes();
   const PhysicsLayers layers = [&] {
@@ -234,60 +208,143 @@ int main() {
   }();
   world.AddSystem<PhysicsWorld>(layers);
   const std::int32_t enemyLayer = layers.LayerOf("Enemy"), bulletLayer = layers.LayerOf("Bullet");
-  Stats stats;
-
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    GameObject& root = world.CreateObject("enemy");
-    root.transform().SetPosition(BodyCentre(i));
+  Figures out;
+  Flights flights;
+  TunnelWatch watch(kBullets);
+  // Targets never move: the body only binds capsule and head into one compound, as an enemy's does.
+  for (int i = 0; i < kTargets; ++i) {
+    GameObject& root = world.CreateObject("target");
+    root.transform().SetPosition(TargetCentre(i));
     root.SetLayer(enemyLayer);
     root.AddComponent<Rigidbody>().SetIsKinematic(true);
     auto& capsule = root.AddComponent<CapsuleCollider>();
     capsule.SetRadius(kBodyRadius);
-    capsule.SetHeight(2);
+    capsule.SetHeight(kBodyHeight);
     GameObject& head = world.CreateObject("head", &root.transform());
     head.SetLayer(enemyLayer);
-    head.transform().SetLocalPosition({0, kHeadY, 0});
+    head.transform().SetLocalPosition({0, kHeadY - kBodyCentreY, 0});
     head.AddComponent<SphereCollider>().SetRadius(kHeadRadius);
-    root.AddComponent<Target>().stats = &stats;
+    root.AddComponent<Target>().tally = &out.tally;
   }
-  std::vector<Shot*> shots;
-  for (int i = 0; i < kBullets; ++i) {
+  for (std::size_t i = 0; i < kBullets; ++i) {
     GameObject& g = world.CreateObject("bullet");
     g.SetLayer(bulletLayer);
     g.AddComponent<SphereCollider>().SetRadius(kRadius);
     Rigidbody& rb = g.AddComponent<Rigidbody>();
     rb.SetUseGravity(false);
+    rb.SetMass(1);
     Shot& s = g.AddComponent<Shot>();
-    s.stats = &stats;
+    s.tally = &out.tally;
+    s.watch = &watch;
+    s.flights = &flights;
     s.body = &rb;
+    s.index = i;
     s.Launch();
-    // Spread the first wave over the flight so the load is even from the start.
-    s.age = static_cast<int>(Uniform(0, 20));
-    g.transform().SetPosition(g.transform().Position() + rb.Velocity() * (kStep * static_cast<float>(s.age)));
-    shots.push_back(&s);
   }
 
   double seconds = 0;
   for (int step = 0; step < kSteps; ++step) {
+    out.tally.step = step;
     const auto t0 = std::chrono::steady_clock::now();
     world.Step(kStep);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    for (Shot* s : shots)
-      if (!s->touched && !s->reset && Crossed(s->stepStart, s->transform().Position())) ++stats.tunnelled;
+    watch.Stepped(step);
   }
+  out.stepsPerSecond = kSteps / seconds;
+  out.tunnelled = watch.Tunnelled();
+  return out;
+}
 
+// The library alone on the same flights: static compound targets, bullets with its continuous
+// detection (a motion threshold of the radius and a swept sphere a little smaller, as its
+// manual suggests), only its steps timed. Its contacts are not compared: with continuous
+// detection its predictive points stop a bullet short of the surface, so what counts as a
+// touch would be a choice of ours, not the library's.
+double LibraryStepsPerSecond() {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity(btVector3(0, 0, 0));
+  btCapsuleShape capsule(kBodyRadius, kBodyHeight - 2 * kBodyRadius);
+  btSphereShape head(kHeadRadius), bullet(kRadius);
+  constexpr int kTargetGroup = 2, kBulletGroup = 1;
+  std::vector<std::unique_ptr<btCompoundShape>> compounds;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  for (int i = 0; i < kTargets; ++i) {
+    auto c = std::make_unique<btCompoundShape>();
+    c->addChildShape(btTransform::getIdentity(), &capsule);
+    c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, kHeadY - kBodyCentreY, 0)), &head);
+    btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, c.get());
+    auto b = std::make_unique<btRigidBody>(ci);
+    const glm::vec3 p = TargetCentre(i);
+    b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    world.addRigidBody(b.get(), kTargetGroup, kBulletGroup);
+    compounds.push_back(std::move(c));
+    bodies.push_back(std::move(b));
+  }
+  Flights flights;
+  struct Flying {
+    btRigidBody* body;
+    int age;
+  };
+  std::vector<Flying> shots;
+  btVector3 inertia;
+  bullet.calculateLocalInertia(1, inertia);
+  auto launch = [&flights](Flying& f) {
+    const Flight fl = flights.Next();
+    f.body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(fl.from.x, fl.from.y, fl.from.z)));
+    f.body->setLinearVelocity(btVector3(fl.velocity.x, fl.velocity.y, fl.velocity.z));
+    f.body->setAngularVelocity(btVector3(0, 0, 0));
+    f.age = 0;
+  };
+  for (int i = 0; i < kBullets; ++i) {
+    btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, &bullet, inertia);
+    auto b = std::make_unique<btRigidBody>(ci);
+    b->setActivationState(DISABLE_DEACTIVATION);
+    b->setCcdMotionThreshold(kRadius);
+    b->setCcdSweptSphereRadius(kRadius * 0.8f);
+    world.addRigidBody(b.get(), kBulletGroup, kTargetGroup);
+    b->setGravity(btVector3(0, 0, 0));
+    shots.push_back({b.get(), 0});
+    launch(shots.back());
+    bodies.push_back(std::move(b));
+  }
+  double seconds = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    for (Flying& f : shots)
+      if (++f.age > kLifeSteps) launch(f);
+    const auto t0 = std::chrono::steady_clock::now();
+    world.stepSimulation(kStep, 0, kStep);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  for (auto& b : bodies) world.removeRigidBody(b.get());
+  return kSteps / seconds;
+}
+
+double PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const double reference = ReferenceStepsPerSecond();
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main() {
+  Log::SetConsoleEnabled(false);
+  const Figures ours = PlayThroughEngine();
+  const double peak = PeakRssMb();
+  const double library = LibraryStepsPerSecond();
   std::printf(
       "BENCH physics-bullets steps_per_s=%.0f contacts=%ld head_hits=%ld body_hits=%ld tunnelled=%ld peak_rss_mb=%.1f "
-      "ref_plain_ccd_steps_per_s=%.0f\n",
-      kSteps / seconds, stats.contacts, stats.headHits, stats.bodyHits, stats.tunnelled,
-      static_cast<double>(usage.ru_maxrss) / 1024.0, reference);
-  if (stats.targetSide != stats.contacts) {
-    std::fprintf(stderr, "bench_physics: %ld contacts on the bullets' side but %ld on the bodies' side\n", stats.contacts,
-                 stats.targetSide);
+      "library_ccd_steps_per_s=%.0f\n",
+      ours.stepsPerSecond, ours.tally.contacts, ours.tally.headHits, ours.tally.bodyHits, ours.tunnelled, peak,
+      library);
+  if (ours.tally.targetSide != ours.tally.contacts) {
+    std::fprintf(stderr, "bench_physics: %ld contacts on the bullets' side but %ld on the targets' side\n", ours.tally.contacts,
+                 ours.tally.targetSide);
     return 1;
   }
-  return stats.tunnelled == 0 ? 0 : 1;
+  return ours.tunnelled == 0 ? 0 : 1;
 }

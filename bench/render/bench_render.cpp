@@ -1,6 +1,15 @@
-// Frame time of a level-sized scene (500 lit objects, 50 text labels) at 540 x 960, next to
-// an empty frame (clear and swap) in the same run. Runs with no X server (SDL's offscreen
-// driver) unless a video driver is chosen already.
+// Frame time of a level-sized scene (500 lit objects, 50 text labels) at 540 x 960, next to the
+// driver's floor for the same picture, in the same run. Prints
+//   BENCH render-floor frame_ms=... triangles=... ui_quads=... draw_calls=2
+//   BENCH render-500 frame_ms=... floor_ratio=... own_code_share=... timed_gl_calls_per_frame=... objects=... ...
+// floor_ratio is our frame over the floor's (the same triangles, pixels and texture drawn by a
+// bare GL loop in a draw of the meshes and one of the quads; bench/support/RenderFloor.h). own_code_share is the share of
+// our frame spent in our own code: the thread's CPU time in the world's step (where the
+// renderer runs) less its CPU time inside GL calls, over the frame's wall time; measured in
+// separate frames, since timing every GL call costs time of its own. The frames and the
+// floor's alternate a few times and each keeps its best median, so load on the machine
+// between the rounds weighs on both alike. Runs with no X server (SDL's offscreen driver)
+// unless a video driver is chosen already.
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GlCallClock.h"
+#include "bench/support/RenderFloor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -25,7 +36,8 @@ using namespace engine;
 
 namespace {
 
-constexpr int kFrames = 300;
+constexpr int kFrames = 200;
+constexpr int kRounds = 3;
 
 double MedianFrameMs(World& world, IWindow& window, RenderSystem& renderer) {
   std::vector<double> ms;
@@ -80,6 +92,27 @@ void BuildScene(World& w) {
   }
 }
 
+// The share of the frames' wall time the world's step spends on the CPU outside GL calls, and
+// the timed GL calls a frame makes.
+double OwnCodeShare(World& world, IWindow& window, RenderSystem& renderer, double& glCallsPerFrame) {
+  bench::FrameGlCalls::Install();
+  const std::int64_t calls0 = bench::GlCallClock::calls;
+  double own = 0, total = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    window.PumpEvents(world.input());
+    const std::int64_t gl0 = bench::GlCallClock::insideNs, cpu0 = bench::ThreadCpuNs();
+    world.Step(1.0 / 60);
+    own += static_cast<double>((bench::ThreadCpuNs() - cpu0) - (bench::GlCallClock::insideNs - gl0));
+    window.SwapBuffers();
+    renderer.Finish();
+    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+  bench::FrameGlCalls::Remove();
+  glCallsPerFrame = static_cast<double>(bench::GlCallClock::calls - calls0) / kFrames;
+  return own / total;
+}
+
 }  // namespace
 
 int main() {
@@ -95,8 +128,9 @@ int main() {
     return 1;
   }
   window->SetSwapInterval(0);
-  double frame = 0, empty = 0;
+  double frame = 1e300, floorFrame = 1e300, share = 0, glCalls = 0;
   RenderStats stats;
+  bench::FloorScene scene;
   {
     World world;
     UiSystem& ui = InstallUi(world);
@@ -105,19 +139,35 @@ int main() {
     ui.SetScreenSize(glm::vec2(size));
     renderer.SetViewportSize(size);
     BuildScene(world);
-    frame = MedianFrameMs(world, *window, renderer);
+    scene = bench::CaptureFloor(world, size, renderer.GetFont());
+    bench::FloorLoop bare;
+    if (!bare.Open(scene, error)) {
+      std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+      return 1;
+    }
+    for (int round = 0; round < kRounds; ++round) {
+      frame = std::min(frame, MedianFrameMs(world, *window, renderer));
+      floorFrame = std::min(floorFrame, bare.MedianFrameMs(kFrames));
+    }
     stats = renderer.Stats();
-    // SWAYSHOT_BENCH_SHOT=file.png keeps a picture of the scene, to see what was measured.
+    share = OwnCodeShare(world, *window, renderer, glCalls);
+    // SWAYSHOT_BENCH_SHOT=file.png keeps a picture of the scene, and file.png.floor.png the
+    // floor's, to see what was measured.
     if (const char* shot = std::getenv("SWAYSHOT_BENCH_SHOT")) {
       world.Step(1.0 / 60);
       if (!WritePng(shot, renderer.ReadPixels(), error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
       window->SwapBuffers();
+      if (!WritePng(std::string(shot) + ".floor.png", bare.Picture(), error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
     }
-    renderer.SetClearOnly(true);
-    empty = MedianFrameMs(world, *window, renderer);
   }
-  std::printf("BENCH render-500 frame_ms=%.3f empty_frame_ms=%.3f objects=%zu culled=%zu triangles=%zu submitted_triangles=%zu "
-              "draw_calls=%zu ui_quads=%zu\n",
-              frame, empty, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls, stats.uiQuads);
+  std::printf("BENCH render-floor frame_ms=%.3f triangles=%zu ui_quads=%zu draw_calls=2\n", floorFrame, scene.meshTriangles, scene.uiQuads);
+  std::printf("BENCH render-500 frame_ms=%.3f floor_ratio=%.2f own_code_share=%.2f timed_gl_calls_per_frame=%.0f objects=%zu "
+              "culled=%zu triangles=%zu submitted_triangles=%zu draw_calls=%zu ui_quads=%zu\n",
+              frame, frame / floorFrame, share, glCalls, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls,
+              stats.uiQuads);
+  // The floor is only a floor for the same work.
+  if (scene.meshTriangles != stats.submittedTriangles)
+    std::fprintf(stderr, "bench_render: the floor draws %zu triangles, the renderer submitted %zu\n", scene.meshTriangles,
+                 stats.submittedTriangles);
   return 0;
 }

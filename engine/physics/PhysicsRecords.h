@@ -38,6 +38,15 @@ struct ColliderRecord {
   std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
 };
 
+// One transform's own placement on the way from a static body's object up to its root: all
+// its world placement, scale and shear are made of.
+struct LocalPlacement {
+  glm::vec3 position{0};
+  glm::quat rotation{1, 0, 0, 0};
+  glm::vec3 scale{1};
+  bool operator==(const LocalPlacement&) const = default;
+};
+
 struct BodyRecord {
   BodyKind kind = BodyKind::Static;
   Rigidbody* rb = nullptr;  // the body component; for a trigger, the body it rides on
@@ -62,6 +71,10 @@ struct BodyRecord {
   long lastContactStep = -1;
   btVector3 stepStart{0, 0, 0};
   glm::vec3 velocityBefore{0};  // at the start of the step, for contacts' relative velocity
+  // A static body is synced from its transforms only when one of these changed since.
+  std::vector<LocalPlacement> placedFrom;
+  std::int32_t placedLayer = 0;
+  bool placed = false;
   std::size_t index = 0;  // in Impl::bodies
   std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
 };

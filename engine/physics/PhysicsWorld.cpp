@@ -314,6 +314,7 @@ struct PhysicsWorld::Impl {
   }
 
   static void PlaceObject(BodyRecord& b) {
+    b.placed = false;
     b.object->setUserPointer(&b);
     b.pos = b.owner->transform().Position();
     b.rot = b.owner->transform().Rotation();
@@ -481,8 +482,30 @@ struct PhysicsWorld::Impl {
 
   static constexpr float kTeleport = 2.0f;
 
-  // Takes placements from transforms; returns false when the body left the simulation.
+  // A level's walls and scenery stand still: a static body is synced again only when a local
+  // placement on its way to the root, or its object's layer, is not what it was synced from.
+  // Those are all its world placement, scale and shear are computed from, so skipping the sync
+  // then changes nothing, and it costs a few comparisons instead of the world matrices.
+  static bool PlacedAsBefore(const BodyRecord& b) {
+    if (!b.placed || b.owner->Layer() != b.placedLayer) return false;
+    std::size_t i = 0;
+    for (const Transform* t = &b.owner->transform(); t; t = t->Parent(), ++i)
+      if (i == b.placedFrom.size() || !(b.placedFrom[i] == LocalPlacement{t->LocalPosition(), t->LocalRotation(), t->LocalScale()}))
+        return false;
+    return i == b.placedFrom.size();
+  }
+
+  static void NotePlacement(BodyRecord& b) {
+    b.placedFrom.clear();
+    for (const Transform* t = &b.owner->transform(); t; t = t->Parent())
+      b.placedFrom.push_back({t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
+    b.placedLayer = b.owner->Layer();
+    b.placed = true;
+  }
+
+  // Takes placements from transforms; bodies whose shape must be rebuilt go to `dirty`.
   void SyncIn(BodyRecord& b, float dt, std::vector<BodyRecord*>& dirty) {
+    if (b.kind == BodyKind::Static && PlacedAsBefore(b)) return;
     const Transform& t = b.owner->transform();
     const glm::vec3 pos = t.Position();
     const glm::quat rot = t.Rotation();
@@ -520,7 +543,10 @@ struct PhysicsWorld::Impl {
       }
     }
     if (childMoved) b.compound->recalculateLocalAabb();
-    if ((moved || childMoved) && b.kind == BodyKind::Static) world.updateSingleAabb(b.object.get());
+    if (b.kind == BodyKind::Static) {
+      if (moved || childMoved) world.updateSingleAabb(b.object.get());
+      NotePlacement(b);
+    }
     if (b.kind == BodyKind::Dynamic && b.rb && b.rb->_constraints != RigidbodyConstraints::None) {
       b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() * ToBt(ConstraintFactor(b.rb->_constraints, false)));
       b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() * ToBt(ConstraintFactor(b.rb->_constraints, true)));
@@ -849,9 +875,9 @@ struct PhysicsWorld::Impl {
         continue;
       }
       for (ColliderRecord* r : b.colliders)
-        if (!r->onOwner && Doomed(r->collider->gameObject())) dirty.push_back(&b);
+        if (!r->onOwner && Doomed(r->collider->gameObject())) stepDirty.push_back(&b);
     }
-    for (BodyRecord* b : dirty) {
+    for (BodyRecord* b : stepDirty) {
       // Colliders on destroyed children leave their bodies.
       gone.clear();
       for (ColliderRecord* r : b->colliders)
@@ -862,16 +888,16 @@ struct PhysicsWorld::Impl {
         PurgeCollider(r);
       }
     }
-    Flush(dirty);
+    Flush(stepDirty);
   }
 
   void SyncFromTransforms(float dt) {
     for (auto& bp : bodies) {
       BodyRecord& b = *bp;
       if (!b.inWorld && !b.detached) continue;
-      SyncIn(b, dt, dirty);
+      SyncIn(b, dt, stepDirty);
     }
-    Flush(dirty);
+    Flush(stepDirty);
   }
 
   // Notes each body's velocity for the contacts' relative velocity, and takes small fast
@@ -913,7 +939,7 @@ struct PhysicsWorld::Impl {
   }
 
   // Scratch of the step, kept so that a steady step allocates nothing.
-  std::vector<BodyRecord*> dirty;
+  std::vector<BodyRecord*> stepDirty;
   std::vector<ColliderRecord*> gone;
   std::vector<Collider*> withdrawnColliders;
   std::vector<Rigidbody*> withdrawnBodies;

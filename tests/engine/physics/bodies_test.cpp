@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine/core/Reflection.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -208,6 +210,41 @@ TEST_F(BodyTest, BoundsFollowShapeScaleAndPlacement) {
   crate.transform().SetEulerAngles({0, 45, 0});
   auto& box = Add<BoxCollider>(crate);
   EXPECT_NEAR(box.GetBounds().Size().x, std::sqrt(2.0f), 1e-5f);
+}
+
+// Still colliders are synced only when something on their way to the root changed: every such
+// change still reaches the physics at the next step.
+TEST_F(BodyTest, StaticColliderFollowsEveryChangeOnItsWayToTheRoot) {
+  GameObject& level = Make("level", {0, 0, 0});
+  GameObject& block = Make("block", {0, 0, 0}, &level.transform());
+  GameObject& wall = Make("wall", {0, 0, 4}, &block.transform());
+  Add<BoxCollider>(wall).SetSize({2, 2, 1});
+  GameObject& yard = Make("yard", {0, 0, 10});
+  auto nearFace = [&] {
+    RaycastHit hit;
+    return physics.Raycast({0, 0, 0}, {0, 0, 1}, 100, &hit) ? hit.distance : -1.0f;
+  };
+  world.Frames(3);
+  ASSERT_NEAR(nearFace(), 3.5f, 1e-3f);
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    float nearFace;  // -1: the ray misses it
+  } changes[] = {
+      {"the level moved", [&] { level.transform().SetPosition({0, 0, 2}); }, 5.5f},
+      {"the block moved", [&] { block.transform().SetLocalPosition({0, 0, 1}); }, 6.5f},
+      // The block at 2 + 2, the wall 2 * 4 beyond it and twice as deep.
+      {"the level grew", [&] { level.transform().SetLocalScale(glm::vec3(2)); }, 11.0f},
+      {"the block turned round", [&] { block.transform().SetLocalEulerAngles({0, 180, 0}); }, -1.0f},
+      {"the wall moved to another parent", [&] { wall.transform().SetParent(&yard.transform(), false); }, 13.5f},
+      {"nothing changed", [] {}, 13.5f},
+      {"the wall left the ray's layers", [&] { wall.SetLayer(PhysicsLayers::kIgnoreRaycast); }, -1.0f},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    world.Frame();
+    EXPECT_NEAR(nearFace(), c.nearFace, 1e-3f) << c.what;
+  }
 }
 
 // A collider turned under a parent scaled unevenly takes the parent's scale along the world
