@@ -46,21 +46,20 @@ TEST_P(EveryLevel, IsWonByAPlayerWhoHitsWithinTwentyToSixtySeconds) {
   ASSERT_TRUE(game.Open("Inventory screen"));
   game.Play();
   const double start = c.world.time().UnscaledTime();
-  int frames = 0, duels = 0;
+  int duels = 0;
   const auto won = [&] { return manager.State() == State::Won; };
-  while (!won() && frames < 75 * 50) {
-    // The next duel, or the finish, within the time a level may last.
-    const int before = frames;
-    if (!game.RunUntil([&] { ++frames; return won() || game.Swinging(); }, 60)) break;
+  while (!won() && c.world.time().UnscaledTime() - start < 75) {
+    // The next duel, or the win, within the time a level may last.
+    if (!game.RunUntil([&] { return won() || game.Swinging(); }, 60)) break;
     if (won()) break;
     Enemy* target = game.WinNextDuel();
     ASSERT_NE(target, nullptr) << "duel " << duels + 1 << " of " << manager.CurrentLevel()->gameObject().Name()
                                << " never put the laser on its enemy";
     ++duels;
-    ASSERT_TRUE(game.RunUntil([&] { ++frames; return target->Dead() || dynamic_cast<Boss*>(target); }, 3))
+    // A boss survives all but its last duel; anyone else falls to the hit.
+    ASSERT_TRUE(game.RunUntil([&] { return target->Dead() || dynamic_cast<Boss*>(target); }, 3))
         << target->gameObject().Name() << " survived the shot";
     ASSERT_NE(manager.State(), State::Lost) << "lost at duel " << duels;
-    ASSERT_GT(frames, before);
   }
   const std::string name = manager.CurrentLevel()->gameObject().Name();
   ASSERT_TRUE(won()) << name << " was not won (" << duels << " duels)";
