@@ -1,13 +1,15 @@
 // The shipped campaign played level by level through the real game, as a player who hits:
-// every level is won within 20 to 60 seconds, and together the levels hold every kind of
-// track, camera section, win, enemy and boss the game has.
+// every level is won within 20 to 60 seconds with every duel's enemy in the picture, and
+// together the levels hold every kind of track, camera section, win, enemy and boss the game has.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
 
+#include "engine/render/MeshRenderer.h"
 #include "game/camera/CameraSwitchingTrigger.h"
 #include "game/duel/TutorialLocker.h"
 #include "game/enemies/Boss.h"
@@ -52,6 +54,15 @@ TEST_P(EveryLevel, IsWonByAPlayerWhoHitsWithinTwentyToSixtySeconds) {
     // The next duel, or the win, within the time a level may last.
     if (!game.RunUntil([&] { return won() || game.Swinging(); }, 60)) break;
     if (won()) break;
+    // The duel's enemy and the runner both stand in a phone's picture, clear of the top bar.
+    const engine::Camera* eye = engine::Camera::Main(c.world);
+    ASSERT_NE(eye, nullptr);
+    for (const engine::Transform* who : {&game.DuelZone()->TargetEnemy()->transform(), &game.Runner().transform()}) {
+      const glm::vec4 clip = eye->ProjectionMatrix(540.0f / 960.0f) * eye->ViewMatrix() * glm::vec4(who->Position(), 1);
+      const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+      EXPECT_TRUE(std::abs(ndc.x) < 0.95f && ndc.y > -0.9f && ndc.y < 0.75f)
+          << who->gameObject().Name() << " is off the picture at duel " << duels + 1 << ": " << ndc.x << ", " << ndc.y;
+    }
     Enemy* target = game.WinNextDuel();
     ASSERT_NE(target, nullptr) << "duel " << duels + 1 << " of " << manager.CurrentLevel()->gameObject().Name()
                                << " never put the laser on its enemy";
