@@ -508,17 +508,23 @@ TEST_F(ShippedGame, TheGameSceneComposesTheLevelFlowAndItsControls) {
   EXPECT_FALSE(Shown("Tap caption"));
 }
 
-TEST_F(ShippedGame, PlayRunsTheStreetToItsWinningZoneAndNextLoadsTheFollowingLevel) {
+TEST_F(ShippedGame, PlayRunsTheTutorialToItsWinningZoneAndNextLoadsTheFollowingLevel) {
   world.Frames(3);  // the level comes in on the second frame, its controls live on the third
   Agree();
   Click("Inventory screen", "Play button");
   EXPECT_FALSE(Open("Inventory screen"));
   EXPECT_GT(Manager().Player()->CurrentSpeed(), 0.0f);
-  // The street's duel stops the runner; the testers' key wins it without a shot or a score.
-  for (int i = 0; i < 200 && Manager().Player()->CurrentSpeed() > 0; ++i) world.Frame();
-  ASSERT_EQ(Manager().Player()->CurrentSpeed(), 0.0f) << "the runner met no duel";
-  world.input().TapKey(engine::Key::Space);
-  for (int i = 0; i < 400 && Manager().State() != LevelManager::LevelState::Won; ++i) world.Frame();
+  // Each of the tutorial's duels stops the runner; the testers' key wins it without a shot or a score.
+  int duels = 0;
+  for (int i = 0; i < 60 * 50 && Manager().State() != LevelManager::LevelState::Won; ++i) {
+    if (Manager().Player()->CurrentSpeed() == 0.0f) {
+      world.input().TapKey(engine::Key::Space);
+      ++duels;
+      for (int j = 0; j < 100 && Manager().Player()->CurrentSpeed() == 0.0f; ++j) world.Frame();
+    }
+    world.Frame();
+  }
+  EXPECT_GE(duels, 3) << "the runner met too few duels";
   ASSERT_EQ(Manager().State(), LevelManager::LevelState::Won);
   world.Frame();  // the score is saved on the next turn
   EXPECT_EQ(store->GetString("LevelsCompleted"), "1");

@@ -1,7 +1,7 @@
 // What a player sees of the shipped game, rendered through a real GL context (SDL's offscreen
 // driver) at a small and a large phone size: the consent over the street, the inventory with
 // a locked gun's price popup, the street duel in slow motion with the laser on the enemy under
-// the game overlay, the win screen and, after a deliberate miss on the rooftops, the lost
+// the game overlay, the win screen and, after a deliberate miss in the alleys, the lost
 // screen. Written to build/screenshots/<name>-<width>x<height>.png.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
 #include "game/duel/SlowMotionManager.h"
+#include "signals/CommonSignals.h"
 #include "tests/app/GameDriver.h"
 #include "tests/shell/screens/ScreenShot.h"
 
@@ -32,7 +33,10 @@ class GameView : public ::testing::TestWithParam<glm::ivec2> {
     window = testing_support::ScreenWindow(error);  // 1080 x 1920; smaller shots use a corner
     ASSERT_TRUE(window) << error;
     engine::RegisterRenderComponents();
-    game = std::make_unique<testing_support::GameDriver>(world, std::make_shared<testing_support::MemoryStore>());
+    // A player past the tutorial, so the street comes first.
+    auto store = std::make_shared<testing_support::MemoryStore>();
+    store->SetString(LevelManager::LevelsCompletedKey, "1");
+    game = std::make_unique<testing_support::GameDriver>(world, store);
     renderer = &world.AddSystem<engine::RenderSystem>(SWAYSHOT_SOURCE_DIR "/assets");
     engine::InstallUi(world).SetScreenSize(glm::vec2(size));
     renderer->SetViewportSize(size);
@@ -71,7 +75,7 @@ class GameView : public ::testing::TestWithParam<glm::ivec2> {
 const auto kYellow = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 170 && p[2] < 110; };
 const auto kRed = [](const std::uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; };
 
-TEST_P(GameView, TheConsentInventoryDuelWinAndLostScreensOfTheStreetAndTheRooftops) {
+TEST_P(GameView, TheConsentInventoryDuelWinAndLostScreensOfTheStreetAndTheAlleys) {
   using testing_support::GameDriver;
   world.Frames(3);
   ASSERT_TRUE(game->Open("Consent screen"));
@@ -112,7 +116,10 @@ TEST_P(GameView, TheConsentInventoryDuelWinAndLostScreensOfTheStreetAndTheRoofto
   EXPECT_TRUE(bar[0] > 230 && bar[1] > 230 && bar[2] > 230) << "no pause button at the top centre of " << path;
 
   game->TapScreen();
-  ASSERT_TRUE(game->RunUntil([&] { return game->Open("Win screen"); }, 12));
+  ASSERT_TRUE(game->RunUntil([&] { return enemy->Dead(); }, 2));
+  // The rest of the street is the campaign test's; the testers' win ends it here.
+  game->Context().container().Resolve<engine::di::SignalBus>().Broadcast<TavrinDemo::Signals::Common::WinSignal>();
+  ASSERT_TRUE(game->RunUntil([&] { return game->Open("Win screen"); }, 2));
   world.Frames(30);
   Shot("game-win");
 

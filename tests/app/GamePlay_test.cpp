@@ -1,5 +1,5 @@
-// The shipped game played from start to end, headless, through its screens: the consent, the
-// inventory, the street's duel, the win screen, then the rooftops' lookout and boss, with a
+// The shipped game played headless through its screens, past the tutorial: the consent, the
+// inventory, the street's duels, the win screen, then the rooftops' lookout and boss, with a
 // deliberate miss that loses the rooftops once and a restart from the lost screen; and the
 // pause, the main menu and the settings around a level.
 
@@ -42,7 +42,14 @@ class GamePlay : public ::testing::Test {
     EXPECT_GT(game.Manager().Player()->CurrentSpeed(), 0.0f);
   }
 
-  std::shared_ptr<testing_support::MemoryStore> store = std::make_shared<testing_support::MemoryStore>();
+  // A player who has played the tutorial: play starts on the street.
+  static std::shared_ptr<testing_support::MemoryStore> PastTheTutorial() {
+    auto s = std::make_shared<testing_support::MemoryStore>();
+    s->SetString(LevelManager::LevelsCompletedKey, "1");
+    return s;
+  }
+
+  std::shared_ptr<testing_support::MemoryStore> store = PastTheTutorial();
   testing_support::TestWorld world;
   GameDriver game{world, store};
 };
@@ -50,11 +57,11 @@ class GamePlay : public ::testing::Test {
 TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestartsTheRooftops) {
   world.Frames(3);
   LevelManager& manager = game.Manager();
-  ASSERT_EQ(manager.CurrentLevelIndex(), 0);
+  ASSERT_EQ(manager.CurrentLevelIndex(), 1);
   EXPECT_EQ(manager.CurrentLevel()->gameObject().Name(), "Street");
 
-  // A fresh install asks for the terms first; time stands still until the player agrees,
-  // and the inventory under the consent takes no press.
+  // Until the player agrees to the terms they come first; time stands still, and the
+  // inventory under the consent takes no press.
   ASSERT_TRUE(game.Open("Consent screen"));
   EXPECT_EQ(world.time().TimeScale(), 0.0f);
   game.Press("Inventory screen", "Play button");
@@ -65,29 +72,46 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(world.time().TimeScale(), 1.0f);
   EXPECT_EQ(store->GetString("playerAgreeWithTerm"), "true");
 
-  // The street: one duel, then the finish line.
+  // The street: the first gunman by a headshot, the others as the laser comes, then the finish.
   StartLevel();
   Enemy* gunman = game.WinNextDuel(GameDriver::Aim::Head);
   ASSERT_NE(gunman, nullptr) << "no duel on the street";
   ASSERT_TRUE(game.RunUntil([&] { return gunman->Dead(); }, 2));
-  const std::int32_t streetScore = gunman->LastScore();
-  EXPECT_EQ(streetScore, 2);  // a headshot on the first level
-  ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Won; }, 10)) << "the runner never reached the finish";
+  EXPECT_EQ(gunman->LastScore(), 4);  // a headshot on the level at index 1
+  std::int32_t streetScore = gunman->LastScore();
+  const auto finish = [&](std::int32_t& score) {
+    while (manager.State() != State::Won) {
+      if (!game.RunUntil([&] { return manager.State() == State::Won || game.Swinging(); }, 20)) return false;
+      if (manager.State() == State::Won) break;
+      Enemy* next = game.WinNextDuel();
+      if (!next || !game.RunUntil([&] { return next->Dead(); }, 2)) return false;
+      score += next->LastScore();
+    }
+    return true;
+  };
+  ASSERT_TRUE(finish(streetScore)) << "the runner never reached the finish";
   world.Frames(2);  // saving resumes on the next turns
-  EXPECT_EQ(Saved("LevelsCompleted"), 1);
+  EXPECT_EQ(Saved("LevelsCompleted"), 2);
   EXPECT_EQ(Saved("ScoreAmount"), streetScore);
   EXPECT_EQ(Text("Score label"), std::to_string(streetScore));
   ASSERT_TRUE(game.Open("Win screen"));
   EXPECT_FALSE(game.Open("Lost screen"));
 
-  // The rooftops, lost at the first duel by a shot well off the lookout.
+  // Next is the following level of the list, at its inventory.
   game.Press("Win screen", "Next button");
   EXPECT_FALSE(game.Open("Win screen"));
   world.Frames(3);
-  ASSERT_EQ(manager.CurrentLevelIndex(), 1);
+  ASSERT_EQ(manager.CurrentLevelIndex(), 2);
+  EXPECT_EQ(Text("Level counter"), "LEVEL 2");
+  EXPECT_TRUE(game.Open("Inventory screen"));
+
+  // The testers' level grid jumps to the rooftops; lost at the first duel by a shot well off
+  // the lookout.
+  manager.StartRoutine(manager.LoadLevelRoutine(5));
+  world.Frames(3);
+  ASSERT_EQ(manager.CurrentLevelIndex(), 5);
   Level* rooftops = manager.CurrentLevel();
   EXPECT_EQ(rooftops->gameObject().Name(), "Rooftops");
-  EXPECT_EQ(Text("Level counter"), "LEVEL 1");
   engine::GameObject* lookout = nullptr;
   for (Enemy* e : rooftops->gameObject().GetComponentsInChildren<Enemy>(true))
     if (e->gameObject().Name() == "Lookout") lookout = &e->gameObject();
@@ -107,24 +131,30 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   world.Frames(3);
   EXPECT_EQ(manager.CurrentLevel(), rooftops);  // restarted in place
   EXPECT_EQ(manager.State(), State::InPlay);
-  EXPECT_EQ(Saved("LevelsCompleted"), 1);
+  EXPECT_EQ(Saved("LevelsCompleted"), 2);
   EXPECT_FALSE(lookout->ActiveSelf()) << "the restart left the lookout out";
 
-  // The retry, won: the lookout, the ladder, then the boss duel after duel.
+  // The retry, won: the gunmen of the alley, the ladder, then the boss duel after duel.
   StartLevel();
   std::int32_t rooftopScore = 0;
   Enemy* first = game.WinNextDuel(GameDriver::Aim::Body);
   ASSERT_EQ(first, missed);
   ASSERT_TRUE(game.RunUntil([&] { return first->Dead(); }, 2));
   rooftopScore += first->LastScore();
-  EXPECT_EQ(first->LastScore(), 2);  // a body hit on the second level
+  EXPECT_EQ(first->LastScore(), 6);  // a body hit on the level at index 5
+  for (int duel = 0; duel < 4; ++duel) {
+    Enemy* guard = game.WinNextDuel(GameDriver::Aim::Body);
+    ASSERT_NE(guard, nullptr) << "alley duel " << duel;
+    ASSERT_TRUE(game.RunUntil([&] { return guard->Dead(); }, 2));
+    rooftopScore += guard->LastScore();
+  }
 
   // The climb is seen centred on the ladder, the roof from the following view again.
   const auto view = [&] { return CameraFollowing::OfMainCamera(world)->CurrentState(); };
   const engine::Transform& runner = game.Runner().transform();
   ASSERT_TRUE(game.RunUntil([&] { return runner.Position().y > 4; }, 6)) << "the runner never climbed";
   EXPECT_EQ(view(), CameraFollowing::State::Vertical);
-  ASSERT_TRUE(game.RunUntil([&] { return runner.Position().y > 9.9f && runner.Position().x > 27; }, 6));
+  ASSERT_TRUE(game.RunUntil([&] { return runner.Position().y > 9.9f && runner.Position().x > 177; }, 6));
   EXPECT_EQ(view(), CameraFollowing::State::Following);
 
   // Three body hits: two teleports, each to the point of the next duel, and the last one kills.
@@ -142,19 +172,19 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   }
   EXPECT_EQ(hp, (std::vector<std::int32_t>{2, 1, 0}));
   EXPECT_TRUE(boss->Dead());
-  EXPECT_EQ(dueledAt, (std::vector<float>{36, 47, 58}));
+  EXPECT_EQ(dueledAt, (std::vector<float>{185, 196, 207}));
   ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Won; }, 2));
   world.Frames(2);
-  EXPECT_EQ(Saved("LevelsCompleted"), 2);
+  EXPECT_EQ(Saved("LevelsCompleted"), 3);
   EXPECT_EQ(Saved("ScoreAmount"), streetScore + rooftopScore);
   EXPECT_TRUE(game.Shown("Boss HP bar"));
 
-  // Past the end of the list the loop skips the first level.
+  // The next level follows the completed count, not the level jumped to.
   ASSERT_TRUE(game.Open("Win screen"));
   game.Press("Win screen", "Next button");
   world.Frames(3);
-  EXPECT_EQ(manager.CurrentLevelIndex(), 1);
-  EXPECT_EQ(Text("Level counter"), "LEVEL 2");
+  EXPECT_EQ(manager.CurrentLevelIndex(), 3);
+  EXPECT_EQ(Text("Level counter"), "LEVEL 3");
   EXPECT_FALSE(game.Shown("Boss HP bar"));
   EXPECT_TRUE(game.Open("Inventory screen"));
 }
@@ -272,11 +302,12 @@ TEST_F(GamePlay, TheTestersToolsOpenByF1OrTheirControlAndReachTheInventoryTheGun
   world.Frame();  // the grid lays its cells out
   std::vector<engine::GameObject*> cells;
   for (engine::Transform* t : game.Object("Level grid").transform().Children()) cells.push_back(&t->gameObject());
-  ASSERT_EQ(cells.size(), 2u);
+  ASSERT_EQ(cells.size(), 13u);
   ASSERT_TRUE(game.Shown("Level grid"));
-  game.Tap(cells[1]->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+  game.Tap(cells[5]->GetComponent<engine::RectTransform>()->ScreenRect().Center());
   world.Frames(3);
-  EXPECT_EQ(game.Manager().CurrentLevelIndex(), 1);
+  EXPECT_EQ(game.Manager().CurrentLevelIndex(), 5);
+  EXPECT_EQ(game.Manager().CurrentLevel()->gameObject().Name(), "Rooftops");
   EXPECT_FALSE(game.Shown("Level grid"));
   EXPECT_TRUE(game.Open("Inventory screen"));
 }
