@@ -21,6 +21,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Task.h"
 #include "engine/di/Container.h"
+#include "game/feel/DuelWatch.h"
+#include "game/feel/StoredSwitch.h"
 
 namespace engine {
 class Audio;
@@ -96,13 +98,9 @@ class SoundEffects : public engine::Component, public engine::di::Injectable {
   engine::Task<> ReadSoundSwitch();
   void Subscribe();
   void OnShootingStarted(const ShootingStartedSignal& signal);
-  void Listen(Gun* gun);
-  void Listen(Enemy& enemy);
-  void Listen(Player& player);
   void OnShot(const engine::Handle<Gun>& gun, Bullet& bullet);
   void OnBulletCollided(Bullet& bullet, const engine::Collision& collision);
   void OnEnemyHit(const engine::Handle<Enemy>& enemy, bool headshot);
-  void OnRunnerDied(GunKeeper& keeper);
   void ListenToButtons();
   void Stinger(const char* sound);
   void Effect(const char* sound, float volume = 1);
@@ -126,13 +124,11 @@ class SoundEffects : public engine::Component, public engine::di::Injectable {
   float _duelPitch = 0.8f;
 
   bool _soundOn = true;
-  std::vector<engine::Task<>> _saving;
+  StoredSwitch _switch{kSoundOnKey};
   engine::Task<> _reading;
+  DuelWatch _watch;
   std::vector<Volley> _volleys;
-  std::vector<engine::Handle<Gun>> _guns;
-  std::vector<engine::Handle<Enemy>> _enemies;
   std::vector<engine::Handle<engine::Button>> _buttons;
-  engine::Handle<Player> _player;
   engine::VoiceId _hum;
   float _lastSlowMotion = 1;
   int _sweep = 0;  // -1 slowing down, 1 speeding up
