@@ -13,6 +13,7 @@ void FeelEffect::Describe(engine::TypeBuilder<FeelEffect>& t) {
       .Field("_endScale", &FeelEffect::_endScale)
       .Field("_startColor", &FeelEffect::_startColor)
       .Field("_endColor", &FeelEffect::_endColor)
+      .Field("_hold", &FeelEffect::_hold)
       .Field("_length", &FeelEffect::_length);
 }
 
@@ -67,7 +68,8 @@ void FeelEffect::OnFrame() {
 }
 
 void FeelEffect::Show(float t) {
-  const glm::vec4 color = glm::mix(_startColor, _endColor, t);
+  const float fade = _hold < 1 ? std::clamp((t - _hold) / (1 - _hold), 0.0f, 1.0f) : 0.0f;
+  const glm::vec4 color = glm::mix(_startColor, _endColor, fade);
   for (const auto& h : _renderers)
     if (engine::MeshRenderer* r = h.Get()) r->Material().color = color;
   if (_length > 0) {

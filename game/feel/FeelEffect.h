@@ -1,7 +1,7 @@
 #pragma once
 // One short effect of the hit feedback (a muzzle flash, a tracer, sparks, a headshot flash):
-// over its lifetime it grows from its start to its end scale and fades from its start to its
-// end colour (every mesh under it), then hides so that its pool can play it again. A tracer
+// over its lifetime it grows from its start to its end scale and, after holding its start
+// colour for a while, fades to its end colour (every mesh under it), then hides so that its pool can play it again. A tracer
 // follows its bullet: it stretches from where the bullet was fired, at most `_length` long,
 // up to the bullet, and after the bullet has gone it fades where it is.
 // Lifetimes count scaled time, so a headshot's slow motion slows them as well.
@@ -48,6 +48,7 @@ class FeelEffect : public engine::Component {
   glm::vec3 _endScale{1, 1, 1};
   glm::vec4 _startColor{1, 1, 1, 1};
   glm::vec4 _endColor{1, 1, 1, 0};
+  float _hold = 0;    // the share of its lifetime it shows its start colour before fading
   float _length = 0;  // a trail's longest stretch; 0 for an effect that stays put
 
   std::vector<engine::Handle<engine::MeshRenderer>> _renderers;

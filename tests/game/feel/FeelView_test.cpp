@@ -1,0 +1,97 @@
+// What a player sees of the hit feedback in the shipped game, rendered through a real GL
+// context (SDL's offscreen driver): the muzzle flash of the street duel's shot, the flash
+// at the enemy's head when it lands, and the enemy falling. Written to
+// build/screenshots/feel-muzzle.png, feel-headshot.png and feel-fall.png.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/render/RenderSystem.h"
+#include "game/feel/FeelEffect.h"
+#include "game/feel/HitFeedback.h"
+#include "tests/app/GameDriver.h"
+#include "tests/game/support/SharedWindow.h"
+
+namespace {
+
+class FeelView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = testing_support::SharedWindow(error);
+    ASSERT_TRUE(window) << error;
+    engine::RegisterRenderComponents();
+    game = std::make_unique<testing_support::GameDriver>(world, std::make_shared<testing_support::MemoryStore>());
+    renderer = &world.AddSystem<engine::RenderSystem>(SWAYSHOT_SOURCE_DIR "/assets");
+    size = window->DrawableSize();
+    engine::InstallUi(world).SetScreenSize(glm::vec2(size));
+    renderer->SetViewportSize(size);
+  }
+
+  // Draws a frame and writes it; returns the picture.
+  engine::PixelImage Shot(const std::string& name) {
+    world.Frame();
+    engine::PixelImage img = renderer->ReadPixels();
+    window->SwapBuffers();
+    const auto folder = std::filesystem::path(SWAYSHOT_BINARY_DIR).parent_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / (name + ".png")).string();
+    EXPECT_TRUE(engine::WritePng(path, img, error)) << error;
+    return img;
+  }
+  // Pixels that pass, below the top bar and above the bottom of the screen.
+  template <class Pass>
+  int Count(const engine::PixelImage& img, Pass pass) const {
+    int n = 0;
+    for (int y = size.y / 8; y < size.y * 7 / 8; ++y)
+      for (int x = 0; x < size.x; ++x) n += pass(img.At(x, y)) ? 1 : 0;
+    return n;
+  }
+  bool Plays(const char* effect) const {
+    for (engine::GameObject* root : world.RootObjects())
+      for (FeelEffect* e : root->GetComponentsInChildren<FeelEffect>(true))
+        if (e->Playing() && e->gameObject().Name() == effect) return true;
+    return false;
+  }
+
+  std::string error;
+  engine::IWindow* window = nullptr;
+  glm::ivec2 size{0};
+  testing_support::TestWorld world;
+  std::unique_ptr<testing_support::GameDriver> game;
+  engine::RenderSystem* renderer = nullptr;
+};
+
+// The flashes' hot yellow, which nothing else of the street has.
+const auto kFlash = [](const std::uint8_t* p) { return p[0] > 225 && p[1] > 180 && p[2] < 170; };
+
+TEST_F(FeelView, TheShotFlashesTheHeadshotBurstsAndTheEnemyFalls) {
+  world.Frames(3);
+  game->AgreeToTerms();
+  world.Frames(2);
+  game->Play();
+  const int before = [&] {
+    EXPECT_TRUE(game->RunUntil([&] { return game->Swinging(); }, 8));
+    return Count(Shot("feel-before"), kFlash);
+  }();
+  std::filesystem::remove(std::filesystem::path(SWAYSHOT_BINARY_DIR).parent_path() / "screenshots" / "feel-before.png");
+
+  Enemy* enemy = game->WinNextDuel(testing_support::GameDriver::Aim::Head);
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_TRUE(Plays("Muzzle flash"));
+  EXPECT_GT(Count(Shot("feel-muzzle"), kFlash), before + 20);
+
+  ASSERT_TRUE(game->RunUntil([&] { return Plays("Headshot flash"); }, 2));
+  world.Frames(2);
+  EXPECT_GT(Count(Shot("feel-headshot"), kFlash), before + 100);
+
+  HitFeedback* feel = HitFeedback::InScene(world);
+  ASSERT_NE(feel, nullptr);
+  EXPECT_TRUE(feel->Falling(*enemy));
+  world.Frames(24);
+  Shot("feel-fall");
+}
+
+}  // namespace
