@@ -145,7 +145,7 @@ class HitFeedback : public engine::Component, public engine::di::Injectable {
   float _fallDuration = 0.7f;                  // scaled seconds of a hit of strength 1
   float _fallAngle = 84;                       // degrees from upright when down
   float _limpAngle = 40;                       // how far the head and arms flop
-  float _knockBack = 0.45f;                    // world units a hit of strength 1 pushes the body
+  float _knockBack = 0.3f;                     // world units a hit of strength 1 pushes the body
   float _headshotImpulse = 1.6f;               // a headshot's strength against a body hit's 1
 
   engine::di::SignalBus* _bus = nullptr;

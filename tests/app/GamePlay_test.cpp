@@ -99,7 +99,7 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(missed->gameObject().Name(), "Lookout");
   ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Lost; }, 4)) << "the lookout did not fire back";
   EXPECT_FALSE(missed->Dead());
-  ASSERT_TRUE(game.Open("Lost screen"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.Open("Lost screen"); }, 2));  // after the runner's fall
   EXPECT_FALSE(game.Open("Last chance screen"));
   EXPECT_FALSE(game.Open("Win screen"));
   game.Press("Lost screen", "Restart button");

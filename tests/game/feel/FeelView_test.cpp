@@ -94,4 +94,25 @@ TEST_F(FeelView, TheShotFlashesTheHeadshotBurstsAndTheEnemyFalls) {
   Shot("feel-fall");
 }
 
+// The lost screen comes up once the runner lies on the street, not while it stands.
+TEST_F(FeelView, TheLostScreenComesUpOnceTheRunnerHasFallen) {
+  world.Frames(3);
+  game->AgreeToTerms();
+  world.Frames(2);
+  game->Play();
+  ASSERT_NE(game->MissNextDuel(), nullptr);
+  HitFeedback* feel = HitFeedback::InScene(world);
+  ASSERT_NE(feel, nullptr);
+  Player& runner = game->Runner();
+  const engine::GameObject* head = testing_support::GameDriver::Descendant(&runner.gameObject(), "Head");
+  ASSERT_NE(head, nullptr);
+  const float standing = head->transform().Position().y - runner.transform().Position().y;
+  ASSERT_TRUE(game->RunUntil([&] { return feel->Falling(runner); }, 4));
+  world.Frames(35);
+  Shot("feel-runner-fall");
+  EXPECT_FALSE(game->Open("Lost screen"));
+  ASSERT_TRUE(game->RunUntil([&] { return game->Open("Lost screen"); }, 3));
+  EXPECT_LT(head->transform().Position().y - runner.transform().Position().y, standing * 0.4f);
+}
+
 }  // namespace
