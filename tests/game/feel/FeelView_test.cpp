@@ -23,7 +23,7 @@ class FeelView : public ::testing::Test {
     window = testing_support::SharedWindow(error);
     ASSERT_TRUE(window) << error;
     engine::RegisterRenderComponents();
-    game = std::make_unique<testing_support::GameDriver>(world, std::make_shared<testing_support::MemoryStore>());
+    game = std::make_unique<testing_support::GameDriver>(world, store);
     renderer = &world.AddSystem<engine::RenderSystem>(SWAYSHOT_SOURCE_DIR "/assets");
     size = window->DrawableSize();
     engine::InstallUi(world).SetScreenSize(glm::vec2(size));
@@ -57,6 +57,7 @@ class FeelView : public ::testing::Test {
   }
 
   std::string error;
+  std::shared_ptr<testing_support::MemoryStore> store = std::make_shared<testing_support::MemoryStore>();
   engine::IWindow* window = nullptr;
   glm::ivec2 size{0};
   testing_support::TestWorld world;
@@ -113,6 +114,36 @@ TEST_F(FeelView, TheLostScreenComesUpOnceTheRunnerHasFallen) {
   EXPECT_FALSE(game->Open("Lost screen"));
   ASSERT_TRUE(game->RunUntil([&] { return game->Open("Lost screen"); }, 3));
   EXPECT_LT(head->transform().Position().y - runner.transform().Position().y, standing * 0.4f);
+}
+
+// The testers switch the effects off and on again on their panel; the choice is stored.
+TEST_F(FeelView, TheTestersPanelSwitchesTheEffects) {
+  world.Frames(3);
+  game->AgreeToTerms();
+  world.Frames(2);
+  HitFeedback* feel = HitFeedback::InScene(world);
+  ASSERT_NE(feel, nullptr);
+  ASSERT_TRUE(feel->EffectsOn());
+  game->PressTool("Debug toggle");
+  game->PressTool("Effects toggle");
+  EXPECT_FALSE(feel->EffectsOn());
+  EXPECT_EQ(store->GetString(HitFeedback::kEffectsOnKey), "false");
+  Shot("feel-tools");
+  game->PressTool("Debug toggle");
+
+  EXPECT_TRUE(game->Open("Inventory screen"));
+  EXPECT_FALSE(game->Shown("Debug panel"));
+  game->Play();
+  EXPECT_FALSE(game->Open("Inventory screen"));
+  ASSERT_NE(game->WinNextDuel(), nullptr);
+  world.Frames(20);
+  EXPECT_EQ(feel->PlayingEffects(), 0);
+  EXPECT_FALSE(Plays("Muzzle flash"));
+
+  game->PressTool("Debug toggle");
+  game->PressTool("Effects toggle");
+  EXPECT_TRUE(feel->EffectsOn());
+  EXPECT_EQ(store->GetString(HitFeedback::kEffectsOnKey), "true");
 }
 
 }  // namespace
