@@ -84,12 +84,14 @@ engine::Task<> SoundEffects::ReadSoundSwitch() {
   if (!on) co_return;
   _soundOn = *on;
   if (_audio) _audio->SetMuted(!*on);
+  SoundSwitched.Invoke(*on);
 }
 
 void SoundEffects::SetSoundOn(bool on) {
   _soundOn = on;
   if (_audio) _audio->SetMuted(!on);
   _switch.Save(on);
+  SoundSwitched.Invoke(on);
 }
 
 // --- Listening ----------------------------------------------------------------------------

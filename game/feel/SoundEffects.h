@@ -18,6 +18,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Contact.h"
+#include "engine/core/Event.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Task.h"
 #include "engine/di/Container.h"
@@ -73,6 +74,8 @@ class SoundEffects : public engine::Component, public engine::di::Injectable {
   bool SoundOn() const { return _soundOn; }
   // The settings' sound switch: mutes or unmutes everything at once and stores the choice.
   void SetSoundOn(bool on);
+  // After the switch changed or was read back at start.
+  engine::Event<bool> SoundSwitched;
   void PlayClick();
 
   void Inject(engine::di::Container& container) override;

@@ -203,7 +203,8 @@ TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLev
   game.Press("Settings screen", "Sound toggle");
   world.Frames(2);
   EXPECT_FALSE(sound.SoundOn());
-  EXPECT_EQ(store->GetString(TavrinDemo::BasicScreens::SettingsScreen::SoundMutedKey), "true");
+  EXPECT_EQ(store->GetString(SoundEffects::kSoundOnKey), "false");  // the one stored choice
+  EXPECT_FALSE(store->HasKey(TavrinDemo::BasicScreens::SettingsScreen::SoundMutedKey));
   game.Press("Settings screen", "Sound toggle");
   EXPECT_TRUE(sound.SoundOn());
   game.Press("Settings screen", "Close button");

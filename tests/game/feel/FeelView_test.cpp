@@ -12,6 +12,8 @@
 #include "engine/render/RenderSystem.h"
 #include "game/feel/FeelEffect.h"
 #include "game/feel/HitFeedback.h"
+#include "game/feel/SoundEffects.h"
+#include "shell/screens/SettingsScreen.h"
 #include "tests/app/GameDriver.h"
 #include "tests/game/support/SharedWindow.h"
 
@@ -144,6 +146,39 @@ TEST_F(FeelView, TheTestersPanelSwitchesTheEffects) {
   game->PressTool("Effects toggle");
   EXPECT_TRUE(feel->EffectsOn());
   EXPECT_EQ(store->GetString(HitFeedback::kEffectsOnKey), "true");
+}
+
+// The settings' sound toggle and the game's sound keep one stored choice; one stored by the
+// settings screen alone, as before, is taken over once.
+TEST(SoundSetting, TheToggleShowsAndSwitchesTheGamesOneStoredChoice) {
+  using TavrinDemo::BasicScreens::SettingsScreen;
+  for (const bool mutedBefore : {true, false}) {
+    SCOPED_TRACE(mutedBefore ? "muted before" : "sound on before");
+    testing_support::TestWorld world;
+    auto store = std::make_shared<testing_support::MemoryStore>();
+    store->SetString(SettingsScreen::SoundMutedKey, mutedBefore ? "true" : "false");
+    testing_support::GameDriver game(world, store);
+    world.Frames(3);
+    const SoundEffects& sound = *game.Object("Sound Effects").GetComponent<SoundEffects>();
+    const SettingsScreen& settings = *game.Object("Settings screen").GetComponent<SettingsScreen>();
+    EXPECT_EQ(sound.SoundOn(), !mutedBefore);
+    EXPECT_EQ(settings.SoundOn(), !mutedBefore);
+    EXPECT_EQ(store->GetString(SoundEffects::kSoundOnKey), mutedBefore ? "false" : "true");
+    EXPECT_FALSE(store->HasKey(SettingsScreen::SoundMutedKey));
+
+    // The next run reads the one choice; the toggle flips it and shows it.
+    testing_support::TestWorld again;
+    testing_support::GameDriver next(again, store);
+    again.Frames(3);
+    SoundEffects& nextSound = *next.Object("Sound Effects").GetComponent<SoundEffects>();
+    SettingsScreen& nextSettings = *next.Object("Settings screen").GetComponent<SettingsScreen>();
+    EXPECT_EQ(nextSettings.SoundOn(), !mutedBefore);
+    nextSettings.SetSoundOn(mutedBefore);
+    EXPECT_EQ(nextSound.SoundOn(), mutedBefore);
+    nextSound.SetSoundOn(!mutedBefore);  // a switch made elsewhere shows on the toggle
+    EXPECT_EQ(nextSettings.SoundOn(), !mutedBefore);
+    EXPECT_FALSE(store->HasKey(SettingsScreen::SoundMutedKey));
+  }
 }
 
 }  // namespace
