@@ -228,15 +228,14 @@ void HitFeedback::OnBulletCollided(Bullet& bullet, const engine::Collision& coll
   if (FeelEffect* sparks = Take(kSparks)) sparks->Play(point, engine::LookRotation(-direction));
   engine::GameObject* struck = collision.gameObject;
   if (GunKeeper* who = struck ? struck->GetComponentInParent<GunKeeper>() : nullptr) {
-    if (_hits.size() < _hits.capacity()) _hits.push_back({who, direction, std::max(1.0f, float(bullet.Damage())), false});
+    if (_hits.size() < _hits.capacity()) _hits.push_back({who, direction, std::max(1.0f, float(bullet.Damage())), true, false});
   }
 }
 
 void HitFeedback::OnEnemyHit(const engine::Handle<Enemy>& enemy, bool headshot) {
   Enemy* e = enemy.Get();
   if (!_effectsOn || !e || !headshot) return;
-  for (Hit& h : _hits)
-    if (h.who.Get() == e) h.headshot = true;
+  if (_hits.size() < _hits.capacity()) _hits.push_back({e, {0, 0, 1}, 1, false, true});
   const engine::Collider* head = e->HeadCollider();
   const glm::vec3 at = head ? head->transform().Position() : e->transform().Position() + glm::vec3(0, 0.5f, 0);
   if (FeelEffect* flash = Take(kHeadshot)) flash->Play(at, glm::quat(1, 0, 0, 0));
@@ -264,12 +263,15 @@ void HitFeedback::OnFrame() {
     if (!who) continue;
     glm::vec3 direction = -who->transform().Forward();  // unseen shooter: it falls backward
     float strength = 1;
-    for (const Hit& hit : _hits)
-      if (hit.who.Get() == who) {
-        direction = hit.direction;
-        strength = hit.strength * (hit.headshot ? _headshotImpulse : 1.0f);
-      }
-    StartFall(*who, direction, strength);
+    bool headshot = false;
+    for (const Hit& hit : _hits) {
+      if (hit.who.Get() != who) continue;
+      headshot = headshot || hit.headshot;
+      if (!hit.fromBullet) continue;
+      direction = hit.direction;
+      strength = hit.strength;
+    }
+    StartFall(*who, direction, strength * (headshot ? _headshotImpulse : 1.0f));
   }
   _dying.clear();
   _hits.clear();

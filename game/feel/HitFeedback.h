@@ -89,6 +89,7 @@ class HitFeedback : public engine::Component, public engine::di::Injectable {
     engine::Handle<GunKeeper> who;
     glm::vec3 direction{0, 0, 1};
     float strength = 1;
+    bool fromBullet = false;  // else only the head's word, which may come before the bullet's
     bool headshot = false;
   };
   struct Limb {

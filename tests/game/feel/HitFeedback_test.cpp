@@ -94,8 +94,9 @@ class FeelFixture : public ::testing::Test {
   }
 
   // A bullet of `shooter` that strikes `target` (its head or body) flying along `direction`:
-  // both sides' contact calls, the bullet's first, in one physics step.
-  void Strike(GameWorld::Foe& target, bool head, glm::vec3 direction, GunKeeper* shooter) {
+  // both sides' contact calls in one physics step.
+  // The two contact calls come in either order.
+  void Strike(GameWorld::Foe& target, bool head, glm::vec3 direction, GunKeeper* shooter, bool bulletFirst = true) {
     // Made far away, so that its own body pushes nobody.
     auto& b = w.Instantiate(w.BulletTemplate(), {50, 50, 50}, engine::LookRotation(direction));
     Bullet& bullet = *b.GetComponent<Bullet>();
@@ -108,8 +109,9 @@ class FeelFixture : public ::testing::Test {
     onTarget.contacts.push_back({{}, {}, head ? static_cast<engine::Collider*>(target.head) : target.bodyCollider, nullptr, 0});
     if (Gun* gun = shooter ? shooter->Gun() : nullptr) gun->Shooted.Invoke(bullet);  // as its gun releases it
     w.InStep([&] {
-      bullet.Collided.Invoke(bullet, onBullet);
+      if (bulletFirst) bullet.Collided.Invoke(bullet, onBullet);
       target.enemy->OnCollisionEnter(onTarget);
+      if (!bulletFirst) bullet.Collided.Invoke(bullet, onBullet);
     });
   }
   // The runner fires away from the enemy, into nothing.
@@ -217,10 +219,11 @@ TEST_F(FeelFixture, TheFallTakesTheHitsDirectionAndLeavesTheCollidersWhereTheyWe
   struct Case {
     const char* name;
     glm::vec3 direction;
-    bool head;
+    bool head, bulletFirst;
   };
-  const Case cases[] = {{"from behind the runner", {0, 0, 1}, false}, {"from the left", {1, 0, 0}, false},
-                        {"a headshot from the right", {-1, 0, 0}, true}};
+  const Case cases[] = {{"from behind the runner", {0, 0, 1}, false, true},
+                        {"from the left, the body's contact first", {1, 0, 0}, false, false},
+                        {"a headshot from the right, the head's contact first", {-1, 0, 0}, true, false}};
   HitFeedback& feel = MakeFeedback();
   float bodyPush = 0, headPush = 0;
   float x = 4;
@@ -229,7 +232,7 @@ TEST_F(FeelFixture, TheFallTakesTheHitsDirectionAndLeavesTheCollidersWhereTheyWe
     GameWorld::Foe f = AnotherEnemy({x += 4, 1.2f, 10});
     const glm::vec3 root = f.root->transform().Position(), head = HeadOf(*f.root), headCollider = f.head->transform().Position();
     const glm::vec3 hips = Named(*f.root, "Hips")->transform().Position();
-    Strike(f, c.head, c.direction, r.player);
+    Strike(f, c.head, c.direction, r.player, c.bulletFirst);
     EXPECT_TRUE(feel.Falling(*f.enemy));
     EXPECT_FALSE(f.animator->Enabled());  // the fall alone poses the body
     w.RunFor(1.0);
