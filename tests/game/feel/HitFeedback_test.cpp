@@ -330,6 +330,7 @@ TEST_F(FeelFixture, ALevelUnloadedInTheMiddleOfItAllEndsCleanly) {
 }
 
 TEST_F(FeelFixture, SteadyFramesAllocateNothingMoreForTheEffects) {
+  if (!feel_test::kCounts) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
   auto allocationsOfFiveFrames = [&](bool on) {
     HitFeedback& feel = MakeFeedback();
     feel.SetEffectsOn(on);
