@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "engine/animation/Animator.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
@@ -116,6 +117,15 @@ TEST_F(FeelView, TheLostScreenComesUpOnceTheRunnerHasFallen) {
   EXPECT_FALSE(game->Open("Lost screen"));
   ASSERT_TRUE(game->RunUntil([&] { return game->Open("Lost screen"); }, 3));
   EXPECT_LT(head->transform().Position().y - runner.transform().Position().y, standing * 0.4f);
+
+  // A restart stands the runner up, posed by its animator again, and the duel can be won.
+  game->Press("Lost screen", "Restart button");
+  world.Frames(3);
+  EXPECT_FALSE(feel->Falling(runner));
+  EXPECT_TRUE(runner.GetComponent<engine::Animator>()->Enabled());
+  EXPECT_NEAR(head->transform().Position().y - runner.transform().Position().y, standing, 0.3f);
+  game->Play();
+  EXPECT_NE(game->WinNextDuel(), nullptr);
 }
 
 // The testers switch the effects off and on again on their panel; the choice is stored.
