@@ -7,8 +7,8 @@
 // everything and is stored under "SoundOn".
 //
 // It edits none of the classes it listens to: it finds the runner, its guns and the duel's
-// enemy when a duel starts, and every button of the scene at its first frame (buttons made
-// later can call its PlayClick from their configured onClick).
+// enemy when a duel starts, and every button of the scene at its first frame (buttons copied
+// in later click through a ClickSound, or call its PlayClick from their configured onClick).
 
 #include <array>
 #include <cstdint>
