@@ -54,7 +54,7 @@ void CameraBrain::UpdateBrain(float dt) {
     if (live && next && _defaultBlend > 0) {
       // A blend interrupted by another change starts from where it had got to.
       if (_blending) {
-        _blendFromPose = {transform().Position(), transform().Rotation()};
+        _blendFromPose = _written;
         _blendFrom = nullptr;
       } else {
         _blendFrom = live;
@@ -78,8 +78,8 @@ void CameraBrain::UpdateBrain(float dt) {
     if (_blendTime >= _blendDuration) _blending = false;
   }
   if (!live) return;
-  const Pose p = CurrentPose(*live);
-  transform().SetPositionAndRotation(p.position, p.rotation);
+  _written = CurrentPose(*live);
+  transform().SetPositionAndRotation(_written.position + _written.rotation * _shakeOffset, _written.rotation * _shakeRotation);
 }
 
 void CameraBrain::OnAfterFrame() { UpdateBrain(_ignoreTimeScale ? time().UnscaledDeltaTime() : time().DeltaTime()); }

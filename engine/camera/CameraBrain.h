@@ -49,6 +49,15 @@ class CameraBrain : public Component {
   // What the frame's update does, for a brain driven by hand.
   void UpdateBrain(float dt);
 
+  // A shake laid over the live pose when it is written, in the camera's own axes: it never
+  // feeds back into the virtual cameras or a blend. Whoever shakes sets it every frame before
+  // the brain's update and clears it when done.
+  void SetShake(const glm::vec3& localOffset, const glm::quat& localRotation) {
+    _shakeOffset = localOffset;
+    _shakeRotation = localRotation;
+  }
+  void ClearShake() { SetShake(glm::vec3(0), glm::quat(1, 0, 0, 0)); }
+
   static void Describe(TypeBuilder<CameraBrain>& t) {
     t.Field("_animator", &CameraBrain::_animator)
         .Field("_layer", &CameraBrain::_layer)
@@ -82,6 +91,10 @@ class CameraBrain : public Component {
   Handle<VirtualCamera> _blendFrom;
   Pose _blendFromPose;
   float _blendTime = 0, _blendDuration = 0;
+  // The pose last written before any shake.
+  Pose _written;
+  glm::vec3 _shakeOffset{0};
+  glm::quat _shakeRotation{1, 0, 0, 0};
 };
 
 // Registers the virtual-camera components for copying and loading.

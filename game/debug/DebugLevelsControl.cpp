@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/MethodTable.h"
 #include "game/debug/LevelDebugCell.h"
+#include "game/feel/HitFeedback.h"
 #include "game/inventory/InventoryScreen.h"
 #include "game/level/LevelManager.h"
 #include "signals/CommonSignals.h"
@@ -17,6 +18,7 @@ void DebugLevelsControl::Describe(engine::TypeBuilder<DebugLevelsControl>& t) {
       .Field("_levelGrid", &DebugLevelsControl::_levelGrid)
       .Field("_debugPanel", &DebugLevelsControl::_debugPanel)
       .Field("_inventoryScreen", &DebugLevelsControl::_inventoryScreen)
+      .Field("_effectsToggle", &DebugLevelsControl::_effectsToggle)
       .Field("_maxScore", &DebugLevelsControl::_maxScore);
 }
 
@@ -30,6 +32,8 @@ void DebugLevelsControl::OnFirstFrame() {
   _bus->Subscribe<LostSignal>(this, &DebugLevelsControl::ToggleGridOff);
   _bus->Subscribe<EnterGameSignal>(this, &DebugLevelsControl::ToggleGridOff);
   _bus->Subscribe<LevelLoadedSignal>(this, &DebugLevelsControl::ToggleGridOff);
+  if (engine::Toggle* t = _effectsToggle.Get()) t->onValueChanged.AddListener(this, &DebugLevelsControl::SetFeelEffects);
+  ShowFeelEffects();
   LevelManager* manager = _levelManager.Get();
   const LevelDebugCell* sampler = _levelCellSampler.Get();
   engine::GameObject* grid = _levelGrid.Get();
@@ -63,6 +67,7 @@ void DebugLevelsControl::ToggleGridOn() { Show(_levelGrid, true); }
 void DebugLevelsControl::ToggleGridOff() { Show(_levelGrid, false); }
 void DebugLevelsControl::ToggleDebugMenu() {
   if (engine::GameObject* panel = _debugPanel.Get()) panel->SetActive(!panel->ActiveSelf());
+  ShowFeelEffects();
 }
 void DebugLevelsControl::ResetDataHandler() { _bus->Broadcast<ResetDataSignal>(); }
 void DebugLevelsControl::ToggleInventory() {
@@ -74,6 +79,17 @@ void DebugLevelsControl::ToggleInventory() {
     screen->Open();
 }
 void DebugLevelsControl::UnlockAll() { _bus->Broadcast(AddScoreSignal(_maxScore)); }
+
+void DebugLevelsControl::SetFeelEffects(bool on) {
+  if (HitFeedback* feel = HitFeedback::InScene(world())) feel->SetEffectsOn(on);
+  ShowFeelEffects();
+}
+
+// The toggle shows what the hit feedback holds; a scene without one shows it off.
+void DebugLevelsControl::ShowFeelEffects() {
+  const HitFeedback* feel = HitFeedback::InScene(world());
+  if (engine::Toggle* t = _effectsToggle.Get()) t->SetIsOnWithoutNotify(feel && feel->EffectsOn());
+}
 
 void DebugLevelsControl::OnLevelCellClicked(std::int32_t number) {
   if (LevelManager* manager = _levelManager.Get()) manager->StartRoutine(manager->LoadLevelRoutine(number));

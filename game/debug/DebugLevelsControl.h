@@ -1,6 +1,7 @@
 #pragma once
 // The testers' panel: a grid of the level list to jump to, win, restart, erase saved data,
-// unlock every gun, open or close the inventory, and show or hide the panel (also with F1).
+// unlock every gun, open or close the inventory, switch the hit feedback's effects on or off,
+// and show or hide the panel (also with F1).
 // Its operations are bound to buttons in its layout.
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/di/Container.h"
 #include "engine/di/SignalBus.h"
+#include "engine/ui/Selectable.h"
 
 class InventoryScreen;
 class LevelDebugCell;
@@ -29,6 +31,8 @@ class DebugLevelsControl : public engine::Component, public engine::di::Injectab
   void ResetDataHandler();
   void ToggleInventory();
   void UnlockAll();
+  // The scene's hit feedback on or off (stored).
+  void SetFeelEffects(bool on);
   void OnLevelCellClicked(std::int32_t number);
 
   engine::GameObject* LevelGrid() const { return _levelGrid.Get(); }
@@ -42,6 +46,7 @@ class DebugLevelsControl : public engine::Component, public engine::di::Injectab
 
  private:
   static void Show(const engine::Handle<engine::GameObject>& o, bool shown);
+  void ShowFeelEffects();
 
   engine::di::SignalBus* _bus = nullptr;
   engine::Handle<LevelManager> _levelManager;
@@ -49,5 +54,6 @@ class DebugLevelsControl : public engine::Component, public engine::di::Injectab
   engine::Handle<engine::GameObject> _levelGrid;
   engine::Handle<engine::GameObject> _debugPanel;
   engine::Handle<InventoryScreen> _inventoryScreen;
+  engine::Handle<engine::Toggle> _effectsToggle;
   std::int32_t _maxScore = 9999;
 };

@@ -2,6 +2,9 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/ui/MethodTable.h"
+#include "game/feel/ClickSound.h"
+#include "game/feel/FeelEffect.h"
+#include "game/feel/HitFeedback.h"
 #include "game/feel/SoundEffects.h"
 #include "game/feel/SoundInstaller.h"
 
@@ -9,5 +12,9 @@ void RegisterFeelTypes() {
   auto& r = engine::TypeRegistry::Instance();
   r.Register<SoundInstaller>("SoundInstaller");
   r.Register<SoundEffects>("SoundEffects");
+  r.Register<ClickSound>("ClickSound");
+  r.Register<FeelEffect>("FeelEffect");
+  r.Register<HitFeedback>("HitFeedback");
   engine::MethodTable::Instance().Register<SoundEffects>("PlayClick", &SoundEffects::PlayClick);
+  engine::MethodTable::Instance().Register<HitFeedback>("ToggleEffects", &HitFeedback::ToggleEffects);
 }

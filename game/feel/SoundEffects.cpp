@@ -11,6 +11,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Selectable.h"
 #include "framework/saves/ISaveManager.h"
+#include "game/feel/ClickSound.h"
 #include "game/duel/SlowMotionManager.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/Enemy.h"
@@ -77,35 +78,31 @@ void SoundEffects::SetCollaborators(engine::Audio* audio, engine::di::SignalBus*
 
 // --- The sound switch ---------------------------------------------------------------------
 
+// A player who never touched the switch hears the game.
 engine::Task<> SoundEffects::ReadSoundSwitch() {
-  // A player who never touched the switch hears the game: a missing key is "on", which the
-  // save service alone cannot tell from a stored "false".
-  if (_store && !_store->HasKey(kSoundOnKey)) co_return;
-  if (!_saveManager) co_return;
-  const bool on = co_await _saveManager->GetAsync<bool>(kSoundOnKey);
-  _soundOn = on;
-  if (_audio) _audio->SetMuted(!on);
+  const std::optional<bool> on = co_await _switch.Read();
+  if (!on) co_return;
+  _soundOn = *on;
+  if (_audio) _audio->SetMuted(!*on);
+  SoundSwitched.Invoke(*on);
 }
 
 void SoundEffects::SetSoundOn(bool on) {
   _soundOn = on;
   if (_audio) _audio->SetMuted(!on);
-  if (!_saveManager) return;
-  std::erase_if(_saving, [](const engine::Task<>& t) { return t.IsCompleted(); });
-  _saving.push_back(_saveManager->SetAsync<bool>(kSoundOnKey, on));
-  if (_saving.back().IsFaulted()) {
-    try {
-      _saving.back().Result();
-    } catch (const std::exception& e) {
-      engine::Log::Error("Sound switch not saved: {}", e.what());
-    }
-  }
+  _switch.Save(on);
+  SoundSwitched.Invoke(on);
 }
 
 // --- Listening ----------------------------------------------------------------------------
 
 void SoundEffects::OnCreate() {
   if (!_audio) engine::Log::Warning("SoundEffects on {}: no audio service bound; the game stays silent", gameObject().Name());
+  _switch.Bind(_saveManager, _store);
+  _watch.Start(*this, {.runnerDied = [this](GunKeeper&) { Effect(kRunnerDeath); },
+                       .enemyDied = {},
+                       .enemyHit = [this](const engine::Handle<Enemy>& e, bool headshot) { OnEnemyHit(e, headshot); },
+                       .shot = [this](const engine::Handle<Gun>& g, Bullet& b) { OnShot(g, b); }});
   _reading = ReadSoundSwitch();
   Subscribe();
 }
@@ -120,7 +117,7 @@ void SoundEffects::Subscribe() {
   SubscribeIfDeclared<LostSignal>(bus, this, [this](const LostSignal&) { Stinger(kLose); });
   SubscribeIfDeclared<LevelStartSignal>(bus, this, [this](const LevelStartSignal&) {
     _resyncSlowMotion = true;
-    if (Player* p = FindPlayer()) Listen(*p);
+    if (Player* p = FindPlayer()) _watch.Watch(*p);
     if (_audio) _audio->PlayMusic(kPlayMusic, _musicVolume);
   });
   auto toMenu = [this](const auto&) {
@@ -140,7 +137,7 @@ void SoundEffects::Subscribe() {
 
 void SoundEffects::OnFirstFrame() {
   ListenToButtons();
-  if (Player* p = FindPlayer()) Listen(*p);
+  if (Player* p = FindPlayer()) _watch.Watch(*p);
   if (_audio && _audio->MusicName().empty()) _audio->PlayMusic(kMenuMusic, _musicVolume);
 }
 
@@ -150,41 +147,11 @@ void SoundEffects::OnDestroy() {
   _audio->StopMusic();
 }
 
-Player* SoundEffects::FindPlayer() const {
-  if (LevelManager* m = _levelManager.Get())
-    if (Player* p = m->Player()) return p;
-  for (engine::GameObject* root : world().RootObjects())
-    if (Player* p = root->GetComponentInChildren<Player>()) return p;
-  return nullptr;
-}
+Player* SoundEffects::FindPlayer() const { return DuelWatch::FindRunner(world(), _levelManager.Get()); }
 
 void SoundEffects::OnShootingStarted(const ShootingStartedSignal& signal) {
-  if (Player* p = FindPlayer()) Listen(*p);
-  if (Enemy* e = signal.Enemy()) Listen(*e);
-}
-
-void SoundEffects::Listen(Player& player) {
-  if (_player.Get() != &player) {
-    _player = &player;
-    player.Died.Subscribe(this, &SoundEffects::OnRunnerDied);
-  }
-  Listen(player.Gun());  // the gun in hand changes with the inventory's choice
-}
-
-void SoundEffects::Listen(Enemy& enemy) {
-  std::erase_if(_enemies, [](const engine::Handle<Enemy>& h) { return !h; });
-  if (std::any_of(_enemies.begin(), _enemies.end(), [&](const auto& h) { return h.Get() == &enemy; })) return;
-  _enemies.emplace_back(&enemy);
-  enemy.Hitted.Subscribe([this, h = engine::Handle<Enemy>(&enemy)](bool headshot) { OnEnemyHit(h, headshot); }, this);
-  Listen(enemy.Gun());
-}
-
-void SoundEffects::Listen(Gun* gun) {
-  if (!gun) return;
-  std::erase_if(_guns, [](const engine::Handle<Gun>& h) { return !h; });
-  if (std::any_of(_guns.begin(), _guns.end(), [&](const auto& h) { return h.Get() == gun; })) return;
-  _guns.emplace_back(gun);
-  gun->Shooted.Subscribe([this, h = engine::Handle<Gun>(gun)](Bullet& b) { OnShot(h, b); }, this);
+  if (Player* p = FindPlayer()) _watch.Watch(*p);
+  if (Enemy* e = signal.Enemy()) _watch.Watch(*e);
 }
 
 // A volley is the bullets of one pull of the trigger: all at once, or a queue that comes
@@ -237,11 +204,10 @@ void SoundEffects::OnEnemyHit(const engine::Handle<Enemy>& enemy, bool headshot)
   Effect(headshot ? kHitHead : kHitBody);
 }
 
-void SoundEffects::OnRunnerDied(GunKeeper&) { Effect(kRunnerDeath); }
-
 void SoundEffects::ListenToButtons() {
   for (engine::GameObject* root : world().RootObjects())
     for (engine::Button* b : root->GetComponentsInChildren<engine::Button>(true)) {
+      if (b->GetComponent<ClickSound>()) continue;  // it clicks by itself
       if (std::any_of(_buttons.begin(), _buttons.end(), [&](const auto& h) { return h.Get() == b; })) continue;
       _buttons.emplace_back(b);
       b->onClick.AddListener(this, &SoundEffects::PlayClick);
@@ -298,7 +264,7 @@ void SoundEffects::FollowSlowMotion() {
 }
 
 void SoundEffects::FollowLaser() {
-  const Player* p = _player.Get();
+  const Player* p = _watch.Runner();
   const GunSwinger* s = p ? p->GunSwinger() : nullptr;
   const bool swaying = s && s->InSwinging();
   const bool humming = _audio->IsPlaying(_hum);

@@ -7,8 +7,8 @@
 // everything and is stored under "SoundOn".
 //
 // It edits none of the classes it listens to: it finds the runner, its guns and the duel's
-// enemy when a duel starts, and every button of the scene at its first frame (buttons made
-// later can call its PlayClick from their configured onClick).
+// enemy when a duel starts, and every button of the scene at its first frame (buttons copied
+// in later click through a ClickSound, or call its PlayClick from their configured onClick).
 
 #include <array>
 #include <cstdint>
@@ -18,9 +18,12 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Contact.h"
+#include "engine/core/Event.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Task.h"
 #include "engine/di/Container.h"
+#include "game/feel/DuelWatch.h"
+#include "game/feel/StoredSwitch.h"
 
 namespace engine {
 class Audio;
@@ -71,6 +74,8 @@ class SoundEffects : public engine::Component, public engine::di::Injectable {
   bool SoundOn() const { return _soundOn; }
   // The settings' sound switch: mutes or unmutes everything at once and stores the choice.
   void SetSoundOn(bool on);
+  // After the switch changed or was read back at start.
+  engine::Event<bool> SoundSwitched;
   void PlayClick();
 
   void Inject(engine::di::Container& container) override;
@@ -96,13 +101,9 @@ class SoundEffects : public engine::Component, public engine::di::Injectable {
   engine::Task<> ReadSoundSwitch();
   void Subscribe();
   void OnShootingStarted(const ShootingStartedSignal& signal);
-  void Listen(Gun* gun);
-  void Listen(Enemy& enemy);
-  void Listen(Player& player);
   void OnShot(const engine::Handle<Gun>& gun, Bullet& bullet);
   void OnBulletCollided(Bullet& bullet, const engine::Collision& collision);
   void OnEnemyHit(const engine::Handle<Enemy>& enemy, bool headshot);
-  void OnRunnerDied(GunKeeper& keeper);
   void ListenToButtons();
   void Stinger(const char* sound);
   void Effect(const char* sound, float volume = 1);
@@ -126,13 +127,11 @@ class SoundEffects : public engine::Component, public engine::di::Injectable {
   float _duelPitch = 0.8f;
 
   bool _soundOn = true;
-  std::vector<engine::Task<>> _saving;
+  StoredSwitch _switch{kSoundOnKey};
   engine::Task<> _reading;
+  DuelWatch _watch;
   std::vector<Volley> _volleys;
-  std::vector<engine::Handle<Gun>> _guns;
-  std::vector<engine::Handle<Enemy>> _enemies;
   std::vector<engine::Handle<engine::Button>> _buttons;
-  engine::Handle<Player> _player;
   engine::VoiceId _hum;
   float _lastSlowMotion = 1;
   int _sweep = 0;  // -1 slowing down, 1 speeding up

@@ -12,14 +12,30 @@ void LostScreen::Inject(engine::di::Container& container) { _bus = ResolveBus(co
 void LostScreen::OnCreate() {
   CanvasScreen::OnCreate();
   _bus->Subscribe<LostSignal>(this, &LostScreen::OnLostSignal);
-  _bus->Subscribe<ToMainMenuSignal>(this, &LostScreen::Close);
-  _bus->Subscribe<EnterGameSignal>(this, &LostScreen::Close);
+  _bus->Subscribe<ToMainMenuSignal>(this, &LostScreen::Dismiss);
+  _bus->Subscribe<EnterGameSignal>(this, &LostScreen::Dismiss);
   AddClick(toMenuButton, this, &LostScreen::OnToMenuClicked, "toMenuButton", ButtonNeed::Optional);
   AddClick(restartButton, this, &LostScreen::OnRestartClicked, "restartButton", ButtonNeed::Optional);
 }
 
 void LostScreen::OnLostSignal(const LostSignal& signal) {
-  if (!signal.IsLastChanceAvailable) Open();
+  if (signal.IsLastChanceAvailable) return;
+  StopRoutine(_opening);
+  if (_openDelay > 0)
+    _opening = StartRoutine(OpenAfterDelay());
+  else
+    Open();
+}
+
+engine::Routine LostScreen::OpenAfterDelay() {
+  co_await engine::Seconds{_openDelay};
+  Open();
+}
+
+// Leaving the lost run before the screen came up leaves it down.
+void LostScreen::Dismiss() {
+  StopRoutine(_opening);
+  Close();
 }
 
 void LostScreen::OnToMenuClicked() { _bus->Broadcast<ToMainMenuSignal>(); }

@@ -1,7 +1,9 @@
 #pragma once
 // The lost screen: restart enters the game again to replay the level, menu goes to the main
-// menu. Opens on a loss without a last chance. Both buttons are optional.
+// menu. Opens on a loss without a last chance, `_openDelay` scaled seconds later, so that the
+// runner's fall is seen first (a pause holds it too). Both buttons are optional.
 
+#include "engine/core/Routine.h"
 #include "engine/di/Container.h"
 #include "engine/di/SignalBus.h"
 #include "engine/ui/Selectable.h"
@@ -26,14 +28,20 @@ class LostScreen : public Tavrin::UI::CanvasScreen, public engine::di::Injectabl
   static void Describe(engine::TypeBuilder<LostScreen>& t) {
     t.Base<Tavrin::UI::CanvasScreen>()
         .Field("toMenuButton", &LostScreen::toMenuButton)
-        .Field("restartButton", &LostScreen::restartButton);
+        .Field("restartButton", &LostScreen::restartButton)
+        .Field("_openDelay", &LostScreen::_openDelay);
   }
 
  protected:
   void OnCreate() override;
 
  private:
+  engine::Routine OpenAfterDelay();
+  void Dismiss();
+
   engine::di::SignalBus* _bus = nullptr;
+  float _openDelay = 0;
+  engine::RoutineHandle _opening;
 };
 
 }  // namespace TavrinDemo::BasicScreens

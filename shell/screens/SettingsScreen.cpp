@@ -38,12 +38,13 @@ std::vector<LanguageId> SettingsScreen::Languages() const {
 
 engine::Task<> SettingsScreen::LoadSettings() {
   const engine::Handle<SettingsScreen> self = this;
+  const bool soundKept = _soundKeptByGame;
   Tavrin::Services::Saves::ISaveManager* saves = _saveManager;
   std::string language;
   bool muted = false, vibrationOff = false;
   try {
     language = co_await saves->GetAsync<std::string>(LanguageKey);
-    muted = co_await saves->GetAsync<bool>(SoundMutedKey);
+    if (!soundKept) muted = co_await saves->GetAsync<bool>(SoundMutedKey);
     vibrationOff = co_await saves->GetAsync<bool>(VibrationOffKey);
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
@@ -59,11 +60,11 @@ engine::Task<> SettingsScreen::LoadSettings() {
       engine::Log::Warning("stored language '{}' is not in the localisation table; keeping the default", language);
     }
   }
-  screen->_soundOn = !muted;
+  if (!soundKept) screen->_soundOn = !muted;
   screen->_vibrationOn = !vibrationOff;
   screen->_loaded = true;
   screen->ShowChoices();
-  screen->SoundChanged.Invoke(screen->_soundOn);
+  if (!soundKept) screen->SoundChanged.Invoke(screen->_soundOn);
   screen->VibrationChanged.Invoke(screen->_vibrationOn);
 }
 
@@ -90,8 +91,13 @@ void SettingsScreen::SetLanguage(LanguageId language) {
 void SettingsScreen::SetSoundOn(bool on) {
   _soundOn = on;
   ShowChoices();
-  (void)_saveManager->SetAsync<bool>(SoundMutedKey, !on);
+  if (!_soundKeptByGame) (void)_saveManager->SetAsync<bool>(SoundMutedKey, !on);
   SoundChanged.Invoke(on);
+}
+
+void SettingsScreen::ShowSoundOn(bool on) {
+  _soundOn = on;
+  ShowChoices();
 }
 
 void SettingsScreen::SetVibrationOn(bool on) {

@@ -43,6 +43,12 @@ class SettingsScreen : public Tavrin::UI::CanvasScreen, public engine::di::Injec
   void SetLanguage(Tavrin::Services::Localization::LanguageId language);
   void SetSoundOn(bool on);
   void SetVibrationOn(bool on);
+  // When the game keeps the sound switch itself (its sound effects store it), the screen only
+  // shows it and reports flips through SoundChanged: it stores no choice of its own and reads
+  // none at start.
+  void SetSoundKeptByGame(bool kept) { _soundKeptByGame = kept; }
+  // Shows the sound choice without storing or reporting it.
+  void ShowSoundOn(bool on);
 
   bool SoundOn() const { return _soundOn; }
   bool VibrationOn() const { return _vibrationOn; }
@@ -74,6 +80,7 @@ class SettingsScreen : public Tavrin::UI::CanvasScreen, public engine::di::Injec
   Tavrin::Services::Localization::ILocalizationManager* _localization = nullptr;
   bool _soundOn = true;
   bool _vibrationOn = true;
+  bool _soundKeptByGame = false;
   bool _loaded = false;
 };
 

@@ -561,6 +561,7 @@ TEST_F(ShippedGame, AfterALossTheLostScreensRestartButtonRestartsTheSameLevel) {
   } sources;
   bus.Subscribe<EnterGameSignal>(&sources, &Sources::OnEnter);
   bus.Broadcast<LostSignal>();  // what the runner's death fires
+  world.RunFor(1.2);            // the runner's fall first
   ASSERT_TRUE(Open("Lost screen"));
   EXPECT_FALSE(Open("Last chance screen"));
   Click("Lost screen", "Restart button");

@@ -123,7 +123,7 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(missed->gameObject().Name(), "Lookout");
   ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Lost; }, 4)) << "the lookout did not fire back";
   EXPECT_FALSE(missed->Dead());
-  ASSERT_TRUE(game.Open("Lost screen"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.Open("Lost screen"); }, 2));  // after the runner's fall
   EXPECT_FALSE(game.Open("Last chance screen"));
   EXPECT_FALSE(game.Open("Win screen"));
   game.Press("Lost screen", "Restart button");
@@ -233,7 +233,8 @@ TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLev
   game.Press("Settings screen", "Sound toggle");
   world.Frames(2);
   EXPECT_FALSE(sound.SoundOn());
-  EXPECT_EQ(store->GetString(TavrinDemo::BasicScreens::SettingsScreen::SoundMutedKey), "true");
+  EXPECT_EQ(store->GetString(SoundEffects::kSoundOnKey), "false");  // the one stored choice
+  EXPECT_FALSE(store->HasKey(TavrinDemo::BasicScreens::SettingsScreen::SoundMutedKey));
   game.Press("Settings screen", "Sound toggle");
   EXPECT_TRUE(sound.SoundOn());
   game.Press("Settings screen", "Close button");

@@ -21,6 +21,7 @@
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossTPPoint.h"
+#include "game/feel/ClickSound.h"
 #include "game/feel/FeelRegistration.h"
 #include "game/feel/SoundInstaller.h"
 #include "signals/CommonSignals.h"
@@ -260,6 +261,24 @@ TEST_F(SoundFixture, ButtonsOfTheSceneClick) {
   MakeSounds();
   button.Click();
   EXPECT_EQ(Count(SoundEffects::kClick), 1);
+}
+
+// Buttons copied in later (the inventory's gun cells, the testers' level cells) click through
+// their ClickSound, and one that has it clicks once, not twice.
+TEST_F(SoundFixture, ButtonsMadeLaterClickThroughTheirClickSound) {
+  auto& early = w.CreateObject("Early cell");
+  auto& earlyButton = early.AddComponent<engine::Button>();
+  early.AddComponent<ClickSound>();
+  MakeSounds();
+  earlyButton.Click();
+  EXPECT_EQ(Count(SoundEffects::kClick), 1);
+  auto& late = w.CreateObject("Gun cell");
+  late.SetActive(false);
+  auto& lateButton = late.AddComponent<engine::Button>();
+  late.AddComponent<ClickSound>();
+  late.SetActive(true);
+  lateButton.Click();
+  EXPECT_EQ(Count(SoundEffects::kClick), 2);
 }
 
 TEST_F(SoundFixture, EverySoundItPlaysIsShipped) {

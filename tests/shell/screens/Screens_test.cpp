@@ -90,12 +90,14 @@ TEST(Screens, EveryScreenStartsClosedAndTheSignalsOpenAndCloseTheRightOnes) {
   w.bus->Broadcast(EnterGameSignal(CallSource::Default));
   EXPECT_EQ(s.Open(), "Game screen");
   w.bus->Broadcast<LostSignal>();
+  w.RunFor(1.2);  // the runner's fall first
   EXPECT_EQ(s.Open(), "Game screen Lost screen");
   w.bus->Broadcast(EnterGameSignal(CallSource::Restart));
   EXPECT_EQ(s.Open(), "Game screen");
   w.bus->Broadcast<PauseSignal>();
   w.bus->Broadcast<WinSignal>();
   w.bus->Broadcast<LostSignal>();
+  w.RunFor(1.2);
   EXPECT_EQ(s.Open(), "Game screen Pause screen Win screen Lost screen");
   // Back to the menu closes everything of play.
   w.bus->Broadcast<ToMainMenuSignal>();
@@ -115,8 +117,33 @@ TEST(Screens, ALossOpensTheLostOrTheLastChanceScreenByItsFlag) {
   w.TapChild(s.lastChance.gameObject(), "Close button");
   EXPECT_FALSE(s.lastChance.IsOpened());
   w.bus->Broadcast<LostSignal>();
+  w.RunFor(1.2);
   EXPECT_TRUE(s.lost.IsOpened());
   EXPECT_FALSE(s.lastChance.IsOpened());
+}
+
+// It comes up once the runner has fallen; a restart or the way to the menu before that keeps
+// it down.
+TEST(Screens, TheLostScreenWaitsForTheRunnersFall) {
+  ShellWorld w;
+  Screens s(w);
+  w.bus->Broadcast<EnterGameSignal>();
+  w.bus->Broadcast<LostSignal>();
+  w.RunFor(0.8);
+  EXPECT_FALSE(s.lost.IsOpened());
+  w.RunFor(0.4);
+  EXPECT_TRUE(s.lost.IsOpened());
+  for (bool toMenu : {false, true}) {
+    w.bus->Broadcast<EnterGameSignal>();
+    w.bus->Broadcast<LostSignal>();
+    w.RunFor(0.5);
+    if (toMenu)
+      w.bus->Broadcast<ToMainMenuSignal>();
+    else
+      w.bus->Broadcast(EnterGameSignal(CallSource::Restart));
+    w.RunFor(1.5);
+    EXPECT_FALSE(s.lost.IsOpened()) << (toMenu ? "after the way to the menu" : "after a restart");
+  }
 }
 
 TEST(Screens, TheLoadingScreenFollowsItsSignalAndAFalseOnAClosedOneDoesNothing) {
@@ -160,8 +187,10 @@ TEST(Screens, TappedButtonsFireTheirSignals) {
   w.bus->Broadcast<WinSignal>();
   w.TapChild(s.win.gameObject(), "Menu button");
   w.bus->Broadcast<LostSignal>();
+  w.RunFor(1.2);
   w.TapChild(s.lost.gameObject(), "Restart button");
   w.bus->Broadcast<LostSignal>();
+  w.RunFor(1.2);
   w.TapChild(s.lost.gameObject(), "Menu button");
   // The first "menu" is the test's own broadcast; the rest are the taps.
   const std::vector<std::string> want{"menu", "settings", "enter", "pause", "unpause", "pause",
