@@ -42,6 +42,8 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
           [](std::string& t) { return t.empty() ? std::string("expected a path for the PNG file, got an empty one") : std::string(); },
           "PATH"));
   cli.add_option("--assets", out.assetsDir, "The assets folder (default: found next to the program)");
+  cli.add_flag("--sample", out.sample, "Play the 2D sample game in the shell's screens");
+  cli.add_flag("--bot", out.bot, "Play it yourself, and say how it went");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -16,6 +16,8 @@ struct RunOptions {
   std::string dataDir;               // empty: the XDG data directory
   std::string screenshot;            // write a PNG of the last frame here
   std::string assetsDir;             // empty: the assets folder found next to the program
+  bool sample = false;               // the 2D sample game instead of the action game
+  bool bot = false;                  // the program plays by itself
 };
 
 // Parses argv. Returns the exit code to stop with (help, bad arguments), or nullopt to run.

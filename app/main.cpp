@@ -9,6 +9,8 @@
 #include "app/Bootstrap.h"
 #include "app/GameStart.h"
 #include "app/RunOptions.h"
+#include "app/SampleBot.h"
+#include "app/SampleStart.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/core/Log.h"
@@ -131,7 +133,11 @@ int main(int argc, char** argv) {
   // The composition root, then the game scene: its installers run before any of it is created.
   try {
     app::Bootstrap(world, opt);
-    app::StartGame(world, FindAssets(opt));
+    if (opt.sample) {
+      app::StartSample(world, FindAssets(opt));
+    } else {
+      app::StartGame(world, FindAssets(opt));
+    }
   } catch (const engine::PreferenceStoreError& e) {
     engine::Log::Error("saved data cannot be used: {}", e.what());
     return 1;
@@ -139,6 +145,8 @@ int main(int argc, char** argv) {
     engine::Log::Error("the game scene did not load:\n{}", e.what());
     return 1;
   }
+  // A bot plays the sample in the window too, for watching it.
+  const engine::Handle<app::SampleBot> bot = opt.sample && opt.bot ? app::AddSampleBot(world) : nullptr;
   if (!opt.headless) {
     if (window) {
       if (auto code = RunWindowed(world, *window, opt)) return *code;
@@ -150,5 +158,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (bot) return app::PlaySampleHeadless(world, bot, opt.frames > 0 ? opt.frames : app::kSampleBotFrames);
   return RunHeadless(world, opt);
 }
