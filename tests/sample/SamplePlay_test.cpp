@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,13 +12,19 @@
 #include "app/Bootstrap.h"
 #include "app/SampleBot.h"
 #include "app/SampleStart.h"
+#include "engine/di/Context.h"
 #include "engine/platform/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "sample/GameController.h"
 #include "sample/ObstacleController.h"
 #include "sample/Player.h"
+#include "shell/screens/LostScreen.h"
+#include "shell/screens/MainMenuScreen.h"
+#include "shell/screens/PrivatePolicyScreen.h"
+#include "shell/screens/WinScreen.h"
 #include "tests/game/support/SharedWindow.h"
 #include "tests/sample/SampleFixture.h"
 
@@ -31,6 +38,62 @@ struct CaptureOut {
   std::streambuf* old = std::cout.rdbuf(text.rdbuf());
   ~CaptureOut() { std::cout.rdbuf(old); }
 };
+
+std::size_t CountLive(engine::World& world, auto pick) {
+  std::size_t n = 0;
+  for (engine::GameObject* root : world.RootObjects()) n += pick(*root).size();
+  return n;
+}
+
+// Through the shell as a player goes: consent, play, lose, restart, win, next, the menu.
+TEST(SamplePlay, TheShellsScreensStartRestartAndLeaveTheSampleWithItsTimeAndPointsAfresh) {
+  using namespace TavrinDemo::BasicScreens;
+  testing_support::TestWorld world;
+  engine::InstallUi(world);
+  app::Bootstrap(world, std::make_shared<testing_support::MemoryStore>());
+  app::StartSample(world, SWAYSHOT_SOURCE_DIR "/assets");
+  world.Frame();
+  auto* consent = FindLive<PrivatePolicyScreen>(world);
+  ASSERT_TRUE(consent && consent->IsOpened());
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  consent->agreeWithTermButton->Click();
+  auto* menu = FindLive<MainMenuScreen>(world);
+  ASSERT_TRUE(menu && menu->IsOpened());
+  EXPECT_EQ(FindLive<TavrinDemo::GameController>(world), nullptr);
+
+  auto bus = [&]() -> engine::di::SignalBus& { return engine::di::Context::Of(world)->container().Resolve<engine::di::SignalBus>(); };
+  auto enter = [&](const engine::Handle<engine::Button>& button) {
+    button->Click();
+    world.Frames(3);
+    ASSERT_NE(FindLive<TavrinDemo::GameController>(world), nullptr);
+    EXPECT_EQ(world.time().TimeScale(), 1.0f);
+    EXPECT_EQ(FindLive<TavrinDemo::GameController>(world)->Score(), 0);
+    EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Player>(); }), 1u);
+  };
+  enter(menu->playButton);
+  world.Frames(200);  // the first obstacle is out
+  EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Obstacle>(); }), 1u);
+
+  bus().Fire(TavrinDemo::Signals::InGame::ObstacleHitSignal());
+  auto* lost = FindLive<LostScreen>(world);
+  ASSERT_TRUE(lost && lost->IsOpened());
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  enter(lost->restartButton);
+  EXPECT_FALSE(lost->IsOpened());
+  EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Obstacle>(); }), 0u);
+
+  FindLive<TavrinDemo::GameController>(world)->Win();
+  auto* win = FindLive<WinScreen>(world);
+  ASSERT_TRUE(win && win->IsOpened());
+  enter(win->nextButton);
+
+  world.Frames(200);
+  bus().Broadcast<TavrinDemo::Signals::Common::ToMainMenuSignal>();
+  world.Frames(3);
+  EXPECT_TRUE(menu->IsOpened());
+  EXPECT_EQ(FindLive<TavrinDemo::GameController>(world), nullptr);
+  EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Obstacle>(); }), 0u);
+}
 
 TEST(SamplePlay, ARunTooShortToWinSaysSoAndFails) {
   testing_support::TestWorld world;
