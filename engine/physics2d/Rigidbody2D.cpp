@@ -3,12 +3,19 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics2d/Physics2DWorld.h"
 
 namespace engine {
 
 void Rigidbody2D::OnEnable() {
+  // Data may carry a mass the setter would refuse: say so and simulate a sound one.
+  if (!(_mass > 0)) {
+    Log::Error("Rigidbody2D on '{}': _mass must be a positive number, got {}; using 1", gameObject().Name(), _mass);
+    _mass = 1;
+  }
   _physics = world().GetSystem<Physics2DWorld>();
   if (_physics) _physics->AddRigidbody(*this);
 }

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/Physics2DWorld.h"
@@ -187,6 +192,28 @@ TEST_F(Physics2D, AContactCallMayDestroyEitherSideAndWhatIsDestroyedHearsNothing
   world.Frames(150);
   EXPECT_NEAR(next.transform().Position().y, -19.0f, 0.05f);
   EXPECT_EQ(calls, (std::vector<std::string>{"ball hit deck"}));
+}
+
+TEST_F(Physics2D, ShapesAndBodiesComeFromSceneDataAndAMassThatCannotBeIsRefusedAloud) {
+  engine::RegisterPhysics2DComponents();
+  char tmpl[] = "/tmp/swayshot-physics2d-XXXXXX";
+  const std::filesystem::path root = mkdtemp(tmpl);
+  std::filesystem::create_directories(root / "scenes");
+  std::ofstream(root / "scenes/drop.json") << R"({"objects": [
+    {"name": "floor", "position": [0, -0.5, 0], "scale": [10, 1, 1], "components": [{"type": "BoxCollider2D"}]},
+    {"name": "ball", "position": [0, 3, 0], "components": [
+      {"type": "Rigidbody2D", "fields": {"_mass": 0, "_freezeRotation": true}},
+      {"type": "CircleCollider2D", "fields": {"_radius": 0.25}}]}]})";
+  testing_support::LogCapture log;
+  engine::AssetDatabase db(world, root);
+  auto& scenes = world.AddSystem<engine::SceneManager>(world, db);
+  scenes.LoadScene("drop");
+  EXPECT_TRUE(log.Contains("Rigidbody2D on 'ball': _mass must be a positive number, got 0")) << (log.Lines().empty() ? "" : log.Lines()[0]);
+  auto* rb = world.Find("ball")->GetComponent<Rigidbody2D>();
+  EXPECT_EQ(rb->Mass(), 1.0f);
+  world.Frames(100);
+  EXPECT_NEAR(world.Find("ball")->transform().Position().y, 0.25f, 0.02f);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
