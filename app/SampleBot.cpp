@@ -93,10 +93,6 @@ void SampleBot::Steer() {
   }
 }
 
-}  // namespace app
-
-namespace app {
-
 engine::Handle<SampleBot> AddSampleBot(engine::World& world) {
   engine::GameObject& holder = world.CreateObject("Sample bot");
   world.KeepAcrossUnloads(holder);
@@ -115,18 +111,14 @@ int PlaySampleHeadless(engine::World& world, const engine::Handle<SampleBot>& bo
     return 1;
   }
   const double played = world.time().TimeSinceStart();
-  switch (bot->Result()) {
-    case SampleBot::Outcome::Won:
-      std::cout << "sample: won with score " << bot->Score() << " after " << played << " s (" << n << " frames, " << bot->Jumps() << " jumps)\n";
-      return 0;
-    case SampleBot::Outcome::Lost:
-      std::cout << "sample: lost with score " << bot->Score() << " after " << played << " s (" << n << " frames, " << bot->Jumps() << " jumps)\n";
-      return 1;
-    case SampleBot::Outcome::Playing:
-      break;
+  if (bot->Result() == SampleBot::Outcome::Playing) {
+    std::cout << "sample: no win within " << frames << " frames (" << played << " s); score " << bot->Score() << "\n";
+    return 1;
   }
-  std::cout << "sample: no win within " << frames << " frames (" << played << " s); score " << bot->Score() << "\n";
-  return 1;
+  const bool won = bot->Result() == SampleBot::Outcome::Won;
+  std::cout << "sample: " << (won ? "won" : "lost") << " with score " << bot->Score() << " after " << played << " s (" << n
+            << " frames, " << bot->Jumps() << " jumps)\n";
+  return won ? 0 : 1;
 }
 
 }  // namespace app
