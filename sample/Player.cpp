@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/UiSystem.h"
 
 namespace TavrinDemo {
 
@@ -11,9 +12,24 @@ void Player::OnCreate() {
   if (!_rigidbody) engine::Log::Error("TavrinDemo.Player {}: the object must carry a Rigidbody2D", gameObject().Name());
 }
 
+namespace {
+
+// A press on the playfield itself: not on a button or a screen over it.
+bool PressedPlayfield(engine::World& world) {
+  const engine::UiSystem* ui = world.GetSystem<engine::UiSystem>();
+  for (const engine::PointerEvent& e : world.input().PointerEvents()) {
+    if (e.kind != engine::PointerEvent::Kind::Down) continue;
+    if (!ui) return true;
+    // Pointer positions run down from the top; the user interface's up from the bottom.
+    if (!ui->Raycast(world, {e.position.x, ui->ScreenSize().y - e.position.y})) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Player::OnFrame() {
-  const engine::Input& input = world().input();
-  if (input.GetKeyDown(engine::Key::Space) || input.PointerWentDown()) Jump();
+  if (world().input().GetKeyDown(engine::Key::Space) || PressedPlayfield(world())) Jump();
 }
 
 void Player::Jump() {

@@ -1,6 +1,7 @@
 #pragma once
 // The sample's player: a ball on a dynamic 2D body that jumps once for every press of the
-// space key, or every tap on a phone. Holding the key does not repeat the jump.
+// space key, or every tap on the playfield on a phone (a tap on a button is the button's).
+// Holding the key does not repeat the jump.
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"

@@ -21,8 +21,12 @@
 #include "sample/GameController.h"
 #include "sample/ObstacleController.h"
 #include "sample/Player.h"
+#include "engine/physics2d/Rigidbody2D.h"
+#include "engine/ui/RectTransform.h"
+#include "shell/screens/GameScreen.h"
 #include "shell/screens/LostScreen.h"
 #include "shell/screens/MainMenuScreen.h"
+#include "shell/screens/PauseScreen.h"
 #include "shell/screens/PrivatePolicyScreen.h"
 #include "shell/screens/WinScreen.h"
 #include "tests/game/support/SharedWindow.h"
@@ -71,6 +75,28 @@ TEST(SamplePlay, TheShellsScreensStartRestartAndLeaveTheSampleWithItsTimeAndPoin
     EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Player>(); }), 1u);
   };
   enter(menu->playButton);
+
+  // A tap on the pause button pauses and does not jump; a tap on the playfield jumps.
+  auto tap = [&](glm::vec2 at) {
+    world.input().PointerDown(at);
+    world.Frame();
+    world.input().PointerUp(at);
+    world.Frame();
+  };
+  auto& ball = *FindLive<TavrinDemo::Player>(world)->GetComponent<engine::Rigidbody2D>();
+  auto* game = FindLive<GameScreen>(world);
+  ASSERT_TRUE(game && game->IsOpened());
+  const glm::vec2 pause = game->pauseButton->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().Center();
+  float before = ball.Velocity().y;
+  tap({pause.x, 960 - pause.y});
+  EXPECT_TRUE(FindLive<PauseScreen>(world)->IsOpened());
+  EXPECT_LT(ball.Velocity().y - before, 1.0f);
+  FindLive<PauseScreen>(world)->continueButton->Click();
+  world.Frame();
+  before = ball.Velocity().y;
+  tap({270, 700});
+  EXPECT_GT(ball.Velocity().y - before, 3.0f);
+
   world.Frames(200);  // the first obstacle is out
   EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Obstacle>(); }), 1u);
 
