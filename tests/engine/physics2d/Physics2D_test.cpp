@@ -153,6 +153,14 @@ TEST_F(Physics2D, ATriggerOnAKinematicBodysChildReportsToTheBodyAndFollowsItsSca
   wall.transform().SetLocalScale({0.5f, 12, 1});
   sweep();
   EXPECT_EQ(calls, (std::vector<std::string>{"gate trigger ball", "ball trigger sensor", "gate hit ball", "ball hit wall"}));
+
+  // Taken out from under the gate, the wall stands on its own; put back, it rides again.
+  wall.transform().SetParent(nullptr);
+  EXPECT_EQ(wall.GetComponent<Collider2D>()->AttachedRigidbody(), nullptr);
+  EXPECT_EQ(physics.BodyCount(), 3u);
+  wall.transform().SetParent(&gate.transform());
+  EXPECT_EQ(wall.GetComponent<Collider2D>()->AttachedRigidbody(), gate.GetComponent<Rigidbody2D>());
+  EXPECT_EQ(physics.BodyCount(), 2u);
 }
 
 TEST_F(Physics2D, AContactCallMayDestroyEitherSideAndWhatIsDestroyedHearsNothingMore) {
