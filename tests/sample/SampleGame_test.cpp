@@ -108,10 +108,10 @@ TEST_F(SampleScene, EverySpawnedGapLiesInsideItsRanges) {
 
 TEST_F(SampleScene, PassingThroughAGapScoresOnceAndTouchingAColumnLosesAndStopsTheObstacles) {
   world.Frame();
-  Float({-2.5f, 9});
+  Float({-3.0f, 9});
   RunUntilObstacles(1);
   const Obstacle& first = *Obstacles().Obstacles()[0];
-  Float({-2.5f, first.Height() + first.Gap() * 0.5f});
+  Float({-3.0f, first.Height() + first.Gap() * 0.5f});
   world.Frames(300);  // it passes the ball
   EXPECT_EQ(heard["score"], 1);
   EXPECT_EQ(Game().Score(), 1);
@@ -120,7 +120,7 @@ TEST_F(SampleScene, PassingThroughAGapScoresOnceAndTouchingAColumnLosesAndStopsT
   // The next one, with the ball at the lower column's height.
   RunUntilObstacles(2);
   const Obstacle& second = *Obstacles().Obstacles()[1];
-  Float({-2.5f, second.Height() - 2});
+  Float({-3.0f, second.Height() - 2});
   for (int i = 0; i < 400 && heard["lost"] == 0; ++i) world.Frame();
   EXPECT_EQ(heard["hit"], 1);
   EXPECT_EQ(heard["lost"], 1);
@@ -162,7 +162,7 @@ TEST_F(SampleScene, TheTenthPointWinsOnceAndFreezesTheGame) {
 
 TEST_F(SampleScene, EachPressOfTheJumpKeyAddsOneImpulseAndHoldingItDoesNotRepeat) {
   world.Frame();
-  Float({-2.5f, 8});
+  Float({-3.0f, 8});
   const float jump = FindLive<TavrinDemo::Player>(world)->jumpForce;  // mass 1
   world.input().PressKey(engine::Key::Space);
   world.Frames(5);  // held
