@@ -1,6 +1,7 @@
 // The sample played through the shell's screens by the bot, as `swayshot --sample --bot` plays
 // it: a run too short to win fails, and a picture of the game in play is taken on the way.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Bootstrap.h"
 #include "app/SampleBot.h"
@@ -22,6 +24,7 @@
 #include "sample/ObstacleController.h"
 #include "sample/Player.h"
 #include "engine/physics2d/Rigidbody2D.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/screens/GameScreen.h"
 #include "shell/screens/LostScreen.h"
@@ -42,6 +45,13 @@ struct CaptureOut {
   std::streambuf* old = std::cout.rdbuf(text.rdbuf());
   ~CaptureOut() { std::cout.rdbuf(old); }
 };
+
+// The texts the screen shows, as localised.
+std::vector<std::string> Texts(const engine::Component& screen) {
+  std::vector<std::string> out;
+  for (engine::TextLabel* l : screen.gameObject().GetComponentsInChildren<engine::TextLabel>()) out.push_back(l->Text());
+  return out;
+}
 
 std::size_t CountLive(engine::World& world, auto pick) {
   std::size_t n = 0;
@@ -104,6 +114,7 @@ TEST(SamplePlay, TheShellsScreensStartRestartAndLeaveTheSampleWithItsTimeAndPoin
   auto* lost = FindLive<LostScreen>(world);
   ASSERT_TRUE(lost && lost->IsOpened());
   EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  EXPECT_THAT(Texts(*lost), ::testing::IsSupersetOf({"CRASHED", "The ball hit a column."}));
   enter(lost->restartButton);
   EXPECT_FALSE(lost->IsOpened());
   EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Obstacle>(); }), 0u);
@@ -111,6 +122,7 @@ TEST(SamplePlay, TheShellsScreensStartRestartAndLeaveTheSampleWithItsTimeAndPoin
   FindLive<TavrinDemo::GameController>(world)->Win();
   auto* win = FindLive<WinScreen>(world);
   ASSERT_TRUE(win && win->IsOpened());
+  EXPECT_THAT(Texts(*win), ::testing::Contains("Ten gaps cleared!"));
   enter(win->nextButton);
 
   world.Frames(200);
