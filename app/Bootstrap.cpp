@@ -22,6 +22,7 @@
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
 #include "game/weapons/WeaponsRegistration.h"
+#include "sample/SampleRegistration.h"
 #include "shell/screens/ShellRegistration.h"
 
 namespace app {
@@ -41,6 +42,7 @@ void RegisterGameTypes() {
   Tavrin::Services::Localization::RegisterLocalizationTypes();
   Tavrin::Services::Analytics::RegisterAnalyticsTypes();
   RegisterGameAnalyticsTypes();
+  TavrinDemo::RegisterSampleTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterSplineComponents();
   engine::RegisterAnimationComponents();

@@ -42,14 +42,18 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
           [](std::string& t) { return t.empty() ? std::string("expected a path for the PNG file, got an empty one") : std::string(); },
           "PATH"));
   cli.add_option("--assets", out.assetsDir, "The assets folder (default: found next to the program)");
+  cli.add_flag("--sample", out.sample, "Play the 2D sample game in the shell's screens");
   // The bot plays until its levels are won, headless; a frame count would cut it short.
-  auto* bot = cli.add_flag("--bot", out.bot, "Play the game headless as a player would, level after level")
+  auto* bot = cli.add_flag("--bot", out.bot, "Play the game (or with --sample the sample) headless as a player would")
                   ->needs("--headless")
                   ->excludes("--frames");
   cli.add_option("--levels", out.botLevels, "Levels the bot wins before it stops (default: every level once)")
       ->check(WholeNumber<std::int32_t>("a number of levels", 1, std::numeric_limits<std::int32_t>::max()))
-      ->needs(bot);
-  cli.add_flag("--miss-first", out.botMissFirst, "The bot misses the first duel of each level once, then plays it again")->needs(bot);
+      ->needs(bot)
+      ->excludes("--sample");
+  cli.add_flag("--miss-first", out.botMissFirst, "The bot misses the first duel of each level once, then plays it again")
+      ->needs(bot)
+      ->excludes("--sample");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -10,6 +10,8 @@
 #include "app/GameStart.h"
 #include "app/HeadlessBot.h"
 #include "app/RunOptions.h"
+#include "app/SampleBot.h"
+#include "app/SampleStart.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/core/Log.h"
@@ -132,7 +134,11 @@ int main(int argc, char** argv) {
   // The composition root, then the game scene: its installers run before any of it is created.
   try {
     app::Bootstrap(world, opt);
-    app::StartGame(world, FindAssets(opt));
+    if (opt.sample) {
+      app::StartSample(world, FindAssets(opt));
+    } else {
+      app::StartGame(world, FindAssets(opt));
+    }
   } catch (const engine::PreferenceStoreError& e) {
     engine::Log::Error("saved data cannot be used: {}", e.what());
     return 1;
@@ -140,6 +146,8 @@ int main(int argc, char** argv) {
     engine::Log::Error("the game scene did not load:\n{}", e.what());
     return 1;
   }
+  // With --sample, --bot plays the sample (headless: --bot needs --headless).
+  const engine::Handle<app::SampleBot> bot = opt.sample && opt.bot ? app::AddSampleBot(world) : nullptr;
   if (!opt.headless) {
     if (window) {
       if (auto code = RunWindowed(world, *window, opt)) return *code;
@@ -151,6 +159,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (bot) return app::PlaySampleHeadless(world, bot, app::kSampleBotFrames);
   if (opt.bot) return app::RunBot(world, opt);
   return RunHeadless(world, opt);
 }
