@@ -74,7 +74,7 @@ class Shot : public Component {
  protected:
   void OnPhysicsStep() override {
     touched = reset = false;
-    if (++age * kStep > kLife) {
+    if (static_cast<float>(++age) * kStep > kLife) {
       Launch();
       reset = true;
     }
@@ -199,7 +199,7 @@ double ReferenceStepsPerSecond() {
   for (int step = 0; step < kSteps; ++step) {
     for (Flying& f : shots) {
       f.touched = false;
-      if (++f.age * kStep > kLife) launch(f);
+      if (static_cast<float>(++f.age) * kStep > kLife) launch(f);
     }
     world.stepSimulation(kStep, 0, kStep);
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {

@@ -849,9 +849,9 @@ struct PhysicsWorld::Impl {
         continue;
       }
       for (ColliderRecord* r : b.colliders)
-        if (!r->onOwner && Doomed(r->collider->gameObject())) dirty.push_back(&b);
+        if (!r->onOwner && Doomed(r->collider->gameObject())) stepDirty.push_back(&b);
     }
-    for (BodyRecord* b : dirty) {
+    for (BodyRecord* b : stepDirty) {
       // Colliders on destroyed children leave their bodies.
       gone.clear();
       for (ColliderRecord* r : b->colliders)
@@ -862,16 +862,16 @@ struct PhysicsWorld::Impl {
         PurgeCollider(r);
       }
     }
-    Flush(dirty);
+    Flush(stepDirty);
   }
 
   void SyncFromTransforms(float dt) {
     for (auto& bp : bodies) {
       BodyRecord& b = *bp;
       if (!b.inWorld && !b.detached) continue;
-      SyncIn(b, dt, dirty);
+      SyncIn(b, dt, stepDirty);
     }
-    Flush(dirty);
+    Flush(stepDirty);
   }
 
   // Notes each body's velocity for the contacts' relative velocity, and takes small fast
@@ -913,7 +913,7 @@ struct PhysicsWorld::Impl {
   }
 
   // Scratch of the step, kept so that a steady step allocates nothing.
-  std::vector<BodyRecord*> dirty;
+  std::vector<BodyRecord*> stepDirty;  // bodies to rebuild
   std::vector<ColliderRecord*> gone;
   std::vector<Collider*> withdrawnColliders;
   std::vector<Rigidbody*> withdrawnBodies;
