@@ -939,7 +939,7 @@ struct PhysicsWorld::Impl {
   }
 
   // Scratch of the step, kept so that a steady step allocates nothing.
-  std::vector<BodyRecord*> stepDirty;
+  std::vector<BodyRecord*> stepDirty;  // bodies to rebuild
   std::vector<ColliderRecord*> gone;
   std::vector<Collider*> withdrawnColliders;
   std::vector<Rigidbody*> withdrawnBodies;

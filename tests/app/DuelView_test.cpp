@@ -22,9 +22,11 @@ namespace {
 
 // Where a point of the world lands on the screen, in pixels from the top left.
 glm::ivec2 OnScreen(const engine::Camera& eye, glm::ivec2 size, glm::vec3 p) {
-  const glm::vec4 clip = eye.ProjectionMatrix(static_cast<float>(size.x) / size.y) * eye.ViewMatrix() * glm::vec4(p, 1);
+  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+  const glm::vec4 clip = eye.ProjectionMatrix(aspect) * eye.ViewMatrix() * glm::vec4(p, 1);
   const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-  return {static_cast<int>((ndc.x * 0.5f + 0.5f) * size.x), static_cast<int>((0.5f - ndc.y * 0.5f) * size.y)};
+  return {static_cast<int>((ndc.x * 0.5f + 0.5f) * static_cast<float>(size.x)),
+          static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(size.y))};
 }
 
 class GameView : public ::testing::TestWithParam<glm::ivec2> {
@@ -133,6 +135,6 @@ TEST_P(GameView, TheConsentInventoryDuelWinAndLostScreensOfTheStreetAndTheAlleys
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, GameView, ::testing::Values(glm::ivec2(540, 960), glm::ivec2(1080, 1920)),
-                         [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+                         [](const auto& size) { return std::to_string(size.param.x) + "x" + std::to_string(size.param.y); });
 
 }  // namespace

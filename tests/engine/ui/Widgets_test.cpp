@@ -197,7 +197,8 @@ TEST(ToggleTest, NotifiesOnChangeOnlyAndGroupsKeepOneOn) {
   std::vector<Toggle*> toggles;
   std::vector<std::string> log;
   for (int i = 0; i < 3; ++i) {
-    auto& t = w.ImageElement("t" + std::to_string(i), {i * 100.0f, 0}, {80, 80}, &groupObject).AddComponent<Toggle>();
+    const float x = static_cast<float>(i) * 100.0f;
+    auto& t = w.ImageElement("t" + std::to_string(i), {x, 0}, {80, 80}, &groupObject).AddComponent<Toggle>();
     t.SetGroup(&group);
     t.onValueChanged.AddListener([&log, i](bool on) { log.push_back(std::to_string(i) + (on ? "+" : "-")); });
     toggles.push_back(&t);

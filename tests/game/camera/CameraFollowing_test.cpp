@@ -71,8 +71,8 @@ struct CameraRig : ::testing::Test {
   }
 
   engine::GameObject& Part(const char* name) const { return rig->transform().Find(name)->gameObject(); }
-  engine::VirtualCameraBody& Body(const char* camera) const { return *Part(camera).GetComponent<engine::VirtualCameraBody>(); }
-  engine::VirtualCameraAim& Aim(const char* camera) const { return *Part(camera).GetComponent<engine::VirtualCameraAim>(); }
+  engine::VirtualCameraBody& Body(const char* name) const { return *Part(name).GetComponent<engine::VirtualCameraBody>(); }
+  engine::VirtualCameraAim& Aim(const char* name) const { return *Part(name).GetComponent<engine::VirtualCameraAim>(); }
   std::string Live() const { return brain->LiveCamera() ? brain->LiveCamera()->gameObject().Name() : "none"; }
   const engine::CameraTargetGroup& VerticalGroup() const { return *Part("Vertical group").GetComponent<engine::CameraTargetGroup>(); }
 

@@ -88,11 +88,11 @@ TEST(CameraView, TheFollowingViewShowsTheRunnerLowAndToTheLeftWithRoomAhead) {
 
   // Where the runner's middle lands on the screen (pixels, origin top-left).
   const engine::Camera& eye = *camera->GetComponent<engine::Camera>();
-  const glm::vec4 clip = eye.ProjectionMatrix(static_cast<float>(size.x) / size.y) * eye.ViewMatrix() *
+  const glm::vec4 clip = eye.ProjectionMatrix(static_cast<float>(size.x) / static_cast<float>(size.y)) * eye.ViewMatrix() *
                          glm::vec4(runner.transform().Position() + glm::vec3(0, 0.9f, 0), 1);
   const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-  const int px = static_cast<int>((ndc.x * 0.5f + 0.5f) * size.x);
-  const int py = static_cast<int>((0.5f - ndc.y * 0.5f) * size.y);
+  const int px = static_cast<int>((ndc.x * 0.5f + 0.5f) * static_cast<float>(size.x));
+  const int py = static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(size.y));
   EXPECT_GT(px, size.x / 8);
   EXPECT_LT(px, size.x / 2);
   EXPECT_GT(py, size.y / 2);

@@ -44,9 +44,9 @@ class InventoryWorld : public ShellWorld {
   // Without `guns` the shipped weapon list is used. Unless `settle` is false, the first
   // frames run: the score is read, the runner is made and the cells exist.
   // `levels` empty level templates make the level manager's list.
-  explicit InventoryWorld(int score, std::optional<std::vector<GunEntry>> guns = std::nullopt, bool settle = true,
+  explicit InventoryWorld(int startScore, std::optional<std::vector<GunEntry>> guns = std::nullopt, bool settle = true,
                           int levels = 0)
-      : ShellWorld(StoreWithScore(score), false) {
+      : ShellWorld(StoreWithScore(startScore), false) {
     Rig(levels);
     Start();
     if (guns) {

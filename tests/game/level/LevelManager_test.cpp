@@ -88,7 +88,7 @@ class LevelFlow : public ::testing::Test {
     engine::Value::Array levels;
     for (int i = 0; i < n; ++i) {
       auto& t = world.CreateTemplate("Level " + std::to_string(i));
-      t.transform().SetPosition({10.0f * i, 0, 0});
+      t.transform().SetPosition({10.0f * static_cast<float>(i), 0, 0});
       const std::string name = "level" + std::to_string(i);
       refs.byName[name] = &t.AddComponent<Level>();
       levels.emplace_back(name);

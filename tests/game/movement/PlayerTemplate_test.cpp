@@ -126,7 +126,7 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
   double t = startTime;
   for (std::size_t i = 0; i < 5; ++i) {
     t += lengths[i] / 15.0;
-    EXPECT_NEAR(visits[i + 1].at, t, 0.02 * (i + 2)) << i;
+    EXPECT_NEAR(visits[i + 1].at, t, 0.02 * static_cast<double>(i + 2)) << i;
   }
   EXPECT_TRUE(sawLadderPose);
   EXPECT_TRUE(fakeHandHiddenOnLadder);

@@ -103,7 +103,7 @@ TEST_F(SwingFixture, StartAnglesAreUniformOverTheAmplitudeAndIndependent) {
     sum += s;
     below += s < -15 ? 1 : 0;
   }
-  EXPECT_NEAR(sum / starts.size(), 0.0, 1.0);
+  EXPECT_NEAR(sum / static_cast<double>(starts.size()), 0.0, 1.0);
   EXPECT_NEAR(below / 4000.0, 0.25, 0.03);
   EXPECT_NE(starts[0], starts[1]);
 }

@@ -38,11 +38,11 @@ inline void Backdrop(ShellWorld& w) {
   street.Material().color = {0.45f, 0.45f, 0.48f, 1};
   for (int i = 0; i < 6; ++i) {
     auto& house = w.CreateObject("House");
-    house.transform().SetPosition({(i % 2 ? 1 : -1) * 9.0f, 3, 6.0f + 9 * (i / 2)});
+    house.transform().SetPosition({(i % 2 ? 1 : -1) * 9.0f, 3, 6.0f + 9.0f * static_cast<float>(i / 2)});
     house.transform().SetLocalScale({6, 6 + 2 * (i % 3), 7});
     auto& r = house.AddComponent<engine::MeshRenderer>();
     r.SetPrimitive(engine::PrimitiveType::Box);
-    r.Material().color = {0.55f + 0.08f * (i % 3), 0.42f, 0.36f, 1};
+    r.Material().color = {0.55f + 0.08f * static_cast<float>(i % 3), 0.42f, 0.36f, 1};
   }
 }
 
