@@ -19,7 +19,10 @@ struct Material {
   bool unlit = false;
   std::int32_t renderQueue = kGeometryQueue;
 
-  bool DrawnAfterOpaque() const { return renderQueue >= 2500; }
+  // The first queue drawn after the opaque ones, with blending and no depth writes.
+  static constexpr std::int32_t kFirstQueueAfterOpaque = 2500;
+  static constexpr bool QueueDrawnAfterOpaque(std::int32_t queue) { return queue >= kFirstQueueAfterOpaque; }
+  bool DrawnAfterOpaque() const { return QueueDrawnAfterOpaque(renderQueue); }
 
   static void Describe(TypeBuilder<Material>& t) {
     t.Field("color", &Material::color).Field("unlit", &Material::unlit).Field("renderQueue", &Material::renderQueue);

@@ -15,7 +15,14 @@
 
 namespace engine {
 
+class Camera;
 class Font;
+class Light;
+class TextLabel;
+class UiSystem;
+struct FrameLight;
+struct FrameView;
+struct UiDrawItem;
 
 struct RenderStats {
   std::size_t objects = 0, culled = 0, triangles = 0, drawCalls = 0, uiQuads = 0;
@@ -45,6 +52,19 @@ class RenderSystem : public System {
   const Font* GetFont() const { return _font.get(); }
 
  private:
+  // The frame's phases, in order (RenderInterface.cpp holds the interface's).
+  void Clear(const Camera* cam);
+  FrameView MakeView(const Camera& cam) const;
+  static FrameLight MakeLight(const Light* light);
+  // Finds the camera, the sun and the live mesh renderers in one walk of the scene.
+  void FindCameraLightAndRenderers(World& world, Camera*& cam, Light*& light);
+  void CollectAndCull(const FrameView& view);
+  void BatchSmallMeshes(const FrameView& view, const FrameLight& sun);
+  void SubmitScene(const FrameView& view, const FrameLight& sun);
+  void BuildInterface(World& world, UiSystem& ui);
+  void AddLabel(const TextLabel& text, const UiDrawItem& it);
+  void SubmitInterface(const UiSystem& ui);
+
   struct Gl;
   std::unique_ptr<Gl> _gl;
   std::unique_ptr<Font> _font;

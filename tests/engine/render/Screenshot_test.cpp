@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Window.h"
@@ -20,6 +22,38 @@
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
+
+// Counts the program's allocations while asked to, to show a steady frame makes none. The
+// sanitizers bring their own allocator, so there the count is not taken.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SWAYSHOT_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SWAYSHOT_OWN_ALLOCATOR 1
+#endif
+namespace {
+std::atomic<bool> gCountAllocations{false};
+std::atomic<int> gAllocations{0};
+}  // namespace
+#ifndef SWAYSHOT_OWN_ALLOCATOR
+void* operator new(std::size_t n) {
+  if (gCountAllocations) ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+// g++ sees malloc behind the new above only, not that it is the new of these deletes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 namespace {
 
@@ -432,6 +466,39 @@ TEST_F(ScreenshotTest, SpritesLargerThanEveryPhoneTakesAreShrunkToFit) {
     EXPECT_EQ(img.At(x, 480)[0], 0) << x;
     EXPECT_EQ(img.At(x, 480)[2], 255) << x;
   }
+}
+
+TEST_F(ScreenshotTest, ASteadySceneFrameAllocatesNothing) {
+#ifdef SWAYSHOT_OWN_ALLOCATOR
+  GTEST_SKIP() << "the sanitizers' allocator is in use";
+#endif
+  // A world of its own with no interface: the scene half of the frame alone.
+  testing_support::TestWorld w2;
+  auto& r2 = w2.AddSystem<RenderSystem>(SWAYSHOT_SOURCE_DIR "/assets");
+  r2.SetViewportSize({540, 960});
+  auto& cam = w2.CreateObject("cam");
+  cam.transform().SetPosition({0, 2, -12});
+  cam.AddComponent<Camera>();
+  w2.CreateObject("sun").AddComponent<Light>();
+  const PrimitiveType kinds[] = {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder};
+  auto big = Mesh::Sphere(40, 24);
+  for (int i = 0; i < 40; ++i) {
+    auto& g = w2.CreateObject("thing");
+    g.transform().SetPosition({static_cast<float>(i % 8) - 4, 0, static_cast<float>(i / 8)});
+    auto& r = g.AddComponent<MeshRenderer>();
+    if (i % 10 == 9) r.SetMesh(big);  // instanced
+    else r.SetPrimitive(kinds[i % 4]);
+    if (i % 7 == 0) r.Material().renderQueue = Material::kTransparentQueue;
+  }
+  for (int i = 0; i < 3; ++i) w2.Frame();
+  gAllocations = 0;
+  gCountAllocations = true;
+  r2.OnRender(w2);
+  gCountAllocations = false;
+  window->SwapBuffers();
+  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(r2.Stats().objects, 40u);
+  EXPECT_GE(r2.Stats().drawCalls, 3u);
 }
 
 }  // namespace
