@@ -18,15 +18,24 @@
 
 namespace engine {
 
+class BlobShadow;
 class MeshRenderer;
 
 // What the camera sees this frame.
 struct FrameView {
   glm::mat4 viewProj;
-  glm::vec3 eye;
+  glm::vec3 eye, forward;
   glm::vec4 planes[6];  // frustum planes, inside where dot(n, p) + d >= 0
   float pixelsPerUnit;  // pixels per unit of size at distance 1
   float nearClip;
+  // The atmosphere's: the sky (none without an atmosphere: the clear colour shows), the fog
+  // (start, 1 / length; none is an amount that stays 0), the rim light and the shadows.
+  bool sky;
+  glm::mat4 invViewProj;
+  glm::vec3 skyColor, horizonColor;
+  glm::vec2 fog;
+  glm::vec3 rimColor;
+  float shadowStrength;
 };
 
 // The sun of the frame, or the stand-in light when the scene has none.
@@ -39,6 +48,7 @@ struct Instance {
   glm::vec3 n0, n1, n2;
   glm::vec4 color;
   float unlit;
+  float rim;
 };
 
 struct BatchVertex {
@@ -57,6 +67,10 @@ struct DrawItem {
   glm::mat3 normalMatrix;
   glm::vec4 color;
   bool unlit;
+  bool flat;
+  bool ground;  // the top of a box or a plane: shadows fall on it
+  float rim;
+  std::int32_t shadowOwner;  // the blob shadow whose figure this belongs to, or -1
 };
 
 // Per queue: one draw of the merged small meshes, then one instanced draw per large mesh.
@@ -95,8 +109,12 @@ void UploadStream(GLenum target, GLuint buffer, std::size_t& capacity, const voi
 
 struct RenderSystem::Gl {
   const GlBackend* backend = nullptr;
-  GLuint meshProgram = 0, batchProgram = 0, uiProgram = 0;
+  GLuint meshProgram = 0, batchProgram = 0, uiProgram = 0, skyProgram = 0;
   GLint uViewProj = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uBatchViewProj = -1, uScreen = -1, uTex = -1;
+  GLint uMeshEye = -1, uMeshRimColor = -1, uMeshFog = -1, uMeshFogColor = -1, uBatchEye = -1, uBatchFog = -1, uBatchFogColor = -1;
+  GLint uMeshViewDir = -1, uBatchViewDir = -1;
+  GLint uSkyInvViewProj = -1, uSkyEye = -1, uSkyColor = -1, uSkyHorizon = -1;
+  GLuint skyVao = 0, skyVbo = 0;
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -115,6 +133,9 @@ struct RenderSystem::Gl {
   // --- per-frame scratch of the scene, kept so that a steady frame allocates nothing -------
   std::vector<GameObject*> roots;
   std::vector<MeshRenderer*> renderers;
+  std::vector<std::int32_t> rendererShadow;  // of each renderer: its figure's shadow, or -1
+  std::vector<BlobShadow*> shadows;
+  std::size_t shadowFirstIndex = 0, shadowIndexCount = 0;  // the shadows' range of the merged stream
   std::vector<std::shared_ptr<Mesh>> keep;  // what the frame draws stays alive until drawn
   std::vector<DrawItem> items;
   std::vector<QueueDraws> queues;

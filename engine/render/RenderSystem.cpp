@@ -4,8 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include <glm/gtc/constants.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Atmosphere.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderGl.h"
@@ -31,10 +34,16 @@ layout(location = 7) in vec3 iN1;
 layout(location = 8) in vec3 iN2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in float iUnlit;
+layout(location = 11) in float iRim;
 uniform mat4 uViewProj;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec3 uRimColor;
+uniform vec2 uFog;  // start, 1 / (end - start)
+uniform vec3 uViewDir;
+uniform vec3 uFogColor;
 out vec4 vColor;
 void main() {
   vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
@@ -43,8 +52,12 @@ void main() {
   float diffuse = max(dot(n, uToLight), 0.0);
   // Sky above, a darker ground below: shapes read well without shadows.
   vec3 ambient = uAmbient * mix(0.7, 1.15, 0.5 + 0.5 * n.y);
-  vec3 lit = iColor.rgb * (ambient + uLightColor * diffuse);
-  vColor = vec4(mix(lit, iColor.rgb, iUnlit), iColor.a);
+  vec3 toEye = uEye - world.xyz;
+  float eyeDistance = length(toEye);
+  float edge = 1.0 - max(dot(n, toEye / max(eyeDistance, 1e-4)), 0.0);
+  vec3 lit = iColor.rgb * (ambient + uLightColor * diffuse) + uRimColor * (iRim * edge * edge);
+  float fog = clamp((dot(world.xyz - uEye, uViewDir) - uFog.x) * uFog.y, 0.0, 1.0);
+  vColor = vec4(mix(mix(lit, iColor.rgb, iUnlit), uFogColor, fog), iColor.a);
 }
 )";
 
@@ -53,18 +66,52 @@ const char* kBatchVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec2 uFog;
+uniform vec3 uViewDir;
+uniform vec3 uFogColor;
 out vec4 vColor;
 void main() {
   gl_Position = uViewProj * vec4(aPos, 1.0);
-  vColor = aColor;
+  float fog = clamp((dot(aPos - uEye, uViewDir) - uFog.x) * uFog.y, 0.0, 1.0);
+  vColor = vec4(mix(aColor.rgb, uFogColor, fog), aColor.a);
 }
 )";
 
+// Fog (linear by depth along the view, toward the sky's horizon colour) is mixed in per
+// vertex, as lighting is: a software rasterizer pays for every operation per pixel.
 const char* kColorFs = R"(
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
   fragColor = vColor;
+}
+)";
+
+// The sky behind everything: one triangle over the screen at the far plane, coloured by how
+// far above the horizon each pixel looks. Below the horizon it is the horizon colour, which
+// is also the fog's, so the far ground melts into the sky.
+const char* kSkyVs = R"(
+layout(location = 0) in vec2 aPos;
+uniform mat4 uInvViewProj;
+out highp vec4 vFar;
+void main() {
+  gl_Position = vec4(aPos, 1.0, 1.0);
+  vFar = uInvViewProj * vec4(aPos, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in highp vec4 vFar;
+uniform highp vec3 uEye;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
+out vec4 fragColor;
+void main() {
+  highp vec3 ray = normalize(vFar.xyz / vFar.w - uEye);
+  float up = clamp(ray.y, 0.0, 1.0);
+  // Softly away from the horizon: the pale band is wide, the deep colour high up.
+  fragColor = vec4(mix(uHorizonColor, uSkyColor, sqrt(up)), 1.0);
 }
 )";
 
@@ -110,6 +157,12 @@ constexpr float kFinestLodPixels = 90, kMiddleLodPixels = 35;
 const glm::vec4 kNoCameraColor{0.1f, 0.1f, 0.12f, 1};
 const glm::vec3 kStandInToLight{-0.4f, 0.8f, -0.45f};  // normalised where used
 const glm::vec3 kStandInLightColor{0.9f}, kStandInAmbient{0.4f, 0.42f, 0.48f};
+// Blob shadows: a disc of this many segments, dark to this share of its radius, lifted this
+// far off the surface below (and pulled forward in depth) so that it never fights it.
+constexpr std::uint32_t kShadowSegments = 12;
+constexpr float kShadowCore = 0.55f, kShadowLift = 0.015f;
+constexpr float kShadowProbeAbove = 0.3f;
+constexpr float kPlaneHalfSize = 5;  // the plane primitive is 10 x 10
 
 // The first live component of type T in a hierarchy, as Camera::Main finds it.
 template <class T>
@@ -218,7 +271,7 @@ RenderSystem::Gl::GpuMesh& RenderSystem::Gl::Upload(const std::shared_ptr<Mesh>&
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    for (GLuint loc = 2; loc <= 10; ++loc) {
+    for (GLuint loc = 2; loc <= 11; ++loc) {
       glEnableVertexAttribArray(loc);
       glVertexAttribDivisor(loc, 1);
     }
@@ -248,6 +301,7 @@ void RenderSystem::Gl::PointInstances(std::size_t first) {
   glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, n2)));
   glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
   glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, unlit)));
+  glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, rim)));
 }
 
 RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()), _assetsDir(std::move(assetsDir)) {
@@ -261,7 +315,29 @@ RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()),
   g.uiProgram = Link(kUiVs, kUiFs, *g.backend);
   g.uScreen = glGetUniformLocation(g.uiProgram, "uScreen");
   g.uTex = glGetUniformLocation(g.uiProgram, "uTex");
+  g.uMeshEye = glGetUniformLocation(g.meshProgram, "uEye");
+  g.uMeshRimColor = glGetUniformLocation(g.meshProgram, "uRimColor");
+  g.uMeshFog = glGetUniformLocation(g.meshProgram, "uFog");
+  g.uMeshFogColor = glGetUniformLocation(g.meshProgram, "uFogColor");
+  g.uMeshViewDir = glGetUniformLocation(g.meshProgram, "uViewDir");
   g.batchProgram = Link(kBatchVs, kColorFs, *g.backend);
+  g.uBatchEye = glGetUniformLocation(g.batchProgram, "uEye");
+  g.uBatchFog = glGetUniformLocation(g.batchProgram, "uFog");
+  g.uBatchFogColor = glGetUniformLocation(g.batchProgram, "uFogColor");
+  g.uBatchViewDir = glGetUniformLocation(g.batchProgram, "uViewDir");
+  g.skyProgram = Link(kSkyVs, kSkyFs, *g.backend);
+  g.uSkyInvViewProj = glGetUniformLocation(g.skyProgram, "uInvViewProj");
+  g.uSkyEye = glGetUniformLocation(g.skyProgram, "uEye");
+  g.uSkyColor = glGetUniformLocation(g.skyProgram, "uSkyColor");
+  g.uSkyHorizon = glGetUniformLocation(g.skyProgram, "uHorizonColor");
+  glGenVertexArrays(1, &g.skyVao);
+  glGenBuffers(1, &g.skyVbo);
+  glBindVertexArray(g.skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
+  const float screenTriangle[6] = {-1, -1, 3, -1, -1, 3};
+  glBufferData(GL_ARRAY_BUFFER, sizeof screenTriangle, screenTriangle, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   g.uBatchViewProj = glGetUniformLocation(g.batchProgram, "uViewProj");
   glGenBuffers(1, &g.instanceVbo);
 
@@ -330,17 +406,21 @@ RenderSystem::~RenderSystem() {
   glDeleteProgram(g.meshProgram);
   glDeleteProgram(g.batchProgram);
   glDeleteProgram(g.uiProgram);
+  glDeleteProgram(g.skyProgram);
+  glDeleteBuffers(1, &g.skyVbo);
+  glDeleteVertexArrays(1, &g.skyVao);
 }
 
 void RenderSystem::OnRender(World& world) {
   _stats = {};
   Camera* cam = nullptr;
   Light* light = nullptr;
-  if (!_clearOnly) FindCameraLightAndRenderers(world, cam, light);
+  Atmosphere* atmosphere = nullptr;
+  if (!_clearOnly) FindCameraLightAndRenderers(world, cam, light, atmosphere);
   Clear(cam);
   if (_clearOnly) return;
   if (cam) {
-    const FrameView view = MakeView(*cam);
+    const FrameView view = MakeView(*cam, atmosphere);
     CollectAndCull(view);
     const FrameLight sun = MakeLight(light);
     BatchSmallMeshes(view, sun);
@@ -361,29 +441,39 @@ void RenderSystem::Clear(const Camera* cam) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void RenderSystem::FindCameraLightAndRenderers(World& world, Camera*& cam, Light*& light) {
+void RenderSystem::FindCameraLightAndRenderers(World& world, Camera*& cam, Light*& light, Atmosphere*& atmosphere) {
   Gl& g = *_gl;
   g.renderers.clear();
+  g.rendererShadow.clear();
+  g.shadows.clear();
   world.RootObjects(g.roots);
   // Depth first, in the order of the roots and their children: the first live camera and
-  // light are the ones Camera::Main and Light::Main name.
-  const auto walk = [&](const auto& self, GameObject& o) -> void {
+  // light are the ones Camera::Main and Light::Main name; the last atmosphere holds.
+  const auto walk = [&](const auto& self, GameObject& o, std::int32_t shadow) -> void {
     if (!o.ActiveSelf()) return;
     if (!cam) cam = LiveOn<Camera>(o);
     if (!light) light = LiveOn<Light>(o);
+    if (Atmosphere* a = LiveOn<Atmosphere>(o)) atmosphere = a;
+    if (BlobShadow* b = LiveOn<BlobShadow>(o)) {
+      shadow = static_cast<std::int32_t>(g.shadows.size());
+      g.shadows.push_back(b);
+    }
     o.ForEachComponent<MeshRenderer>([&](MeshRenderer& r) {
-      if (r.IsActiveAndEnabled()) g.renderers.push_back(&r);
+      if (!r.IsActiveAndEnabled()) return;
+      g.renderers.push_back(&r);
+      g.rendererShadow.push_back(shadow);
     });
-    for (Transform* c : o.transform().Children()) self(self, c->gameObject());
+    for (Transform* c : o.transform().Children()) self(self, c->gameObject(), shadow);
   };
-  for (GameObject* root : g.roots) walk(walk, *root);
+  for (GameObject* root : g.roots) walk(walk, *root, -1);
 }
 
-FrameView RenderSystem::MakeView(const Camera& cam) const {
+FrameView RenderSystem::MakeView(const Camera& cam, const Atmosphere* atmosphere) const {
   FrameView v;
   const float aspect = static_cast<float>(_viewport.x) / static_cast<float>(std::max(_viewport.y, 1));
   v.viewProj = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
   v.eye = cam.transform().Position();
+  v.forward = cam.transform().Forward();
   for (int i = 0; i < 3; ++i) {
     const glm::vec4 r(v.viewProj[0][i], v.viewProj[1][i], v.viewProj[2][i], v.viewProj[3][i]);
     const glm::vec4 w(v.viewProj[0][3], v.viewProj[1][3], v.viewProj[2][3], v.viewProj[3][3]);
@@ -393,6 +483,17 @@ FrameView RenderSystem::MakeView(const Camera& cam) const {
   for (auto& p : v.planes) p /= glm::length(glm::vec3(p));
   v.pixelsPerUnit = static_cast<float>(_viewport.y) * 0.5f / std::tan(glm::radians(cam.fieldOfView) * 0.5f);
   v.nearClip = cam.nearClip;
+  const Atmosphere defaults;
+  const Atmosphere& a = atmosphere ? *atmosphere : defaults;
+  v.sky = atmosphere != nullptr;
+  v.invViewProj = glm::inverse(v.viewProj);
+  v.skyColor = a.skyColor;
+  v.horizonColor = a.horizonColor;
+  // No atmosphere, no fog: an amount of 0 at every distance.
+  const float fogLength = std::max(a.fogEnd - a.fogStart, 1e-3f);
+  v.fog = atmosphere ? glm::vec2(a.fogStart, 1 / fogLength) : glm::vec2(0);
+  v.rimColor = a.rimColor;
+  v.shadowStrength = std::clamp(a.shadowStrength, 0.0f, 1.0f);
   return v;
 }
 
@@ -406,7 +507,8 @@ void RenderSystem::CollectAndCull(const FrameView& view) {
   g.items.clear();
   g.keep.clear();
   static const Material kDefault;
-  for (MeshRenderer* r : g.renderers) {
+  for (std::size_t n = 0; n < g.renderers.size(); ++n) {
+    MeshRenderer* r = g.renderers[n];
     std::shared_ptr<Mesh> mesh = r->DrawnMesh();
     if (!mesh || mesh->indices.empty()) continue;
     const Material* mat = r->SharedMaterial().get();
@@ -430,13 +532,15 @@ void RenderSystem::CollectAndCull(const FrameView& view) {
       // facets is the round cross-section (radius 0.5 about the local y axis), not the length.
       const float round = std::max(glm::length(m3[0]), glm::length(m3[2]));
       const float px = round * view.pixelsPerUnit / std::max(glm::length(centre - view.eye), view.nearClip);
-      const int lod = px >= kFinestLodPixels ? 0 : px >= kMiddleLodPixels ? 1 : 2;
+      // Faceted shapes are low-poly at any size.
+      const int lod = px >= kFinestLodPixels && !mat->flat ? 0 : px >= kMiddleLodPixels ? 1 : 2;
       mesh = Mesh::Primitive(r->Primitive(), lod);
     }
     const glm::vec3 toEye = centre - view.eye;
     g.items.push_back({mat->renderQueue, glm::dot(toEye, toEye), static_cast<std::uint32_t>(g.items.size()),
                        static_cast<std::uint32_t>(g.keep.size()), mesh.get(), model, glm::transpose(glm::inverse(m3)), mat->color,
-                       mat->unlit});
+                       mat->unlit, mat->flat, r->Primitive() == PrimitiveType::Box || r->Primitive() == PrimitiveType::Plane,
+                       std::clamp(mat->rim, 0.0f, 1.0f), g.rendererShadow[n]});
     g.keep.push_back(std::move(mesh));
     ++_stats.objects;
   }
@@ -472,7 +576,7 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
     for (std::size_t i = 0; i < g.large.size(); ++i) {
       const DrawItem& it = g.items[g.large[i]];
       if (i == 0 || g.items[g.large[i - 1]].mesh != it.mesh) g.instancedDraws.push_back({it.meshSlot, g.instances.size(), 0});
-      g.instances.push_back({it.model, it.normalMatrix[0], it.normalMatrix[1], it.normalMatrix[2], it.color, it.unlit ? 1.0f : 0.0f});
+      g.instances.push_back({it.model, it.normalMatrix[0], it.normalMatrix[1], it.normalMatrix[2], it.color, it.unlit ? 1.0f : 0.0f, it.rim});
       ++g.instancedDraws.back().count;
     }
     q.instancedCount = g.instancedDraws.size() - q.firstInstanced;
@@ -485,7 +589,8 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
       g.queues.push_back({it.queue, g.batchIndices.size(), 0, 0, 0});
     }
     const Mesh& m = *it.mesh;
-    if (m.vertices.size() > kBatchVertexLimit) {
+    // Faceted meshes are always merged: here every face gets its own light.
+    if (m.vertices.size() > kBatchVertexLimit && !it.flat) {
       g.large.push_back(static_cast<std::uint32_t>(n));
       continue;
     }
@@ -496,24 +601,38 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
     for (std::size_t i = 0; i < m.vertices.size(); ++i) g.worldPos[i] = glm::vec3(it.model * glm::vec4(m.vertices[i].position, 1.0f));
     g.remap.assign(m.vertices.size(), kUnused);
     const glm::vec3 rgb(it.color);
-    const glm::u8vec4 flat = ToBytes(it.color);
+    const glm::u8vec4 unlitColor = ToBytes(it.color);
+    // The same sky-and-ground light and rim as the instanced meshes' shader.
+    const auto shade = [&](glm::vec3 at, glm::vec3 n3) {
+      if (it.unlit) return unlitColor;
+      const float diffuse = std::max(glm::dot(n3, sun.toLight), 0.0f);
+      const glm::vec3 amb = sun.ambient * glm::mix(0.7f, 1.15f, 0.5f + 0.5f * n3.y);
+      glm::vec3 c = rgb * (amb + sun.color * diffuse);
+      if (it.rim > 0) {
+        const float edge = 1 - std::max(glm::dot(n3, glm::normalize(view.eye - at)), 0.0f);
+        c += view.rimColor * (it.rim * edge * edge);
+      }
+      return ToBytes(glm::vec4(c, it.color.a));
+    };
     const std::size_t before = g.batchIndices.size();
     for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
       const std::uint32_t i0 = m.indices[t], i1 = m.indices[t + 1], i2 = m.indices[t + 2];
       const glm::vec3 p0 = g.worldPos[i0], p1 = g.worldPos[i1], p2 = g.worldPos[i2];
-      if (glm::dot(glm::cross(p1 - p0, p2 - p0), view.eye - p0) <= 0) continue;
+      const glm::vec3 face = glm::cross(p1 - p0, p2 - p0);
+      if (glm::dot(face, view.eye - p0) <= 0) continue;
+      if (it.flat) {
+        // Faceted: the face's own vertices, lit once at its centre.
+        const glm::u8vec4 c = shade((p0 + p1 + p2) / 3.0f, glm::normalize(face));
+        for (const glm::vec3& p : {p0, p1, p2}) {
+          g.batchIndices.push_back(static_cast<std::uint32_t>(g.batchVertices.size()));
+          g.batchVertices.push_back({p, c});
+        }
+        continue;
+      }
       for (std::uint32_t i : {i0, i1, i2}) {
         if (g.remap[i] == kUnused) {
           g.remap[i] = static_cast<std::uint32_t>(g.batchVertices.size());
-          glm::u8vec4 c = flat;
-          if (!it.unlit) {
-            const glm::vec3 n3 = glm::normalize(it.normalMatrix * m.vertices[i].normal);
-            const float diffuse = std::max(glm::dot(n3, sun.toLight), 0.0f);
-            // The same sky-and-ground light as the instanced meshes' shader.
-            const glm::vec3 amb = sun.ambient * glm::mix(0.7f, 1.15f, 0.5f + 0.5f * n3.y);
-            c = ToBytes(glm::vec4(rgb * (amb + sun.color * diffuse), it.color.a));
-          }
-          g.batchVertices.push_back({g.worldPos[i], c});
+          g.batchVertices.push_back({g.worldPos[i], shade(g.worldPos[i], glm::normalize(it.normalMatrix * m.vertices[i].normal))});
         }
         g.batchIndices.push_back(g.remap[i]);
       }
@@ -522,6 +641,7 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
     _stats.triangles += m.indices.size() / 3;
   }
   if (!g.queues.empty()) closeQueue();
+  AddBlobShadows(view);
 
   glBindVertexArray(g.batchVao);
   UploadStream(GL_ARRAY_BUFFER, g.batchVbo, g.batchVertexCapacity, g.batchVertices.data(), g.batchVertices.size() * sizeof(BatchVertex));
@@ -533,6 +653,95 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
   UploadStream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, g.instances.data(), g.instances.size() * sizeof(Instance));
 }
 
+void RenderSystem::AddBlobShadows(const FrameView& view) {
+  Gl& g = *_gl;
+  g.shadowFirstIndex = g.batchIndices.size();
+  g.shadowIndexCount = 0;
+  if (view.shadowStrength <= 0) return;
+  for (std::size_t s = 0; s < g.shadows.size(); ++s) {
+    const BlobShadow& b = *g.shadows[s];
+    // Looked for from a little above the object, so that a figure whose origin is at its
+    // feet finds the ground it stands on.
+    const glm::vec3 from = b.transform().Position() + glm::vec3(0, kShadowProbeAbove, 0);
+    // The nearest top of a box or a plane straight below, other than the figure's own.
+    float height = b.searchDepth + kShadowProbeAbove;
+    bool found = false;
+    for (const DrawItem& it : g.items) {
+      if (!it.ground || it.shadowOwner == static_cast<std::int32_t>(s) || Material::QueueDrawnAfterOpaque(it.queue)) continue;
+      const glm::vec3 c0(it.model[0]), c1(it.model[1]), c2(it.model[2]);
+      const float half = it.mesh == Mesh::Primitive(PrimitiveType::Plane).get() ? kPlaneHalfSize : 0.5f;
+      const glm::vec2 off(from.x - it.model[3].x, from.z - it.model[3].z);
+      if (glm::dot(off, off) > half * half * (glm::dot(c0, c0) + glm::dot(c1, c1) + glm::dot(c2, c2))) continue;
+      // Along the ray from + t (0, -1, 0), in the shape's own space, where it is a unit box
+      // (or the plane y = 0): t is the same distance in both spaces.
+      const glm::mat4 inv = glm::inverse(it.model);
+      const glm::vec3 o(inv * glm::vec4(from, 1)), d(inv * glm::vec4(0, -1, 0, 0));
+      float enter = 0, leave = height;
+      const glm::vec3 lo(-half, half == 0.5f ? -0.5f : 0, -half), hi(half, half == 0.5f ? 0.5f : 0, half);
+      bool hit = true;
+      for (int a = 0; a < 3 && hit; ++a) {
+        if (std::abs(d[a]) < 1e-8f) {
+          hit = o[a] >= lo[a] - 1e-5f && o[a] <= hi[a] + 1e-5f;
+          continue;
+        }
+        float t0 = (lo[a] - o[a]) / d[a], t1 = (hi[a] - o[a]) / d[a];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        hit = enter <= leave;
+      }
+      if (hit && enter > 0 && enter < height) {
+        height = enter;
+        found = true;
+      }
+    }
+    if (!found) continue;
+    const float up = std::clamp((height - kShadowProbeAbove) / std::max(b.maxHeight, 1e-3f), 0.0f, 1.0f);
+    if (up >= 1) continue;
+    // Smaller and fainter the higher the thing is above its shadow.
+    const float radius = b.radius * (1 - 0.5f * up);
+    const float alpha = view.shadowStrength * (1 - up);
+    const glm::vec3 centre = from - glm::vec3(0, height - kShadowLift, 0);
+    bool outside = false;
+    for (const auto& p : view.planes)
+      if (glm::dot(glm::vec3(p), centre) + p.w < -radius) outside = true;
+    if (outside) continue;
+    // A centre, an inner ring nearly as dark and an outer ring that fades to nothing: soft
+    // edges from vertex colours alone. Faces point up (out of the ground).
+    const auto first = static_cast<std::uint32_t>(g.batchVertices.size());
+    const auto shade = [](float a) { return glm::u8vec4(0, 0, 0, static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255))); };
+    g.batchVertices.push_back({centre, shade(alpha)});
+    for (std::uint32_t k = 0; k < kShadowSegments; ++k) {
+      const float angle = 2 * glm::pi<float>() * static_cast<float>(k) / static_cast<float>(kShadowSegments);
+      const glm::vec3 dir(std::cos(angle), 0, std::sin(angle));
+      g.batchVertices.push_back({centre + dir * (radius * kShadowCore), shade(alpha * 0.85f)});
+      g.batchVertices.push_back({centre + dir * radius, shade(0)});
+    }
+    for (std::uint32_t k = 0; k < kShadowSegments; ++k) {
+      const std::uint32_t next = (k + 1) % kShadowSegments;
+      const std::uint32_t inner = first + 1 + 2 * k, outer = inner + 1, inner2 = first + 1 + 2 * next, outer2 = inner2 + 1;
+      g.batchIndices.insert(g.batchIndices.end(), {first, inner2, inner, inner, inner2, outer2, inner, outer2, outer});
+    }
+  }
+  g.shadowIndexCount = g.batchIndices.size() - g.shadowFirstIndex;
+}
+
+void RenderSystem::DrawSky(const FrameView& view) {
+  Gl& g = *_gl;
+  // At the far plane, where nothing has been drawn: the depth test leaves only the background.
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(g.skyProgram);
+  glUniformMatrix4fv(g.uSkyInvViewProj, 1, GL_FALSE, &view.invViewProj[0][0]);
+  glUniform3fv(g.uSkyEye, 1, &view.eye[0]);
+  glUniform3fv(g.uSkyColor, 1, &view.skyColor[0]);
+  glUniform3fv(g.uSkyHorizon, 1, &view.horizonColor[0]);
+  glBindVertexArray(g.skyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++_stats.drawCalls;
+  glEnable(GL_CULL_FACE);
+}
+
 void RenderSystem::SubmitScene(const FrameView& view, const FrameLight& sun) {
   Gl& g = *_gl;
   if (!g.instances.empty()) {
@@ -541,9 +750,18 @@ void RenderSystem::SubmitScene(const FrameView& view, const FrameLight& sun) {
     glUniform3fv(g.uToLight, 1, &sun.toLight[0]);
     glUniform3fv(g.uLightColor, 1, &sun.color[0]);
     glUniform3fv(g.uAmbient, 1, &sun.ambient[0]);
+    glUniform3fv(g.uMeshEye, 1, &view.eye[0]);
+    glUniform3fv(g.uMeshRimColor, 1, &view.rimColor[0]);
+    glUniform2fv(g.uMeshFog, 1, &view.fog[0]);
+    glUniform3fv(g.uMeshFogColor, 1, &view.horizonColor[0]);
+    glUniform3fv(g.uMeshViewDir, 1, &view.forward[0]);
   }
   glUseProgram(g.batchProgram);
   glUniformMatrix4fv(g.uBatchViewProj, 1, GL_FALSE, &view.viewProj[0][0]);
+  glUniform3fv(g.uBatchEye, 1, &view.eye[0]);
+  glUniform2fv(g.uBatchFog, 1, &view.fog[0]);
+  glUniform3fv(g.uBatchFogColor, 1, &view.horizonColor[0]);
+  glUniform3fv(g.uBatchViewDir, 1, &view.forward[0]);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Outward cross products are clockwise on screen in this left-handed frame.
@@ -551,10 +769,32 @@ void RenderSystem::SubmitScene(const FrameView& view, const FrameLight& sun) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  bool blending = false;
+  bool blending = false, backgroundDrawn = false;
   GLuint program = g.batchProgram;
+  // Once the opaque queues are down: the sky where nothing is, then the shadows on the ground.
+  const auto drawBackground = [&] {
+    backgroundDrawn = true;
+    if (view.sky) {
+      DrawSky(view);
+      program = g.skyProgram;
+    }
+    if (!g.shadowIndexCount) return;
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glUseProgram(program = g.batchProgram);
+    glBindVertexArray(g.batchVao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.shadowIndexCount), g.batchIndexType,
+                   reinterpret_cast<void*>(g.shadowFirstIndex * IndexSize(g.batchIndexType)));
+    ++_stats.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  };
   for (const QueueDraws& q : g.queues) {
     const bool after = Material::QueueDrawnAfterOpaque(q.queue);
+    if (after && !backgroundDrawn) drawBackground();
     if (after != blending) {
       blending = after;
       if (after) {
@@ -585,6 +825,7 @@ void RenderSystem::SubmitScene(const FrameView& view, const FrameLight& sun) {
       ++_stats.drawCalls;
     }
   }
+  if (!backgroundDrawn) drawBackground();
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);

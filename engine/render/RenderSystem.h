@@ -1,8 +1,9 @@
 #pragma once
 // The GL renderer as a world system: at the render step it clears, draws every live mesh
-// renderer (opaque first, front to back, then queues from 2500 up in order, back to front
-// within each; small meshes merged on the CPU into one draw per queue, large ones instanced),
-// then the user interface on top. It needs a current GL ES 3.0 (or desktop 3.3 core) context
+// renderer (opaque first, front to back, then the sky and the blob shadows of the scene's
+// Atmosphere, then queues from 2500 up in order, back to front within each; small meshes
+// merged on the CPU into one draw per queue, large ones instanced), then the user interface
+// on top. It needs a current GL ES 3.0 (or desktop 3.3 core) context
 // when created; headless runs never create one. GL stays inside this module's sources.
 
 #include <memory>
@@ -15,6 +16,7 @@
 
 namespace engine {
 
+class Atmosphere;
 class Camera;
 class Font;
 class Light;
@@ -54,12 +56,15 @@ class RenderSystem : public System {
  private:
   // The frame's phases, in order (RenderInterface.cpp holds the interface's).
   void Clear(const Camera* cam);
-  FrameView MakeView(const Camera& cam) const;
+  FrameView MakeView(const Camera& cam, const Atmosphere* atmosphere) const;
   static FrameLight MakeLight(const Light* light);
-  // Finds the camera, the sun and the live mesh renderers in one walk of the scene.
-  void FindCameraLightAndRenderers(World& world, Camera*& cam, Light*& light);
+  // Finds the camera, the sun, the atmosphere, the blob shadows and the live mesh renderers
+  // in one walk of the scene.
+  void FindCameraLightAndRenderers(World& world, Camera*& cam, Light*& light, Atmosphere*& atmosphere);
   void CollectAndCull(const FrameView& view);
   void BatchSmallMeshes(const FrameView& view, const FrameLight& sun);
+  void AddBlobShadows(const FrameView& view);
+  void DrawSky(const FrameView& view);
   void SubmitScene(const FrameView& view, const FrameLight& sun);
   void BuildInterface(World& world, UiSystem& ui);
   void AddLabel(const TextLabel& text, const UiDrawItem& it);
