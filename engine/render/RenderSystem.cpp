@@ -43,8 +43,8 @@ uniform vec3 uEye;
 uniform vec3 uRimColor;
 uniform vec2 uFog;  // start, 1 / (end - start)
 uniform vec3 uViewDir;
-uniform vec3 uFogColor;
 out vec4 vColor;
+out float vFog;
 void main() {
   vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
   gl_Position = uViewProj * world;
@@ -56,8 +56,8 @@ void main() {
   float eyeDistance = length(toEye);
   float edge = 1.0 - max(dot(n, toEye / max(eyeDistance, 1e-4)), 0.0);
   vec3 lit = iColor.rgb * (ambient + uLightColor * diffuse) + uRimColor * (iRim * edge * edge);
-  float fog = clamp((dot(world.xyz - uEye, uViewDir) - uFog.x) * uFog.y, 0.0, 1.0);
-  vColor = vec4(mix(mix(lit, iColor.rgb, iUnlit), uFogColor, fog), iColor.a);
+  vColor = vec4(mix(lit, iColor.rgb, iUnlit), iColor.a);
+  vFog = (dot(world.xyz - uEye, uViewDir) - uFog.x) * uFog.y;
 }
 )";
 
@@ -69,22 +69,26 @@ uniform mat4 uViewProj;
 uniform vec3 uEye;
 uniform vec2 uFog;
 uniform vec3 uViewDir;
-uniform vec3 uFogColor;
 out vec4 vColor;
+out float vFog;
 void main() {
   gl_Position = uViewProj * vec4(aPos, 1.0);
-  float fog = clamp((dot(aPos - uEye, uViewDir) - uFog.x) * uFog.y, 0.0, 1.0);
-  vColor = vec4(mix(aColor.rgb, uFogColor, fog), aColor.a);
+  vColor = aColor;
+  vFog = (dot(aPos - uEye, uViewDir) - uFog.x) * uFog.y;
 }
 )";
 
-// Fog (linear by depth along the view, toward the sky's horizon colour) is mixed in per
-// vertex, as lighting is: a software rasterizer pays for every operation per pixel.
+// Linear fog by depth along the view toward the sky's horizon colour. The depth is linear in
+// the position, so a long face (a road, the ground) interpolates it exactly; the amount is
+// clamped only here, per pixel: clamped per vertex, a face running into the fog would be
+// fogged all over.
 const char* kColorFs = R"(
 in vec4 vColor;
+in float vFog;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  fragColor = vColor;
+  fragColor = vec4(mix(vColor.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), vColor.a);
 }
 )";
 

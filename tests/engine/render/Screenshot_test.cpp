@@ -10,6 +10,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Window.h"
+#include "engine/render/CharacterLook.h"
 #include "engine/render/DemoScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
@@ -499,6 +500,44 @@ TEST_F(ScreenshotTest, ASteadySceneFrameAllocatesNothing) {
   EXPECT_EQ(gAllocations, 0);
   EXPECT_EQ(r2.Stats().objects, 40u);
   EXPECT_GE(r2.Stats().drawCalls, 3u);
+}
+
+TEST(CharacterLookTest, DressesEachPartOfTheFigureInItsOwnFlatRimLitColour) {
+  RegisterRenderComponents();
+  testing_support::TestWorld w;
+  auto& root = w.CreateTemplate("Enemy");
+  const auto shape = [&](const char* bone, const char* name, glm::vec3 scale) {
+    auto& b = w.CreateTemplate(bone, &root.transform());
+    auto& g = w.CreateTemplate(name, &b.transform());
+    g.transform().SetLocalScale(scale);
+    g.AddComponent<MeshRenderer>();
+    return &b;
+  };
+  shape("Head", "Head shape", {0.22f, 0.24f, 0.22f});
+  shape("Chest", "Chest shape", {0.4f, 0.24f, 0.2f});
+  shape("LeftFoot", "LeftFoot shape", {0.1f, 0.06f, 0.2f});
+  root.AddComponent<CharacterLook>();
+  ASSERT_NE(TypeRegistry::Instance().Find("CharacterLook"), nullptr);
+  GameObject& enemy = w.Instantiate(root);
+  std::vector<MeshRenderer*> all = enemy.GetComponentsInChildren<MeshRenderer>();
+  const auto find = [&](const std::string& name) -> MeshRenderer* {
+    for (MeshRenderer* r : enemy.GetComponentsInChildren<MeshRenderer>())
+      if (r->gameObject().Name() == name) return r;
+    return nullptr;
+  };
+  MeshRenderer* head = find("Head shape");
+  MeshRenderer* chest = find("Chest shape");
+  MeshRenderer* foot = find("LeftFoot shape");
+  ASSERT_TRUE(head && chest && foot);
+  EXPECT_TRUE(head->HasInstanceMaterial());
+  EXPECT_NE(head->SharedMaterial()->color, chest->SharedMaterial()->color) << "skin and shirt alike";
+  EXPECT_NE(foot->SharedMaterial()->color, chest->SharedMaterial()->color);
+  for (MeshRenderer* r : {head, chest, foot}) {
+    EXPECT_TRUE(r->SharedMaterial()->flat) << r->gameObject().Name();
+    EXPECT_GT(r->SharedMaterial()->rim, 0.0f) << r->gameObject().Name();
+  }
+  EXPECT_EQ(all.size(), 3u) << "a hat without one being asked for";
+  EXPECT_EQ(root.GetComponentInChildren<MeshRenderer>()->SharedMaterial(), nullptr) << "the template itself was dressed";
 }
 
 }  // namespace
