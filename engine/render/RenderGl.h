@@ -2,6 +2,7 @@
 // The renderer's GL state and per-frame scratch, shared by its scene half (RenderSystem.cpp)
 // and its interface half (RenderInterface.cpp). Internal to engine/render.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +85,13 @@ struct QueueDraws {
   std::size_t firstInstanced, instancedCount;  // in Gl::instancedDraws
 };
 
+// A corner of a merged face, before the fog is mixed in.
+struct FogCorner {
+  glm::vec3 pos;
+  glm::vec4 color;
+  float fog;
+};
+
 struct UiVertex {
   glm::vec2 pos, uv;
   glm::vec4 color;
@@ -111,8 +119,8 @@ struct RenderSystem::Gl {
   const GlBackend* backend = nullptr;
   GLuint meshProgram = 0, batchProgram = 0, uiProgram = 0, skyProgram = 0;
   GLint uViewProj = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uBatchViewProj = -1, uScreen = -1, uTex = -1;
-  GLint uMeshEye = -1, uMeshRimColor = -1, uMeshFog = -1, uMeshFogColor = -1, uBatchEye = -1, uBatchFog = -1, uBatchFogColor = -1;
-  GLint uMeshViewDir = -1, uBatchViewDir = -1;
+  GLint uMeshEye = -1, uMeshRimColor = -1, uMeshFog = -1, uMeshFogColor = -1;
+  GLint uMeshViewDir = -1;
   GLint uSkyInvViewProj = -1, uSkyEye = -1, uSkyColor = -1, uSkyHorizon = -1;
   GLuint skyVao = 0, skyVbo = 0;
   struct GpuMesh {
@@ -144,6 +152,7 @@ struct RenderSystem::Gl {
   std::vector<BatchVertex> batchVertices;
   std::vector<std::uint32_t> batchIndices;
   std::vector<glm::vec3> worldPos;    // of one mesh being merged
+  std::vector<float> worldFog;        // how far into the fog each of its vertices is
   std::vector<std::uint32_t> remap;  // its vertex indices in the merged stream
   std::vector<Instance> instances;
 

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -43,8 +44,8 @@ uniform vec3 uEye;
 uniform vec3 uRimColor;
 uniform vec2 uFog;  // start, 1 / (end - start)
 uniform vec3 uViewDir;
+uniform vec3 uFogColor;
 out vec4 vColor;
-out float vFog;
 void main() {
   vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
   gl_Position = uViewProj * world;
@@ -56,8 +57,9 @@ void main() {
   float eyeDistance = length(toEye);
   float edge = 1.0 - max(dot(n, toEye / max(eyeDistance, 1e-4)), 0.0);
   vec3 lit = iColor.rgb * (ambient + uLightColor * diffuse) + uRimColor * (iRim * edge * edge);
-  vColor = vec4(mix(lit, iColor.rgb, iUnlit), iColor.a);
-  vFog = (dot(world.xyz - uEye, uViewDir) - uFog.x) * uFog.y;
+  // Per vertex: large meshes are many small faces (the merged ones are cut at the fog's ends).
+  float fog = clamp((dot(world.xyz - uEye, uViewDir) - uFog.x) * uFog.y, 0.0, 1.0);
+  vColor = vec4(mix(mix(lit, iColor.rgb, iUnlit), uFogColor, fog), iColor.a);
 }
 )";
 
@@ -66,41 +68,31 @@ const char* kBatchVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
-uniform vec3 uEye;
-uniform vec2 uFog;
-uniform vec3 uViewDir;
 out vec4 vColor;
-out float vFog;
 void main() {
   gl_Position = uViewProj * vec4(aPos, 1.0);
   vColor = aColor;
-  vFog = (dot(aPos - uEye, uViewDir) - uFog.x) * uFog.y;
 }
 )";
 
-// Linear fog by depth along the view toward the sky's horizon colour. The depth is linear in
-// the position, so a long face (a road, the ground) interpolates it exactly; the amount is
-// clamped only here, per pixel: clamped per vertex, a face running into the fog would be
-// fogged all over.
 const char* kColorFs = R"(
 in vec4 vColor;
-in float vFog;
-uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  fragColor = vec4(mix(vColor.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), vColor.a);
+  fragColor = vColor;
 }
 )";
 
-// The sky behind everything: one triangle over the screen at the far plane, coloured by how
-// far above the horizon each pixel looks. Below the horizon it is the horizon colour, which
+// The sky behind everything: one triangle over the screen just inside the far plane (on it,
+// the clipper would find every vertex at distance 0 and lose the interpolated values),
+// coloured by how far above the horizon each pixel looks. Below the horizon it is the horizon colour, which
 // is also the fog's, so the far ground melts into the sky.
 const char* kSkyVs = R"(
 layout(location = 0) in vec2 aPos;
 uniform mat4 uInvViewProj;
 out highp vec4 vFar;
 void main() {
-  gl_Position = vec4(aPos, 1.0, 1.0);
+  gl_Position = vec4(aPos, 0.99999, 1.0);
   vFar = uInvViewProj * vec4(aPos, 1.0, 1.0);
 }
 )";
@@ -180,8 +172,35 @@ glm::u8vec4 ToBytes(glm::vec4 c) {
   return glm::u8vec4(b);
 }
 
+// How far into the fog a point is, unclamped: linear in the position (depth along the view).
+float FogAt(const FrameView& view, glm::vec3 p) { return (glm::dot(p - view.eye, view.forward) - view.fog.x) * view.fog.y; }
+// Before the fog, in it, or past it: a face in one band interpolates its fogged colours exactly.
+int FogBand(float f) { return f <= 0 ? 0 : f >= 1 ? 2 : 1; }
+glm::u8vec4 Fogged(const FrameView& view, glm::vec4 c, float f) {
+  return ToBytes(glm::vec4(glm::mix(glm::vec3(c), view.horizonColor, std::clamp(f, 0.0f, 1.0f)), c.a));
+}
+
+// Keeps the part of a convex polygon where side * (fog - at) >= 0.
+std::size_t ClipByFog(const FogCorner* in, std::size_t n, float at, float side, FogCorner* out) {
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const FogCorner& a = in[i];
+    const FogCorner& b = in[(i + 1) % n];
+    const float da = side * (a.fog - at), db = side * (b.fog - at);
+    if (da >= 0) out[k++] = a;
+    if ((da >= 0) != (db >= 0)) {
+      const float t = da / (da - db);
+      out[k++] = {glm::mix(a.pos, b.pos, t), glm::mix(a.color, b.color, t), glm::mix(a.fog, b.fog, t)};
+    }
+  }
+  return k;
+}
+
 GLuint Compile(GLenum kind, const char* body, const GlBackend& backend) {
-  const std::string src = std::string(backend.shaderPreamble) + body;
+  // Vertex shaders work on positions and matrices in world units: in the preamble's mediump
+  // (16 bits on many phone GPUs) they would wobble, and an inverted projection cancels to 0.
+  const char* precision = kind == GL_VERTEX_SHADER ? "precision highp float;\n" : "";
+  const std::string src = std::string(backend.shaderPreamble) + precision + body;
   GLuint s = glCreateShader(kind);
   const char* p = src.c_str();
   glShaderSource(s, 1, &p, nullptr);
@@ -325,10 +344,6 @@ RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()),
   g.uMeshFogColor = glGetUniformLocation(g.meshProgram, "uFogColor");
   g.uMeshViewDir = glGetUniformLocation(g.meshProgram, "uViewDir");
   g.batchProgram = Link(kBatchVs, kColorFs, *g.backend);
-  g.uBatchEye = glGetUniformLocation(g.batchProgram, "uEye");
-  g.uBatchFog = glGetUniformLocation(g.batchProgram, "uFog");
-  g.uBatchFogColor = glGetUniformLocation(g.batchProgram, "uFogColor");
-  g.uBatchViewDir = glGetUniformLocation(g.batchProgram, "uViewDir");
   g.skyProgram = Link(kSkyVs, kSkyFs, *g.backend);
   g.uSkyInvViewProj = glGetUniformLocation(g.skyProgram, "uInvViewProj");
   g.uSkyEye = glGetUniformLocation(g.skyProgram, "uEye");
@@ -602,13 +617,14 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
     // the vertices only they use: a software renderer would shade those and set the faces up
     // first. The test is GL's own (the winding seen from the eye): the picture is the same.
     g.worldPos.resize(m.vertices.size());
+    g.worldFog.resize(m.vertices.size());
     for (std::size_t i = 0; i < m.vertices.size(); ++i) g.worldPos[i] = glm::vec3(it.model * glm::vec4(m.vertices[i].position, 1.0f));
     g.remap.assign(m.vertices.size(), kUnused);
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) g.worldFog[i] = FogAt(view, g.worldPos[i]);
     const glm::vec3 rgb(it.color);
-    const glm::u8vec4 unlitColor = ToBytes(it.color);
-    // The same sky-and-ground light and rim as the instanced meshes' shader.
+    // The same sky-and-ground light and rim as the instanced meshes' shader (before the fog).
     const auto shade = [&](glm::vec3 at, glm::vec3 n3) {
-      if (it.unlit) return unlitColor;
+      if (it.unlit) return it.color;
       const float diffuse = std::max(glm::dot(n3, sun.toLight), 0.0f);
       const glm::vec3 amb = sun.ambient * glm::mix(0.7f, 1.15f, 0.5f + 0.5f * n3.y);
       glm::vec3 c = rgb * (amb + sun.color * diffuse);
@@ -616,27 +632,41 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
         const float edge = 1 - std::max(glm::dot(n3, glm::normalize(view.eye - at)), 0.0f);
         c += view.rimColor * (it.rim * edge * edge);
       }
-      return ToBytes(glm::vec4(c, it.color.a));
+      return glm::vec4(c, it.color.a);
     };
+    const auto normalAt = [&](std::uint32_t i) { return glm::normalize(it.normalMatrix * m.vertices[i].normal); };
     const std::size_t before = g.batchIndices.size();
     for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
       const std::uint32_t i0 = m.indices[t], i1 = m.indices[t + 1], i2 = m.indices[t + 2];
       const glm::vec3 p0 = g.worldPos[i0], p1 = g.worldPos[i1], p2 = g.worldPos[i2];
       const glm::vec3 face = glm::cross(p1 - p0, p2 - p0);
       if (glm::dot(face, view.eye - p0) <= 0) continue;
+      const float f0 = g.worldFog[i0], f1 = g.worldFog[i1], f2 = g.worldFog[i2];
+      const int band = FogBand(f0);
+      if (band != FogBand(f1) || band != FogBand(f2)) {
+        // Runs into the fog (or out of it): cut where the fog begins and ends, so that its
+        // amount is linear over every piece.
+        if (it.flat) {
+          const glm::vec4 c = shade((p0 + p1 + p2) / 3.0f, glm::normalize(face));
+          AddFogCutTriangle(view, {{{p0, c, f0}, {p1, c, f1}, {p2, c, f2}}});
+        } else {
+          AddFogCutTriangle(view, {{{p0, shade(p0, normalAt(i0)), f0}, {p1, shade(p1, normalAt(i1)), f1}, {p2, shade(p2, normalAt(i2)), f2}}});
+        }
+        continue;
+      }
       if (it.flat) {
         // Faceted: the face's own vertices, lit once at its centre.
-        const glm::u8vec4 c = shade((p0 + p1 + p2) / 3.0f, glm::normalize(face));
-        for (const glm::vec3& p : {p0, p1, p2}) {
+        const glm::vec4 c = shade((p0 + p1 + p2) / 3.0f, glm::normalize(face));
+        for (const std::uint32_t i : {i0, i1, i2}) {
           g.batchIndices.push_back(static_cast<std::uint32_t>(g.batchVertices.size()));
-          g.batchVertices.push_back({p, c});
+          g.batchVertices.push_back({g.worldPos[i], Fogged(view, c, g.worldFog[i])});
         }
         continue;
       }
       for (std::uint32_t i : {i0, i1, i2}) {
         if (g.remap[i] == kUnused) {
           g.remap[i] = static_cast<std::uint32_t>(g.batchVertices.size());
-          g.batchVertices.push_back({g.worldPos[i], shade(g.worldPos[i], glm::normalize(it.normalMatrix * m.vertices[i].normal))});
+          g.batchVertices.push_back({g.worldPos[i], Fogged(view, shade(g.worldPos[i], normalAt(i)), g.worldFog[i])});
         }
         g.batchIndices.push_back(g.remap[i]);
       }
@@ -655,6 +685,27 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
   UploadStream(GL_ELEMENT_ARRAY_BUFFER, g.batchIbo, g.batchIndexCapacity, data, bytes);
   glBindVertexArray(0);
   UploadStream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, g.instances.data(), g.instances.size() * sizeof(Instance));
+}
+
+void RenderSystem::AddFogCutTriangle(const FrameView& view, const std::array<FogCorner, 3>& corners) {
+  Gl& g = *_gl;
+  // Before the fog, inside it and past it: each piece a convex polygon of at most 5 corners.
+  for (int band = 0; band < 3; ++band) {
+    std::array<FogCorner, 8> a{}, b{};
+    std::size_t n = 0;
+    if (band == 0) {
+      n = ClipByFog(corners.data(), 3, 0, -1, a.data());
+    } else if (band == 1) {
+      n = ClipByFog(corners.data(), 3, 0, 1, b.data());
+      n = ClipByFog(b.data(), n, 1, -1, a.data());
+    } else {
+      n = ClipByFog(corners.data(), 3, 1, 1, a.data());
+    }
+    if (n < 3) continue;
+    const auto first = static_cast<std::uint32_t>(g.batchVertices.size());
+    for (std::size_t i = 0; i < n; ++i) g.batchVertices.push_back({a[i].pos, Fogged(view, a[i].color, a[i].fog)});
+    for (std::uint32_t i = 1; i + 1 < n; ++i) g.batchIndices.insert(g.batchIndices.end(), {first, first + i, first + i + 1});
+  }
 }
 
 void RenderSystem::AddBlobShadows(const FrameView& view) {
@@ -713,7 +764,8 @@ void RenderSystem::AddBlobShadows(const FrameView& view) {
     // A centre, an inner ring nearly as dark and an outer ring that fades to nothing: soft
     // edges from vertex colours alone. Faces point up (out of the ground).
     const auto first = static_cast<std::uint32_t>(g.batchVertices.size());
-    const auto shade = [](float a) { return glm::u8vec4(0, 0, 0, static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255))); };
+    const float fog = FogAt(view, centre);
+    const auto shade = [&](float a) { return Fogged(view, {0, 0, 0, a}, fog); };
     g.batchVertices.push_back({centre, shade(alpha)});
     for (std::uint32_t k = 0; k < kShadowSegments; ++k) {
       const float angle = 2 * glm::pi<float>() * static_cast<float>(k) / static_cast<float>(kShadowSegments);
@@ -762,10 +814,7 @@ void RenderSystem::SubmitScene(const FrameView& view, const FrameLight& sun) {
   }
   glUseProgram(g.batchProgram);
   glUniformMatrix4fv(g.uBatchViewProj, 1, GL_FALSE, &view.viewProj[0][0]);
-  glUniform3fv(g.uBatchEye, 1, &view.eye[0]);
-  glUniform2fv(g.uBatchFog, 1, &view.fog[0]);
-  glUniform3fv(g.uBatchFogColor, 1, &view.horizonColor[0]);
-  glUniform3fv(g.uBatchViewDir, 1, &view.forward[0]);
+
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Outward cross products are clockwise on screen in this left-handed frame.

@@ -6,6 +6,7 @@
 // on top. It needs a current GL ES 3.0 (or desktop 3.3 core) context
 // when created; headless runs never create one. GL stays inside this module's sources.
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@ class Font;
 class Light;
 class TextLabel;
 class UiSystem;
+struct FogCorner;
 struct FrameLight;
 struct FrameView;
 struct UiDrawItem;
@@ -63,6 +65,8 @@ class RenderSystem : public System {
   void FindCameraLightAndRenderers(World& world, Camera*& cam, Light*& light, Atmosphere*& atmosphere);
   void CollectAndCull(const FrameView& view);
   void BatchSmallMeshes(const FrameView& view, const FrameLight& sun);
+  // A merged face that runs into the fog, cut where the fog begins and ends.
+  void AddFogCutTriangle(const FrameView& view, const std::array<FogCorner, 3>& corners);
   void AddBlobShadows(const FrameView& view);
   void DrawSky(const FrameView& view);
   void SubmitScene(const FrameView& view, const FrameLight& sun);
