@@ -3,8 +3,10 @@
 // drawn behind everything, linear fog by depth that fades toward the sky's horizon colour,
 // soft blob shadows under the things that carry a BlobShadow, and the colour of the rim light
 // that materials with a rim take. Without an Atmosphere the renderer clears to the camera's
-// background colour and draws no fog. When several are live, the last in the scene's order
-// holds: a level's own settings override the game scene's.
+// background colour and draws no fog. When several are live, the one of the highest priority
+// holds (a level's own, say, over the game scene's), and among equals the last found.
+
+#include <cstdint>
 
 #include <glm/glm.hpp>
 
@@ -21,6 +23,7 @@ class Atmosphere : public Component {
   float fogEnd = 140;   // where only the horizon colour is left
   float shadowStrength = 0.5f;  // darkness at a shadow's centre, 0 to 1
   glm::vec3 rimColor{1.0f, 0.93f, 0.8f};
+  std::int32_t priority = 0;
 
   static void Describe(TypeBuilder<Atmosphere>& t) {
     t.Field("skyColor", &Atmosphere::skyColor)
@@ -28,7 +31,8 @@ class Atmosphere : public Component {
         .Field("fogStart", &Atmosphere::fogStart)
         .Field("fogEnd", &Atmosphere::fogEnd)
         .Field("shadowStrength", &Atmosphere::shadowStrength)
-        .Field("rimColor", &Atmosphere::rimColor);
+        .Field("rimColor", &Atmosphere::rimColor)
+        .Field("priority", &Atmosphere::priority);
   }
 };
 

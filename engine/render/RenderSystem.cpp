@@ -467,12 +467,12 @@ void RenderSystem::FindCameraLightAndRenderers(World& world, Camera*& cam, Light
   g.shadows.clear();
   world.RootObjects(g.roots);
   // Depth first, in the order of the roots and their children: the first live camera and
-  // light are the ones Camera::Main and Light::Main name; the last atmosphere holds.
+  // light are the ones Camera::Main and Light::Main name.
   const auto walk = [&](const auto& self, GameObject& o, std::int32_t shadow) -> void {
     if (!o.ActiveSelf()) return;
     if (!cam) cam = LiveOn<Camera>(o);
     if (!light) light = LiveOn<Light>(o);
-    if (Atmosphere* a = LiveOn<Atmosphere>(o)) atmosphere = a;
+    if (Atmosphere* a = LiveOn<Atmosphere>(o); a && (!atmosphere || a->priority >= atmosphere->priority)) atmosphere = a;
     if (BlobShadow* b = LiveOn<BlobShadow>(o)) {
       shadow = static_cast<std::int32_t>(g.shadows.size());
       g.shadows.push_back(b);

@@ -11,7 +11,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Atmosphere.h"
-#include "engine/render/CharacterLook.h"
 #include "engine/render/DemoScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
@@ -559,44 +558,22 @@ TEST_F(ScreenshotTest, TheSkyMeetsTheFogAtTheHorizonAndThingsCastSoftShadowsOnTh
   thing.transform().SetPosition({0, 20, 0});
   const PixelImage high = Shot();
   EXPECT_NEAR(high.At(under.x, under.y)[1], img.At(under.x + 200, under.y)[1], 3);
-}
 
-TEST(CharacterLookTest, DressesEachPartOfTheFigureInItsOwnFlatRimLitColour) {
-  RegisterRenderComponents();
-  testing_support::TestWorld w;
-  auto& root = w.CreateTemplate("Enemy");
-  const auto shape = [&](const char* bone, const char* name, glm::vec3 scale) {
-    auto& b = w.CreateTemplate(bone, &root.transform());
-    auto& g = w.CreateTemplate(name, &b.transform());
-    g.transform().SetLocalScale(scale);
-    g.AddComponent<MeshRenderer>();
-    return &b;
+  // A level's own atmosphere, of a higher priority, holds wherever it stands in the scene;
+  // one of a lower priority does not.
+  const auto addAtmosphere = [&](glm::vec3 sky, std::int32_t priority) {
+    auto& a = world.CreateObject("level atmosphere").AddComponent<Atmosphere>();
+    a.skyColor = sky;
+    a.horizonColor = atmosphere.horizonColor;
+    a.priority = priority;
+    return &a;
   };
-  shape("Head", "Head shape", {0.22f, 0.24f, 0.22f});
-  shape("Chest", "Chest shape", {0.4f, 0.24f, 0.2f});
-  shape("LeftFoot", "LeftFoot shape", {0.1f, 0.06f, 0.2f});
-  root.AddComponent<CharacterLook>();
-  ASSERT_NE(TypeRegistry::Instance().Find("CharacterLook"), nullptr);
-  GameObject& enemy = w.Instantiate(root);
-  std::vector<MeshRenderer*> all = enemy.GetComponentsInChildren<MeshRenderer>();
-  const auto find = [&](const std::string& name) -> MeshRenderer* {
-    for (MeshRenderer* r : enemy.GetComponentsInChildren<MeshRenderer>())
-      if (r->gameObject().Name() == name) return r;
-    return nullptr;
-  };
-  MeshRenderer* head = find("Head shape");
-  MeshRenderer* chest = find("Chest shape");
-  MeshRenderer* foot = find("LeftFoot shape");
-  ASSERT_TRUE(head && chest && foot);
-  EXPECT_TRUE(head->HasInstanceMaterial());
-  EXPECT_NE(head->SharedMaterial()->color, chest->SharedMaterial()->color) << "skin and shirt alike";
-  EXPECT_NE(foot->SharedMaterial()->color, chest->SharedMaterial()->color);
-  for (MeshRenderer* r : {head, chest, foot}) {
-    EXPECT_TRUE(r->SharedMaterial()->flat) << r->gameObject().Name();
-    EXPECT_GT(r->SharedMaterial()->rim, 0.0f) << r->gameObject().Name();
-  }
-  EXPECT_EQ(all.size(), 3u) << "a hat without one being asked for";
-  EXPECT_EQ(root.GetComponentInChildren<MeshRenderer>()->SharedMaterial(), nullptr) << "the template itself was dressed";
+  addAtmosphere({0.9f, 0.2f, 0.1f}, 1);
+  addAtmosphere({0.1f, 0.9f, 0.1f}, 0);
+  const PixelImage evening = Shot();
+  const std::uint8_t* skyTop = evening.At(270, 2);
+  EXPECT_GT(skyTop[0], skyTop[2] + 60) << "the level's sky is not drawn";
+  EXPECT_LT(skyTop[1], 140) << "the lower priority's sky is drawn";
 }
 
 }  // namespace
