@@ -117,12 +117,10 @@ void UploadStream(GLenum target, GLuint buffer, std::size_t& capacity, const voi
 
 struct RenderSystem::Gl {
   const GlBackend* backend = nullptr;
-  GLuint meshProgram = 0, batchProgram = 0, uiProgram = 0, skyProgram = 0;
+  GLuint meshProgram = 0, batchProgram = 0, uiProgram = 0;
   GLint uViewProj = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uBatchViewProj = -1, uScreen = -1, uTex = -1;
   GLint uMeshEye = -1, uMeshRimColor = -1, uMeshFog = -1, uMeshFogColor = -1;
   GLint uMeshViewDir = -1;
-  GLint uSkyInvViewProj = -1, uSkyEye = -1, uSkyColor = -1, uSkyHorizon = -1;
-  GLuint skyVao = 0, skyVbo = 0;
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -144,6 +142,7 @@ struct RenderSystem::Gl {
   std::vector<std::int32_t> rendererShadow;  // of each renderer: its figure's shadow, or -1
   std::vector<BlobShadow*> shadows;
   std::size_t shadowFirstIndex = 0, shadowIndexCount = 0;  // the shadows' range of the merged stream
+  std::size_t skyFirstIndex = 0, skyIndexCount = 0;        // and the sky's
   std::vector<std::shared_ptr<Mesh>> keep;  // what the frame draws stays alive until drawn
   std::vector<DrawItem> items;
   std::vector<QueueDraws> queues;

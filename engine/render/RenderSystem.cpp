@@ -83,34 +83,6 @@ void main() {
 }
 )";
 
-// The sky behind everything: one triangle over the screen just inside the far plane (on it,
-// the clipper would find every vertex at distance 0 and lose the interpolated values),
-// coloured by how far above the horizon each pixel looks. Below the horizon it is the horizon colour, which
-// is also the fog's, so the far ground melts into the sky.
-const char* kSkyVs = R"(
-layout(location = 0) in vec2 aPos;
-uniform mat4 uInvViewProj;
-out highp vec4 vFar;
-void main() {
-  gl_Position = vec4(aPos, 0.99999, 1.0);
-  vFar = uInvViewProj * vec4(aPos, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFs = R"(
-in highp vec4 vFar;
-uniform highp vec3 uEye;
-uniform vec3 uSkyColor;
-uniform vec3 uHorizonColor;
-out vec4 fragColor;
-void main() {
-  highp vec3 ray = normalize(vFar.xyz / vFar.w - uEye);
-  float up = clamp(ray.y, 0.0, 1.0);
-  // Softly away from the horizon: the pale band is wide, the deep colour high up.
-  fragColor = vec4(mix(uHorizonColor, uSkyColor, sqrt(up)), 1.0);
-}
-)";
-
 const char* kUiVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -158,6 +130,10 @@ const glm::vec3 kStandInLightColor{0.9f}, kStandInAmbient{0.4f, 0.42f, 0.48f};
 constexpr std::uint32_t kShadowSegments = 12;
 constexpr float kShadowCore = 0.55f, kShadowLift = 0.015f;
 constexpr float kShadowProbeAbove = 0.3f;
+// The sky: rows of vertices over the screen, just inside the far plane (on it, the clipper
+// may find every vertex at distance 0 and lose the colours).
+constexpr std::uint32_t kSkyRows = 48;
+constexpr float kSkyDepth = 0.99999f;
 constexpr float kPlaneHalfSize = 5;  // the plane primitive is 10 x 10
 
 // The first live component of type T in a hierarchy, as Camera::Main finds it.
@@ -344,19 +320,6 @@ RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()),
   g.uMeshFogColor = glGetUniformLocation(g.meshProgram, "uFogColor");
   g.uMeshViewDir = glGetUniformLocation(g.meshProgram, "uViewDir");
   g.batchProgram = Link(kBatchVs, kColorFs, *g.backend);
-  g.skyProgram = Link(kSkyVs, kSkyFs, *g.backend);
-  g.uSkyInvViewProj = glGetUniformLocation(g.skyProgram, "uInvViewProj");
-  g.uSkyEye = glGetUniformLocation(g.skyProgram, "uEye");
-  g.uSkyColor = glGetUniformLocation(g.skyProgram, "uSkyColor");
-  g.uSkyHorizon = glGetUniformLocation(g.skyProgram, "uHorizonColor");
-  glGenVertexArrays(1, &g.skyVao);
-  glGenBuffers(1, &g.skyVbo);
-  glBindVertexArray(g.skyVao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
-  const float screenTriangle[6] = {-1, -1, 3, -1, -1, 3};
-  glBufferData(GL_ARRAY_BUFFER, sizeof screenTriangle, screenTriangle, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   g.uBatchViewProj = glGetUniformLocation(g.batchProgram, "uViewProj");
   glGenBuffers(1, &g.instanceVbo);
 
@@ -425,9 +388,6 @@ RenderSystem::~RenderSystem() {
   glDeleteProgram(g.meshProgram);
   glDeleteProgram(g.batchProgram);
   glDeleteProgram(g.uiProgram);
-  glDeleteProgram(g.skyProgram);
-  glDeleteBuffers(1, &g.skyVbo);
-  glDeleteVertexArrays(1, &g.skyVao);
 }
 
 void RenderSystem::OnRender(World& world) {
@@ -675,6 +635,7 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
     _stats.triangles += m.indices.size() / 3;
   }
   if (!g.queues.empty()) closeQueue();
+  AddSky(view);
   AddBlobShadows(view);
 
   glBindVertexArray(g.batchVao);
@@ -782,20 +743,31 @@ void RenderSystem::AddBlobShadows(const FrameView& view) {
   g.shadowIndexCount = g.batchIndices.size() - g.shadowFirstIndex;
 }
 
-void RenderSystem::DrawSky(const FrameView& view) {
+void RenderSystem::AddSky(const FrameView& view) {
   Gl& g = *_gl;
-  // At the far plane, where nothing has been drawn: the depth test leaves only the background.
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(g.skyProgram);
-  glUniformMatrix4fv(g.uSkyInvViewProj, 1, GL_FALSE, &view.invViewProj[0][0]);
-  glUniform3fv(g.uSkyEye, 1, &view.eye[0]);
-  glUniform3fv(g.uSkyColor, 1, &view.skyColor[0]);
-  glUniform3fv(g.uSkyHorizon, 1, &view.horizonColor[0]);
-  glBindVertexArray(g.skyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++_stats.drawCalls;
-  glEnable(GL_CULL_FACE);
+  g.skyFirstIndex = g.batchIndices.size();
+  g.skyIndexCount = 0;
+  if (!view.sky) return;
+  // Rows of vertices across the screen just inside the far plane (the depth test then keeps
+  // the sky to where nothing was drawn), each coloured by how far above the horizon it looks:
+  // softly, so that the pale band is wide and the deep colour high up. Below the horizon it is
+  // the horizon colour, the fog's, so the far ground melts into the sky. Per vertex, as all
+  // the lighting is: a software rasterizer pays per pixel for whatever a shader works out.
+  const auto first = static_cast<std::uint32_t>(g.batchVertices.size());
+  for (std::uint32_t row = 0; row <= kSkyRows; ++row) {
+    const float y = -1 + 2 * static_cast<float>(row) / static_cast<float>(kSkyRows);
+    for (const float x : {-1.0f, 1.0f}) {
+      const glm::vec4 far = view.invViewProj * glm::vec4(x, y, kSkyDepth, 1);
+      const glm::vec3 at = glm::vec3(far) / far.w;
+      const float up = std::clamp(glm::normalize(at - view.eye).y, 0.0f, 1.0f);
+      g.batchVertices.push_back({at, ToBytes(glm::vec4(glm::mix(view.horizonColor, view.skyColor, std::sqrt(up)), 1))});
+    }
+  }
+  for (std::uint32_t row = 0; row < kSkyRows; ++row) {
+    const std::uint32_t v = first + 2 * row;
+    g.batchIndices.insert(g.batchIndices.end(), {v, v + 2, v + 1, v + 1, v + 2, v + 3});
+  }
+  g.skyIndexCount = g.batchIndices.size() - g.skyFirstIndex;
 }
 
 void RenderSystem::SubmitScene(const FrameView& view, const FrameLight& sun) {
@@ -827,22 +799,27 @@ void RenderSystem::SubmitScene(const FrameView& view, const FrameLight& sun) {
   // Once the opaque queues are down: the sky where nothing is, then the shadows on the ground.
   const auto drawBackground = [&] {
     backgroundDrawn = true;
-    if (view.sky) {
-      DrawSky(view);
-      program = g.skyProgram;
-    }
-    if (!g.shadowIndexCount) return;
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1, -1);
-    glUseProgram(program = g.batchProgram);
+    if (!g.skyIndexCount && !g.shadowIndexCount) return;
+    if (program != g.batchProgram) glUseProgram(program = g.batchProgram);
     glBindVertexArray(g.batchVao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.shadowIndexCount), g.batchIndexType,
-                   reinterpret_cast<void*>(g.shadowFirstIndex * IndexSize(g.batchIndexType)));
-    ++_stats.drawCalls;
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    const auto draw = [&](std::size_t firstIndex, std::size_t count) {
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), g.batchIndexType, reinterpret_cast<void*>(firstIndex * IndexSize(g.batchIndexType)));
+      ++_stats.drawCalls;
+    };
+    if (g.skyIndexCount) {
+      glDisable(GL_CULL_FACE);
+      draw(g.skyFirstIndex, g.skyIndexCount);
+      glEnable(GL_CULL_FACE);
+    }
+    if (g.shadowIndexCount) {
+      glEnable(GL_BLEND);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1, -1);
+      draw(g.shadowFirstIndex, g.shadowIndexCount);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glDisable(GL_BLEND);
+    }
     glDepthMask(GL_TRUE);
   };
   for (const QueueDraws& q : g.queues) {

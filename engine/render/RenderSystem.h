@@ -68,7 +68,7 @@ class RenderSystem : public System {
   // A merged face that runs into the fog, cut where the fog begins and ends.
   void AddFogCutTriangle(const FrameView& view, const std::array<FogCorner, 3>& corners);
   void AddBlobShadows(const FrameView& view);
-  void DrawSky(const FrameView& view);
+  void AddSky(const FrameView& view);
   void SubmitScene(const FrameView& view, const FrameLight& sun);
   void BuildInterface(World& world, UiSystem& ui);
   void AddLabel(const TextLabel& text, const UiDrawItem& it);
