@@ -685,7 +685,8 @@ void RenderSystem::AddBlobShadows(const FrameView& view) {
     for (const DrawItem& it : g.items) {
       if (!it.ground || it.shadowOwner == static_cast<std::int32_t>(s) || Material::QueueDrawnAfterOpaque(it.queue)) continue;
       const glm::vec3 c0(it.model[0]), c1(it.model[1]), c2(it.model[2]);
-      const float half = it.mesh == Mesh::Primitive(PrimitiveType::Plane).get() ? kPlaneHalfSize : 0.5f;
+      const bool plane = it.mesh == Mesh::Primitive(PrimitiveType::Plane).get();
+      const float half = plane ? kPlaneHalfSize : 0.5f;
       const glm::vec2 off(from.x - it.model[3].x, from.z - it.model[3].z);
       if (glm::dot(off, off) > half * half * (glm::dot(c0, c0) + glm::dot(c1, c1) + glm::dot(c2, c2))) continue;
       // Along the ray from + t (0, -1, 0), in the shape's own space, where it is a unit box
@@ -693,7 +694,7 @@ void RenderSystem::AddBlobShadows(const FrameView& view) {
       const glm::mat4 inv = glm::inverse(it.model);
       const glm::vec3 o(inv * glm::vec4(from, 1)), d(inv * glm::vec4(0, -1, 0, 0));
       float enter = 0, leave = height;
-      const glm::vec3 lo(-half, half == 0.5f ? -0.5f : 0, -half), hi(half, half == 0.5f ? 0.5f : 0, half);
+      const glm::vec3 lo(-half, plane ? 0 : -half, -half), hi(half, plane ? 0 : half, half);
       bool hit = true;
       for (int a = 0; a < 3 && hit; ++a) {
         if (std::abs(d[a]) < 1e-8f) {
