@@ -63,6 +63,13 @@ class GameObject : public Object {
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
   }
+  // Calls f(T&) for each component GetComponents<T> would list, without making the list.
+  template <class T, class F>
+  void ForEachComponent(F&& f) const {
+    for (auto& c : _components)
+      if (!c->_destroyed)
+        if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+  }
   // On this object or its ancestors, nearest first.
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const {

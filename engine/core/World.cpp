@@ -199,9 +199,14 @@ std::vector<GameObject*> World::RootObjects(std::int32_t scene) const {
 
 std::vector<GameObject*> World::RootObjects() const {
   std::vector<GameObject*> out;
+  RootObjects(out);
+  return out;
+}
+
+void World::RootObjects(std::vector<GameObject*>& out) const {
+  out.clear();
   for (auto& o : _objects)
     if (o && !o->_template && !o->_destroying && !o->transform().Parent()) out.push_back(o.get());
-  return out;
 }
 
 GameObject* World::Find(std::string_view name) const {

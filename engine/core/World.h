@@ -83,6 +83,8 @@ class World {
 
   std::vector<GameObject*> RootObjects(std::int32_t scene) const;
   std::vector<GameObject*> RootObjects() const;  // every scene, no templates
+  // The same into a list the caller keeps (emptied first), so a frame's walk allocates nothing.
+  void RootObjects(std::vector<GameObject*>& out) const;
   GameObject* Find(std::string_view name) const;  // first active object with that name
   std::size_t ObjectCount() const { return _objects.size() - _holes; }
 

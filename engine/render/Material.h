@@ -18,11 +18,24 @@ struct Material {
   glm::vec4 color{1, 1, 1, 1};
   bool unlit = false;
   std::int32_t renderQueue = kGeometryQueue;
+  // Faceted: every face lit as one (low-poly characters), rounded primitives at their coarser
+  // levels of detail.
+  bool flat = false;
+  // How strongly the edges turned away from the eye catch the rim light, 0 to 1: keeps a
+  // figure readable against a background of its own colour.
+  float rim = 0;
 
-  bool DrawnAfterOpaque() const { return renderQueue >= 2500; }
+  // The first queue drawn after the opaque ones, with blending and no depth writes.
+  static constexpr std::int32_t kFirstQueueAfterOpaque = 2500;
+  static constexpr bool QueueDrawnAfterOpaque(std::int32_t queue) { return queue >= kFirstQueueAfterOpaque; }
+  bool DrawnAfterOpaque() const { return QueueDrawnAfterOpaque(renderQueue); }
 
   static void Describe(TypeBuilder<Material>& t) {
-    t.Field("color", &Material::color).Field("unlit", &Material::unlit).Field("renderQueue", &Material::renderQueue);
+    t.Field("color", &Material::color)
+        .Field("unlit", &Material::unlit)
+        .Field("renderQueue", &Material::renderQueue)
+        .Field("flat", &Material::flat)
+        .Field("rim", &Material::rim);
   }
 };
 

@@ -4,6 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Atmosphere.h"
+#include "engine/render/CharacterLook.h"
 
 namespace engine {
 
@@ -52,6 +54,9 @@ void RegisterRenderComponents() {
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");
     r.Register<engine::Material>("Material");
+    r.Register<Atmosphere>("Atmosphere");
+    r.Register<BlobShadow>("BlobShadow");
+    r.Register<CharacterLook>("CharacterLook");
     return true;
   }();
   (void)once;

@@ -1,10 +1,12 @@
 #pragma once
 // The GL renderer as a world system: at the render step it clears, draws every live mesh
-// renderer (opaque first, front to back, then queues from 2500 up in order, back to front
-// within each; small meshes merged on the CPU into one draw per queue, large ones instanced),
-// then the user interface on top. It needs a current GL ES 3.0 (or desktop 3.3 core) context
+// renderer (opaque first, front to back, then the sky and the blob shadows of the scene's
+// Atmosphere, then queues from 2500 up in order, back to front within each; small meshes
+// merged on the CPU into one draw per queue, large ones instanced), then the user interface
+// on top. It needs a current GL ES 3.0 (or desktop 3.3 core) context
 // when created; headless runs never create one. GL stays inside this module's sources.
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -15,7 +17,16 @@
 
 namespace engine {
 
+class Atmosphere;
+class Camera;
 class Font;
+class Light;
+class TextLabel;
+class UiSystem;
+struct FogCorner;
+struct FrameLight;
+struct FrameView;
+struct UiDrawItem;
 
 struct RenderStats {
   std::size_t objects = 0, culled = 0, triangles = 0, drawCalls = 0, uiQuads = 0;
@@ -45,6 +56,24 @@ class RenderSystem : public System {
   const Font* GetFont() const { return _font.get(); }
 
  private:
+  // The frame's phases, in order (RenderInterface.cpp holds the interface's).
+  void Clear(const Camera* cam);
+  FrameView MakeView(const Camera& cam, const Atmosphere* atmosphere) const;
+  static FrameLight MakeLight(const Light* light);
+  // Finds the camera, the sun, the atmosphere, the blob shadows and the live mesh renderers
+  // in one walk of the scene.
+  void FindCameraLightAndRenderers(World& world, Camera*& cam, Light*& light, Atmosphere*& atmosphere);
+  void CollectAndCull(const FrameView& view);
+  void BatchSmallMeshes(const FrameView& view, const FrameLight& sun);
+  // A merged face that runs into the fog, cut where the fog begins and ends.
+  void AddFogCutTriangle(const FrameView& view, const std::array<FogCorner, 3>& corners);
+  void AddBlobShadows(const FrameView& view);
+  void AddSky(const FrameView& view);
+  void SubmitScene(const FrameView& view, const FrameLight& sun);
+  void BuildInterface(World& world, UiSystem& ui);
+  void AddLabel(const TextLabel& text, const UiDrawItem& it);
+  void SubmitInterface(const UiSystem& ui);
+
   struct Gl;
   std::unique_ptr<Gl> _gl;
   std::unique_ptr<Font> _font;

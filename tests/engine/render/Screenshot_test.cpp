@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Atmosphere.h"
 #include "engine/render/DemoScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Png.h"
@@ -20,6 +23,38 @@
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
+
+// Counts the program's allocations while asked to, to show a steady frame makes none. The
+// sanitizers bring their own allocator, so there the count is not taken.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SWAYSHOT_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SWAYSHOT_OWN_ALLOCATOR 1
+#endif
+namespace {
+std::atomic<bool> gCountAllocations{false};
+std::atomic<int> gAllocations{0};
+}  // namespace
+#ifndef SWAYSHOT_OWN_ALLOCATOR
+void* operator new(std::size_t n) {
+  if (gCountAllocations) ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+// g++ sees malloc behind the new above only, not that it is the new of these deletes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 namespace {
 
@@ -432,6 +467,113 @@ TEST_F(ScreenshotTest, SpritesLargerThanEveryPhoneTakesAreShrunkToFit) {
     EXPECT_EQ(img.At(x, 480)[0], 0) << x;
     EXPECT_EQ(img.At(x, 480)[2], 255) << x;
   }
+}
+
+TEST_F(ScreenshotTest, ASteadySceneFrameAllocatesNothing) {
+#ifdef SWAYSHOT_OWN_ALLOCATOR
+  GTEST_SKIP() << "the sanitizers' allocator is in use";
+#endif
+  // A world of its own with no interface: the scene half of the frame alone.
+  testing_support::TestWorld w2;
+  auto& r2 = w2.AddSystem<RenderSystem>(SWAYSHOT_SOURCE_DIR "/assets");
+  r2.SetViewportSize({540, 960});
+  auto& cam = w2.CreateObject("cam");
+  cam.transform().SetPosition({0, 2, -12});
+  cam.AddComponent<Camera>();
+  w2.CreateObject("sun").AddComponent<Light>();
+  const PrimitiveType kinds[] = {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder};
+  auto big = Mesh::Sphere(40, 24);
+  for (int i = 0; i < 40; ++i) {
+    auto& g = w2.CreateObject("thing");
+    g.transform().SetPosition({static_cast<float>(i % 8) - 4, 0, static_cast<float>(i / 8)});
+    auto& r = g.AddComponent<MeshRenderer>();
+    if (i % 10 == 9) r.SetMesh(big);  // instanced
+    else r.SetPrimitive(kinds[i % 4]);
+    if (i % 7 == 0) r.Material().renderQueue = Material::kTransparentQueue;
+  }
+  for (int i = 0; i < 3; ++i) w2.Frame();
+  gAllocations = 0;
+  gCountAllocations = true;
+  r2.OnRender(w2);
+  gCountAllocations = false;
+  window->SwapBuffers();
+  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(r2.Stats().objects, 40u);
+  EXPECT_GE(r2.Stats().drawCalls, 3u);
+}
+
+TEST_F(ScreenshotTest, TheSkyMeetsTheFogAtTheHorizonAndThingsCastSoftShadowsOnTheGroundBelow) {
+  auto& cam = world.CreateObject("cam");
+  cam.transform().SetPosition({0, 2, -6});
+  cam.AddComponent<Camera>().backgroundColor = {1, 0, 1, 1};  // never seen: the sky covers it
+  auto& sun = world.CreateObject("sun");
+  sun.transform().SetEulerAngles({60, 0, 0});
+  sun.AddComponent<Light>();
+  auto& atmosphere = world.CreateObject("atmosphere").AddComponent<Atmosphere>();
+  atmosphere.skyColor = {0.1f, 0.3f, 0.9f};
+  atmosphere.horizonColor = {0.9f, 0.9f, 0.8f};
+  atmosphere.fogStart = 10;
+  atmosphere.fogEnd = 60;
+  atmosphere.shadowStrength = 0.6f;
+  auto& ground = world.CreateObject("ground");
+  ground.transform().SetLocalScale({40, 1, 40});
+  auto& gr = ground.AddComponent<MeshRenderer>();
+  gr.SetPrimitive(PrimitiveType::Plane);
+  gr.Material().color = {0.2f, 0.6f, 0.2f, 1};
+  gr.Material().unlit = true;
+  auto& thing = world.CreateObject("thing");
+  thing.transform().SetPosition({0, 0.6f, 0});
+  thing.AddComponent<BlobShadow>().radius = 0.8f;
+  auto& body = world.CreateObject("body", &thing.transform());
+  body.transform().SetLocalScale({0.3f, 0.3f, 0.3f});
+  body.AddComponent<MeshRenderer>();
+
+  const PixelImage img = Shot();
+  std::string error;
+  std::filesystem::create_directories(SWAYSHOT_SOURCE_DIR "/build/screenshots");
+  EXPECT_TRUE(WritePng(SWAYSHOT_SOURCE_DIR "/build/screenshots/render_atmosphere.png", img, error)) << error;
+  const auto rgb = [&](int x, int y) { return glm::vec3(img.At(x, y)[0], img.At(x, y)[1], img.At(x, y)[2]) / 255.0f; };
+  const auto near = [](glm::vec3 a, glm::vec3 b, float tol) { return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(tol))); };
+  // High up the sky is deep, and it pales toward the horizon, where the far ground, fogged
+  // through, has the same colour: no seam.
+  const glm::vec3 top = rgb(270, 2), skyLow = rgb(270, 420);
+  EXPECT_GT(top.b - top.r, 0.4f) << "no deep sky at the top";
+  EXPECT_GT(skyLow.r, top.r + 0.3f) << "the sky does not pale toward the horizon";
+  int horizon = 0;  // the first row of ground, from the top
+  for (int y = 300; y < 700 && !horizon; ++y)
+    if (img.At(270, y)[1] > img.At(270, y)[2] + 20) horizon = y;
+  ASSERT_GT(horizon, 0) << "no ground in the picture";
+  EXPECT_TRUE(near(rgb(270, horizon - 2), rgb(270, horizon + 2), 0.08f)) << "a seam between the sky and the fogged ground";
+  EXPECT_TRUE(near(rgb(270, horizon - 2), atmosphere.horizonColor, 0.1f));
+  // Near the eye the ground keeps its own colour.
+  EXPECT_TRUE(near(rgb(20, 950), {0.2f, 0.6f, 0.2f}, 0.05f));
+
+  // Under the thing the ground is darker, softly: darkest at the centre.
+  const Camera& eye = *cam.GetComponent<Camera>();
+  const glm::vec4 clip = eye.ProjectionMatrix(540.0f / 960.0f) * eye.ViewMatrix() * glm::vec4(0, 0, 0, 1);
+  const glm::ivec2 under(static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 540), static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 960));
+  const float lit = rgb(under.x + 200, under.y).g, centre = rgb(under.x, under.y).g;
+  EXPECT_LT(centre, lit * 0.6f) << "no shadow under the thing at " << under.x << "," << under.y;
+  // High above the ground the shadow is gone.
+  thing.transform().SetPosition({0, 20, 0});
+  const PixelImage high = Shot();
+  EXPECT_NEAR(high.At(under.x, under.y)[1], img.At(under.x + 200, under.y)[1], 3);
+
+  // A level's own atmosphere, of a higher priority, holds wherever it stands in the scene;
+  // one of a lower priority does not.
+  const auto addAtmosphere = [&](glm::vec3 sky, std::int32_t priority) {
+    auto& a = world.CreateObject("level atmosphere").AddComponent<Atmosphere>();
+    a.skyColor = sky;
+    a.horizonColor = atmosphere.horizonColor;
+    a.priority = priority;
+    return &a;
+  };
+  addAtmosphere({0.9f, 0.2f, 0.1f}, 1);
+  addAtmosphere({0.1f, 0.9f, 0.1f}, 0);
+  const PixelImage evening = Shot();
+  const std::uint8_t* skyTop = evening.At(270, 2);
+  EXPECT_GT(skyTop[0], skyTop[2] + 60) << "the level's sky is not drawn";
+  EXPECT_LT(skyTop[1], 140) << "the lower priority's sky is drawn";
 }
 
 }  // namespace
