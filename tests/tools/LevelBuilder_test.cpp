@@ -103,6 +103,8 @@ TEST(LevelBuilder, ABadDescriptionNamesItsLineFieldAndWhatWasExpected) {
       {"level A win=sometimes\n", "t.lvl:1: level 'A': win: expected zone or enemies, got 'sometimes'"},
       {"level A win=enemies\nrun T 0,0,0 9,0,0\nenemy E 5,1,2 zone=3,0,0 gun=bazooka\n",
        "t.lvl:3: enemy 'E': gun: expected pistol, rifle or shotgun, got 'bazooka'"},
+      {"level A win=enemies\nrun T 0,0,0 9,0,0\nenemy E 5,1,2 zone=3,0,0 look=clown\n",
+       "t.lvl:3: enemy 'E': look: expected gunman, thug or guard, got 'clown'"},
       {"level A win=enemies\nrun T 0,0,0 9,0,0\nenemy E 5,1,2\n", "t.lvl:3: enemy 'E': zone: expected a position x,y,z"},
       {"level A win=enemies\nrun T 0,0,0 9,0,0\nenemy E 5,1,2 zone=1,0,0 face=left\n", "t.lvl:3: enemy 'E': face: expected a number, got 'left'"},
       {"level A win=enemies\nrun T 0,0,0 9,0,0\nenemy E 5,1,2 zone=1,0,0 colour=red\n",

@@ -179,6 +179,10 @@ const std::map<std::string, std::int32_t> kRigs = {{"run", 0}, {"ladder", 1}, {"
 const std::map<std::string, std::string> kEnemyGuns = {{"pistol", "prefabs/guns/enemy_pistol.json"},
                                                        {"rifle", "prefabs/guns/enemy_rifle.json"},
                                                        {"shotgun", "prefabs/guns/enemy_shotgun.json"}};
+// Enemy templates that differ by their look alone.
+const std::map<std::string, std::string> kEnemyLooks = {{"gunman", "prefabs/enemy.json"},
+                                                        {"thug", "prefabs/enemy_thug.json"},
+                                                        {"guard", "prefabs/enemy_guard.json"}};
 constexpr double kRopeHeight = 2.25;  // where the runner's hands hold a rope above its path
 
 class Builder {
@@ -369,6 +373,9 @@ class Builder {
     const Vec3 at = l.WordPosition(1, "position");
     const double face = l.Number("face", -90);
     const std::string gun = Gun(l);
+    const std::string look = l.Text("look", "gunman");
+    const auto lookIt = kEnemyLooks.find(look);
+    if (lookIt == kEnemyLooks.end()) l.Fail("look", "gunman, thug or guard", "'" + look + "'");
     const Vec3 zone = l.Position("zone");
     const bool jumpsuit = l.Flag("jumpsuit"), rigged = l.Flag("rigged");
     const bool appears = l.Has("appear");
@@ -376,7 +383,7 @@ class Builder {
     l.Done(2);
     const std::int64_t id = NextId();
     _enemies[name] = id;
-    Json o{{"id", id}, {"template", "prefabs/enemy.json"}, {"name", name}, {"position", Arr(at)}, {"rotation", Json::array({0, Num(face), 0})}};
+    Json o{{"id", id}, {"template", lookIt->second}, {"name", name}, {"position", Arr(at)}, {"rotation", Json::array({0, Num(face), 0})}};
     if (gun != kEnemyGuns.at("pistol")) o["set"] = {{"Enemy", {{"_startGun", {{"asset", gun}, {"component", "Gun"}}}}}};
     if (jumpsuit) o["children"] = Json::array({{{"template", "prefabs/enemy_jumpsuit.json"}}});
     Add(o);
