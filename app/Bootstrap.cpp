@@ -7,6 +7,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/StackTrace.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/splines/SplineFollower.h"
 #include "engine/ui/UiComponents.h"
@@ -51,6 +52,7 @@ void RegisterGameTypes() {
 engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::PreferenceStore> store,
                                const std::filesystem::path& dataDir) {
   RegisterGameTypes();
+  engine::InstallStackTraces();
   auto& ctx = world.AddSystem<engine::di::Context>(world);
   engine::di::Container& c = ctx.container();
   c.BeginInstall();

@@ -1,5 +1,11 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -9,7 +15,12 @@ namespace {
 struct LogState {
   Event<const std::string&, const std::string&, LogType> received;
   std::shared_ptr<spdlog::logger> console;
-  bool consoleEnabled = true;
+  std::atomic<bool> consoleEnabled{true};
+  std::atomic<Log::StackTraceSource> traceSource{nullptr};
+  // Lines from other threads, waiting for the main loop.
+  std::mutex queuedMutex;
+  std::vector<std::tuple<std::string, std::string, LogType>> queued;
+  std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
 
   LogState() {
     console = spdlog::stderr_color_mt("swayshot");
@@ -50,8 +61,32 @@ const char* LogTypeName(LogType type) {
 void Log::Write(LogType type, std::string_view text, std::string_view stackTrace) {
   auto& s = State();
   if (s.consoleEnabled) s.console->log(LevelOf(type), "{}", text);
-  const std::string t(text), st(stackTrace);
+  const bool traced = type == LogType::Error || type == LogType::Assert || type == LogType::Exception;
+  const std::string t(text), st(stackTrace.empty() && traced ? CurrentStackTrace() : std::string(stackTrace));
+  if (std::this_thread::get_id() != s.mainThread.load()) {
+    const std::lock_guard lock(s.queuedMutex);
+    s.queued.emplace_back(t, st, type);
+    return;
+  }
   s.received.Invoke(t, st, type);
+}
+
+void Log::DeliverQueued() {
+  auto& s = State();
+  s.mainThread.store(std::this_thread::get_id());
+  std::vector<std::tuple<std::string, std::string, LogType>> lines;
+  {
+    const std::lock_guard lock(s.queuedMutex);
+    lines.swap(s.queued);
+  }
+  for (auto& [text, trace, type] : lines) s.received.Invoke(text, trace, type);
+}
+
+void Log::SetStackTraceSource(StackTraceSource source) { State().traceSource.store(source); }
+
+std::string Log::CurrentStackTrace() {
+  const StackTraceSource source = State().traceSource.load();
+  return source ? source() : std::string();
 }
 
 void Log::Exception(const std::exception& e) {
