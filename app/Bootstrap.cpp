@@ -13,6 +13,7 @@
 #include "engine/ui/UiComponents.h"
 #include "framework/localization/LocalizationManagerSO.h"
 #include "framework/analytics/AnalyticsSettingsSO.h"
+#include "framework/debug/DebugRegistration.h"
 #include "game/analytics/GameAnalyticsRegistration.h"
 #include "game/camera/CameraRegistration.h"
 #include "game/debug/DebugRegistration.h"
@@ -23,6 +24,7 @@
 #include "game/level/LevelRegistration.h"
 #include "game/movement/MovementRegistration.h"
 #include "game/weapons/WeaponsRegistration.h"
+#include "shell/debug/SignalCommand.h"
 #include "shell/screens/ShellRegistration.h"
 
 namespace app {
@@ -42,6 +44,8 @@ void RegisterGameTypes() {
   Tavrin::Services::Localization::RegisterLocalizationTypes();
   Tavrin::Services::Analytics::RegisterAnalyticsTypes();
   RegisterGameAnalyticsTypes();
+  Tavrin::Debug::RegisterDebugConsoleTypes();
+  TavrinDemo::Debug::RegisterDebugCommands();
   engine::RegisterPhysicsTypes();
   engine::RegisterSplineComponents();
   engine::RegisterAnimationComponents();
