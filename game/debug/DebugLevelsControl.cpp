@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/MethodTable.h"
+#include "framework/ui/ScreenBase.h"
 #include "game/debug/LevelDebugCell.h"
 #include "game/inventory/InventoryScreen.h"
 #include "game/level/LevelManager.h"
@@ -17,7 +18,8 @@ void DebugLevelsControl::Describe(engine::TypeBuilder<DebugLevelsControl>& t) {
       .Field("_levelGrid", &DebugLevelsControl::_levelGrid)
       .Field("_debugPanel", &DebugLevelsControl::_debugPanel)
       .Field("_inventoryScreen", &DebugLevelsControl::_inventoryScreen)
-      .Field("_maxScore", &DebugLevelsControl::_maxScore);
+      .Field("_maxScore", &DebugLevelsControl::_maxScore)
+      .Field("_debugConsole", &DebugLevelsControl::_debugConsole);
 }
 
 void DebugLevelsControl::Inject(engine::di::Container& container) {
@@ -48,6 +50,7 @@ void DebugLevelsControl::OnFirstFrame() {
 
 void DebugLevelsControl::OnFrame() {
   if (world().input().GetKeyDown(engine::Key::F1)) ToggleDebugMenu();
+  if (world().input().GetKeyDown(engine::Key::BackQuote)) ToggleDebugConsole();
 }
 
 void DebugLevelsControl::Show(const engine::Handle<engine::GameObject>& o, bool shown) {
@@ -72,6 +75,14 @@ void DebugLevelsControl::ToggleInventory() {
     screen->Close();
   else
     screen->Open();
+}
+void DebugLevelsControl::ToggleDebugConsole() {
+  Tavrin::UI::ScreenBase* console = _debugConsole.Get();
+  if (!console) return;
+  if (console->IsOpened())
+    console->Close();
+  else
+    console->Open();
 }
 void DebugLevelsControl::UnlockAll() { _bus->Broadcast(AddScoreSignal(_maxScore)); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The testers' panel: a grid of the level list to jump to, win, restart, erase saved data,
 // unlock every gun, open or close the inventory, and show or hide the panel (also with F1).
+// It also opens and closes the debug console (also with the back-quote key).
 // Its operations are bound to buttons in its layout.
 
 #include <cstdint>
@@ -11,6 +12,10 @@
 #include "engine/core/Reflection.h"
 #include "engine/di/Container.h"
 #include "engine/di/SignalBus.h"
+
+namespace Tavrin::UI {
+class ScreenBase;
+}
 
 class InventoryScreen;
 class LevelDebugCell;
@@ -29,6 +34,7 @@ class DebugLevelsControl : public engine::Component, public engine::di::Injectab
   void ResetDataHandler();
   void ToggleInventory();
   void UnlockAll();
+  void ToggleDebugConsole();
   void OnLevelCellClicked(std::int32_t number);
 
   engine::GameObject* LevelGrid() const { return _levelGrid.Get(); }
@@ -50,4 +56,5 @@ class DebugLevelsControl : public engine::Component, public engine::di::Injectab
   engine::Handle<engine::GameObject> _debugPanel;
   engine::Handle<InventoryScreen> _inventoryScreen;
   std::int32_t _maxScore = 9999;
+  engine::Handle<Tavrin::UI::ScreenBase> _debugConsole;
 };
