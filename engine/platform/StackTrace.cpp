@@ -89,6 +89,14 @@ class Symbolizer {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(symbol, nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && plain ? plain.get() : symbol;
+    // The standard strings under their everyday names: the rest of a signature reads again.
+    static constexpr std::string_view kSpelledOut[][2] = {
+        {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >", "std::string"},
+        {"std::basic_string_view<char, std::char_traits<char> >", "std::string_view"},
+    };
+    for (const auto& [longName, shortName] : kSpelledOut)
+      for (std::size_t at = name.find(longName); at != std::string::npos; at = name.find(longName, at + shortName.size()))
+        name.replace(at, longName.size(), shortName);
     // Deeply nested templates make names of thousands of characters; the start tells enough.
     constexpr std::size_t kMaxName = 240;
     if (name.size() > kMaxName) name = name.substr(0, kMaxName) + "...";
