@@ -1,6 +1,10 @@
 #include "engine/core/Log.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -90,7 +94,10 @@ std::string Log::CurrentStackTrace() {
 }
 
 void Log::Exception(const std::exception& e) {
-  Write(LogType::Exception, fmt::format("{}: {}", typeid(e).name(), e.what()));
+  // "std::logic_error: ...", not the mangled "St11logic_error".
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+  Write(LogType::Exception, fmt::format("{}: {}", status == 0 && name ? name.get() : typeid(e).name(), e.what()));
 }
 
 Event<const std::string&, const std::string&, LogType>& Log::MessageReceived() {

@@ -70,8 +70,8 @@ void DebugCore::Execute(const std::string& command) {
   app.require_subcommand(args.empty() ? 1 : 0, 1);
   const std::vector<Commands::CommandType> types = CommandTypes();  // a command may extend the list
   struct Verb {
-    const Commands::CommandType* type;
-    CLI::App* app;
+    const Commands::CommandType* type = nullptr;
+    CLI::App* app = nullptr;
     std::vector<std::string> values;
     std::vector<CLI::Option*> options;
   };

@@ -74,6 +74,7 @@ TEST(DebugConsole, ColoursLinesByTypeAndFiltersAssertsWithErrors) {
     std::vector<std::string> shown;
   };
   const std::string ex = m[4].line->Text();
+  EXPECT_EQ(ex, "std::runtime_error: exception");
   const Case cases[] = {
       {"Error toggle", {"info", "warning"}},
       {"Warning toggle", {"info", "error", "assert", ex}},
