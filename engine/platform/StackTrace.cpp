@@ -6,10 +6,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
+#include <dwarf.h>
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #include <fmt/format.h>
 
@@ -54,17 +57,62 @@ class Symbolizer {
     const std::size_t slash = path.rfind('/');
     frame.module = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
     if (const char* symbol = dwfl_module_addrname(module, at)) frame.function = Demangle(symbol);
-    if (Dwfl_Line* line = dwfl_module_getsrc(module, at)) {
-      int number = 0;
-      if (const char* file = dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr)) {
-        frame.file = file;
-        frame.line = number;
-      }
-    }
+    SourceLine(module, at, frame);
     return frame;
   }
 
  private:
+  // The compilation unit holding the address. The quick lookup needs an address index
+  // (.debug_aranges), which clang does not write by default; without one each unit is asked.
+  static Dwarf_Die* UnitOf(Dwfl_Module* module, Dwarf_Addr at, Dwarf_Addr& bias) {
+    if (Dwarf_Die* unit = dwfl_module_addrdie(module, at, &bias)) return unit;
+    for (Dwarf_Die* unit = dwfl_module_nextcu(module, nullptr, &bias); unit; unit = dwfl_module_nextcu(module, unit, &bias))
+      if (dwarf_haspc(unit, at - bias) == 1) return unit;
+    return nullptr;
+  }
+
+  // The source line in the function the symbol table names: where code inlined into it was
+  // called from, not the inlined code's own line (a log call's header, say).
+  static void SourceLine(Dwfl_Module* module, Dwarf_Addr at, StackFrame& frame) {
+    Dwarf_Addr bias = 0;
+    Dwarf_Die* unit = UnitOf(module, at, bias);
+    if (!unit) return;
+    const Dwarf_Addr pc = at - bias;
+    const char* file = nullptr;
+    int number = 0;
+    if (Dwarf_Line* line = dwarf_getsrc_die(unit, pc)) {
+      file = dwarf_linesrc(line, nullptr, nullptr);
+      if (dwarf_lineno(line, &number) != 0) number = 0;
+    }
+    Dwarf_Die* scopes = nullptr;
+    const int count = dwarf_getscopes(unit, pc, &scopes);
+    for (int i = count - 1; i >= 0; --i) {
+      if (dwarf_tag(&scopes[i]) != DW_TAG_inlined_subroutine) continue;
+      Dwarf_Attribute attribute;
+      Dwarf_Word callFile = 0, callLine = 0;
+      Dwarf_Files* files = nullptr;
+      std::size_t fileCount = 0;
+      if (dwarf_formudata(dwarf_attr(&scopes[i], DW_AT_call_file, &attribute), &callFile) == 0 &&
+          dwarf_formudata(dwarf_attr(&scopes[i], DW_AT_call_line, &attribute), &callLine) == 0 &&
+          dwarf_getsrcfiles(unit, &files, &fileCount) == 0 && callFile < fileCount) {
+        if (const char* f = dwarf_filesrc(files, callFile, nullptr, nullptr)) {
+          file = f;
+          number = static_cast<int>(callLine);
+        }
+      }
+      break;
+    }
+    std::free(scopes);
+    if (!file) return;
+    // Relative names are relative to the unit's build folder; "a/b/../c" reads as "a/c".
+    std::filesystem::path source(file);
+    Dwarf_Attribute dirAttribute;
+    if (source.is_relative())
+      if (const char* dir = dwarf_formstring(dwarf_attr(unit, DW_AT_comp_dir, &dirAttribute))) source = std::filesystem::path(dir) / source;
+    frame.file = source.lexically_normal().string();
+    frame.line = number;
+  }
+
   Dwfl_Module* Module(Dwarf_Addr at) {
     if (!_dwfl) Report();
     Dwfl_Module* m = _dwfl ? dwfl_addrmodule(_dwfl, at) : nullptr;
@@ -120,6 +168,7 @@ Symbolizer& TheSymbolizer() {
 // The reporting layers on top of every captured stack, which no reader wants to see.
 bool IsReportingFrame(const StackFrame& f) {
   static constexpr std::string_view kPrefixes[] = {
+      "__interceptor_backtrace",  // the sanitizers' wrapper of backtrace()
       "engine::StackTrace::", "engine::Log::", "engine::detail::AssertFailed", "engine::DefaultAssertHandler",
       "engine::(anonymous namespace)::TraceForLog",
   };
