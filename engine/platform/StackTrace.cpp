@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 #include <dwarf.h>
 #include <elfutils/libdw.h>
@@ -44,7 +45,21 @@ class Symbolizer {
     if (_dwfl) dwfl_end(_dwfl);
   }
 
+  // Naming an address scans the module's symbols, so names are kept: the same call sites
+  // stand in most traces.
   StackFrame Describe(std::uintptr_t address, bool isReturnAddress) {
+    const auto known = _named.find(address);
+    if (known != _named.end()) return known->second;
+    if (_named.size() >= kMaxNamed) _named.clear();
+    StackFrame frame = Name(address, isReturnAddress);
+    _named.emplace(address, frame);
+    return frame;
+  }
+
+ private:
+  static constexpr std::size_t kMaxNamed = 8192;
+
+  StackFrame Name(std::uintptr_t address, bool isReturnAddress) {
     StackFrame frame;
     frame.address = address;
     // A return address points past the call; the call itself is a byte before.
@@ -61,7 +76,6 @@ class Symbolizer {
     return frame;
   }
 
- private:
   // The compilation unit holding the address. The quick lookup needs an address index
   // (.debug_aranges), which clang does not write by default; without one each unit is asked.
   static Dwarf_Die* UnitOf(Dwfl_Module* module, Dwarf_Addr at, Dwarf_Addr& bias) {
@@ -124,6 +138,7 @@ class Symbolizer {
   }
 
   void Report() {
+    _named.clear();
     if (_dwfl) dwfl_end(_dwfl);
     _dwfl = dwfl_begin(&kCallbacks);
     if (!_dwfl) return;
@@ -152,6 +167,7 @@ class Symbolizer {
   }
 
   Dwfl* _dwfl = nullptr;
+  std::unordered_map<std::uintptr_t, StackFrame> _named;
 };
 
 std::mutex& SymbolizerMutex() {
