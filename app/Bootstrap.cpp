@@ -7,11 +7,13 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/StackTrace.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/splines/SplineFollower.h"
 #include "engine/ui/UiComponents.h"
 #include "framework/localization/LocalizationManagerSO.h"
 #include "framework/analytics/AnalyticsSettingsSO.h"
+#include "framework/debug/DebugRegistration.h"
 #include "game/analytics/GameAnalyticsRegistration.h"
 #include "game/camera/CameraRegistration.h"
 #include "game/debug/DebugRegistration.h"
@@ -23,6 +25,7 @@
 #include "game/movement/MovementRegistration.h"
 #include "game/weapons/WeaponsRegistration.h"
 #include "sample/SampleRegistration.h"
+#include "shell/debug/SignalCommand.h"
 #include "shell/screens/ShellRegistration.h"
 
 namespace app {
@@ -43,6 +46,8 @@ void RegisterGameTypes() {
   Tavrin::Services::Analytics::RegisterAnalyticsTypes();
   RegisterGameAnalyticsTypes();
   TavrinDemo::RegisterSampleTypes();
+  Tavrin::Debug::RegisterDebugConsoleTypes();
+  TavrinDemo::Debug::RegisterDebugCommands();
   engine::RegisterPhysicsTypes();
   engine::RegisterSplineComponents();
   engine::RegisterAnimationComponents();
@@ -53,6 +58,7 @@ void RegisterGameTypes() {
 engine::di::Context& Bootstrap(engine::World& world, std::shared_ptr<engine::PreferenceStore> store,
                                const std::filesystem::path& dataDir) {
   RegisterGameTypes();
+  engine::InstallStackTraces();
   auto& ctx = world.AddSystem<engine::di::Context>(world);
   engine::di::Container& c = ctx.container();
   c.BeginInstall();

@@ -27,6 +27,9 @@ PACKAGES+=(
 )
 # --- end of analytics and local notifications --------------------------------------------
 
+# Stack traces in the log and the debug console: function names and source lines (elfutils).
+PACKAGES+=(libdw-dev)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

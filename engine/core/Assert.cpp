@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -14,6 +17,8 @@ AssertHandler SetAssertHandler(AssertHandler handler) { return gHandler.exchange
 
 void DefaultAssertHandler(const AssertFailure& f) {
   std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", f.file, f.line, f.message, f.condition);
+  const std::string trace = Log::CurrentStackTrace();
+  if (!trace.empty()) std::fprintf(stderr, "%s\n", trace.c_str());
   std::fflush(stderr);
   std::abort();
 }

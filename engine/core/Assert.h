@@ -5,8 +5,9 @@
 //
 //   ENGINE_ASSERT(obj != nullptr, "Event::Subscribe: null object");
 //
-// A failed assertion calls the handler, which by default prints the condition, the message and
-// where it failed to standard error and aborts. Tests may set a handler that throws instead.
+// A failed assertion calls the handler, which by default prints the condition, the message,
+// where it failed and the stack (when a stack trace source is installed, see Log.h) to standard
+// error and aborts. Tests may set a handler that throws instead.
 // Assertions are on unless the build turns them off (SWAYSHOT_ASSERTS=0, for a shipping phone
 // build); when off, the condition is not evaluated.
 

@@ -1,5 +1,15 @@
 #include "engine/core/Log.h"
 
+#include <cxxabi.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -9,7 +19,12 @@ namespace {
 struct LogState {
   Event<const std::string&, const std::string&, LogType> received;
   std::shared_ptr<spdlog::logger> console;
-  bool consoleEnabled = true;
+  std::atomic<bool> consoleEnabled{true};
+  std::atomic<Log::StackTraceSource> traceSource{nullptr};
+  // Lines from other threads, waiting for the main loop.
+  std::mutex queuedMutex;
+  std::vector<std::tuple<std::string, std::string, LogType>> queued;
+  std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
 
   LogState() {
     console = spdlog::stderr_color_mt("swayshot");
@@ -50,12 +65,39 @@ const char* LogTypeName(LogType type) {
 void Log::Write(LogType type, std::string_view text, std::string_view stackTrace) {
   auto& s = State();
   if (s.consoleEnabled) s.console->log(LevelOf(type), "{}", text);
-  const std::string t(text), st(stackTrace);
+  const bool traced = type == LogType::Error || type == LogType::Assert || type == LogType::Exception;
+  const std::string t(text), st(stackTrace.empty() && traced ? CurrentStackTrace() : std::string(stackTrace));
+  if (std::this_thread::get_id() != s.mainThread.load()) {
+    const std::lock_guard lock(s.queuedMutex);
+    s.queued.emplace_back(t, st, type);
+    return;
+  }
   s.received.Invoke(t, st, type);
 }
 
+void Log::DeliverQueued() {
+  auto& s = State();
+  s.mainThread.store(std::this_thread::get_id());
+  std::vector<std::tuple<std::string, std::string, LogType>> lines;
+  {
+    const std::lock_guard lock(s.queuedMutex);
+    lines.swap(s.queued);
+  }
+  for (auto& [text, trace, type] : lines) s.received.Invoke(text, trace, type);
+}
+
+void Log::SetStackTraceSource(StackTraceSource source) { State().traceSource.store(source); }
+
+std::string Log::CurrentStackTrace() {
+  const StackTraceSource source = State().traceSource.load();
+  return source ? source() : std::string();
+}
+
 void Log::Exception(const std::exception& e) {
-  Write(LogType::Exception, fmt::format("{}: {}", typeid(e).name(), e.what()));
+  // "std::logic_error: ...", not the mangled "St11logic_error".
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+  Write(LogType::Exception, fmt::format("{}: {}", status == 0 && name ? name.get() : typeid(e).name(), e.what()));
 }
 
 Event<const std::string&, const std::string&, LogType>& Log::MessageReceived() {

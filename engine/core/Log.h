@@ -1,6 +1,10 @@
 #pragma once
 // The engine log. Every line goes to the console (spdlog) and to the listeners of
 // MessageReceived, which get the text, a stack trace where one is known, and the type.
+// Error, assert and exception lines written without a stack trace get the writer's own
+// stack from the installed source (engine/platform's StackTrace). MessageReceived is raised
+// on the main loop only: a line written on another thread reaches the console at once and
+// the listeners at the start of the next frame.
 
 #include <cstdint>
 #include <exception>
@@ -42,6 +46,15 @@ class Log {
 
   // text, stack trace, type
   static Event<const std::string&, const std::string&, LogType>& MessageReceived();
+  // Raises MessageReceived for the lines other threads wrote, oldest first; the world calls
+  // it at the start of every frame. The calling thread counts as the main loop from now on.
+  static void DeliverQueued();
+
+  // Where error, assert and exception lines get their stack trace; null for none.
+  using StackTraceSource = std::string (*)();
+  static void SetStackTraceSource(StackTraceSource source);
+  // The calling thread's stack from the installed source; empty without one.
+  static std::string CurrentStackTrace();
 
   // Console output on or off (tests keep the console quiet unless asked).
   static void SetConsoleEnabled(bool enabled);

@@ -421,6 +421,7 @@ void World::Step(double realDelta) {
   _routines.SetClocks(t._time, t._realTime, t._frame);
 
   DrainPosted();
+  Log::DeliverQueued();
   _input.BeginFrame();
   for (auto& s : _systems) s->OnFrameStart(*this);
   _routines.BeginFrame();

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/MethodTable.h"
+#include "framework/ui/ScreenBase.h"
 #include "game/debug/LevelDebugCell.h"
 #include "game/feel/HitFeedback.h"
 #include "game/inventory/InventoryScreen.h"
@@ -19,7 +20,8 @@ void DebugLevelsControl::Describe(engine::TypeBuilder<DebugLevelsControl>& t) {
       .Field("_debugPanel", &DebugLevelsControl::_debugPanel)
       .Field("_inventoryScreen", &DebugLevelsControl::_inventoryScreen)
       .Field("_effectsToggle", &DebugLevelsControl::_effectsToggle)
-      .Field("_maxScore", &DebugLevelsControl::_maxScore);
+      .Field("_maxScore", &DebugLevelsControl::_maxScore)
+      .Field("_debugConsole", &DebugLevelsControl::_debugConsole);
 }
 
 void DebugLevelsControl::Inject(engine::di::Container& container) {
@@ -52,6 +54,7 @@ void DebugLevelsControl::OnFirstFrame() {
 
 void DebugLevelsControl::OnFrame() {
   if (world().input().GetKeyDown(engine::Key::F1)) ToggleDebugMenu();
+  if (world().input().GetKeyDown(engine::Key::BackQuote)) ToggleDebugConsole();
 }
 
 void DebugLevelsControl::Show(const engine::Handle<engine::GameObject>& o, bool shown) {
@@ -77,6 +80,14 @@ void DebugLevelsControl::ToggleInventory() {
     screen->Close();
   else
     screen->Open();
+}
+void DebugLevelsControl::ToggleDebugConsole() {
+  Tavrin::UI::ScreenBase* console = _debugConsole.Get();
+  if (!console) return;
+  if (console->IsOpened())
+    console->Close();
+  else
+    console->Open();
 }
 void DebugLevelsControl::UnlockAll() { _bus->Broadcast(AddScoreSignal(_maxScore)); }
 

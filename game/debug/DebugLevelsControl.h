@@ -2,6 +2,7 @@
 // The testers' panel: a grid of the level list to jump to, win, restart, erase saved data,
 // unlock every gun, open or close the inventory, switch the hit feedback's effects on or off,
 // and show or hide the panel (also with F1).
+// It also opens and closes the debug console (also with the back-quote key).
 // Its operations are bound to buttons in its layout.
 
 #include <cstdint>
@@ -13,6 +14,10 @@
 #include "engine/di/Container.h"
 #include "engine/di/SignalBus.h"
 #include "engine/ui/Selectable.h"
+
+namespace Tavrin::UI {
+class ScreenBase;
+}
 
 class InventoryScreen;
 class LevelDebugCell;
@@ -33,6 +38,7 @@ class DebugLevelsControl : public engine::Component, public engine::di::Injectab
   void UnlockAll();
   // The scene's hit feedback on or off (stored).
   void SetFeelEffects(bool on);
+  void ToggleDebugConsole();
   void OnLevelCellClicked(std::int32_t number);
 
   engine::GameObject* LevelGrid() const { return _levelGrid.Get(); }
@@ -56,4 +62,5 @@ class DebugLevelsControl : public engine::Component, public engine::di::Injectab
   engine::Handle<InventoryScreen> _inventoryScreen;
   engine::Handle<engine::Toggle> _effectsToggle;
   std::int32_t _maxScore = 9999;
+  engine::Handle<Tavrin::UI::ScreenBase> _debugConsole;
 };

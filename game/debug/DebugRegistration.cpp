@@ -22,6 +22,7 @@ void RegisterLevelDebugTypes() {
     m.Register<DebugLevelsControl>("ResetDataHandler", &DebugLevelsControl::ResetDataHandler);
     m.Register<DebugLevelsControl>("ToggleInventory", &DebugLevelsControl::ToggleInventory);
     m.Register<DebugLevelsControl>("UnlockAll", &DebugLevelsControl::UnlockAll);
+    m.Register<DebugLevelsControl>("ToggleDebugConsole", &DebugLevelsControl::ToggleDebugConsole);
     m.Register<LevelDebugCell>("ClickHandle", &LevelDebugCell::ClickHandle);
     return true;
   }();

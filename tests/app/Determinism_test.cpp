@@ -102,7 +102,9 @@ class ScriptedPlay {
 
  private:
   void Snapshot() {
-    for (engine::GameObject* root : _world.RootObjects()) AddHierarchy(_hash, *root);
+    for (engine::GameObject* root : _world.RootObjects())
+      // The debug console mirrors the log, whose lines from other threads come when they come.
+      if (root->Name() != "Debug screen") AddHierarchy(_hash, *root);
     engine::GameObject* score = _world.Find("Score");
     _hash.Add(score ? score->GetComponent<Score>()->Amount() : -1);
   }
