@@ -10,6 +10,7 @@ CMAKE_GEN ?= -G Ninja
 ARGS      ?=
 
 .PHONY: all deps configure build run test sanitize cross-test bench fuzz clean
+.PHONY: format format-check
 
 all: build
 
@@ -56,6 +57,20 @@ bench: build
 
 fuzz: deps
 	@bash fuzz/run.sh build/fuzz 60
+
+# Our C++ sources (there is no third-party or generated code in the tree); .clang-format pins
+# their layout. format-check lists the files a reformat would change and fails if there are any.
+STYLE_DIRS   := app bench engine framework fuzz game sample shell signals tests tools
+STYLE_FILES   = $(shell git ls-files -- $(foreach d,$(STYLE_DIRS),'$(d)/*.cpp' '$(d)/*.h'))
+CLANG_FORMAT ?= clang-format-14
+
+format:
+	@printf '%s\n' $(STYLE_FILES) | xargs -P $(JOBS) -n 20 $(CLANG_FORMAT) -i
+
+format-check:
+	@printf '%s\n' $(STYLE_FILES) | xargs -P $(JOBS) -n 1 sh -c \
+	  '$(CLANG_FORMAT) "$$0" | cmp -s - "$$0" || { echo "$$0"; exit 1; }' \
+	  || { echo "format-check: the files above differ from .clang-format's layout (make format rewrites them)" >&2; exit 1; }
 
 clean:
 	rm -rf build
