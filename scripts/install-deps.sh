@@ -27,6 +27,9 @@ PACKAGES+=(
 )
 # --- end of analytics and local notifications --------------------------------------------
 
+# --- Style: the layout (make format-check) and clang-tidy's checks (make tidy) -----------
+PACKAGES+=(clang-format-14 clang-tidy-14)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
