@@ -10,6 +10,7 @@ CMAKE_GEN ?= -G Ninja
 ARGS      ?=
 
 .PHONY: all deps configure build run test sanitize cross-test bench fuzz clean
+.PHONY: format format-check tidy
 
 all: build
 
@@ -56,6 +57,31 @@ bench: build
 
 fuzz: deps
 	@bash fuzz/run.sh build/fuzz 60
+
+# Our C++ sources (there is no third-party or generated code in the tree); .clang-format pins
+# their layout. format-check lists the files a reformat would change and fails if there are any.
+STYLE_DIRS   := app bench engine framework fuzz game sample shell signals tests tools
+STYLE_FILES   = $(shell git ls-files -- $(foreach d,$(STYLE_DIRS),'$(d)/*.cpp' '$(d)/*.h'))
+CLANG_FORMAT ?= clang-format-14
+CLANG_TIDY   ?= clang-tidy-14
+
+format:
+	@printf '%s\n' $(STYLE_FILES) | xargs -P $(JOBS) -n 20 $(CLANG_FORMAT) -i
+
+format-check:
+	@printf '%s\n' $(STYLE_FILES) | xargs -P $(JOBS) -n 1 sh -c \
+	  '$(CLANG_FORMAT) "$$0" | cmp -s - "$$0" || { echo "$$0"; exit 1; }' \
+	  || { echo "format-check: the files above differ from .clang-format's layout (make format rewrites them)" >&2; exit 1; }
+
+# .clang-tidy's checks over the product code, with the compile database of the release build
+# (make test makes it). Quiet when clean; any finding fails. The tests are left out for time.
+TIDY_DIRS  := app engine framework game sample shell tools
+TIDY_FILES  = $(shell git ls-files -- $(foreach d,$(TIDY_DIRS),'$(d)/*.cpp'))
+
+tidy: configure
+	@printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 1 sh -c \
+	  'out=$$($(CLANG_TIDY) -p $(BUILD) --quiet "$$0" 2>&1) || { printf "%s\n" "$$out" | grep -v "warnings\? generated\.$$"; exit 1; }' \
+	  || { echo "tidy: findings above (.clang-tidy says which checks run)" >&2; exit 1; }
 
 clean:
 	rm -rf build

@@ -19,7 +19,7 @@ const engine::SceneHandle* SceneManagerLoading::Find(SceneHandle scene) const {
 
 void SceneManagerLoading::LoadSceneAdditiveAsync(const std::string& name, std::function<void()> onLoaded) {
   // A load that fails is logged by the manager; the completion never comes.
-  Manager()->LoadSceneAsync(name, [onLoaded = std::move(onLoaded)](engine::SceneHandle) {
+  Manager()->LoadSceneAsync(name, [onLoaded = std::move(onLoaded)](const engine::SceneHandle&) {
     if (onLoaded) onLoaded();
   });
 }

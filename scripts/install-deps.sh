@@ -30,6 +30,9 @@ PACKAGES+=(
 # Stack traces in the log and the debug console: function names and source lines (elfutils).
 PACKAGES+=(libdw-dev)
 
+# --- Style: the layout (make format-check) and clang-tidy's checks (make tidy) -----------
+PACKAGES+=(clang-format-14 clang-tidy-14)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -21,6 +21,8 @@ std::vector<ToolCommand*>& ToolCommand::All() {
 
 }  // namespace tools
 
+// Only building the command table can throw past the guarded run below: a programmer error, fit to stop on.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   CLI::App cli{"swayshot-tools: asset and save-data commands"};
   cli.require_subcommand(1);

@@ -83,7 +83,7 @@ std::string CreateConfigAssetFile(const std::filesystem::path& root, const Asset
       file += std::to_string(n);
     }
     file += ".json";
-    const std::string rel = NormalizeAssetPath(dir.empty() ? file : dir + "/" + file);
+    std::string rel = NormalizeAssetPath(dir.empty() ? file : dir + "/" + file);
     const std::filesystem::path path = ResolveAssetPath(root, rel);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) continue;

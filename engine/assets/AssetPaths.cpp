@@ -79,7 +79,7 @@ std::string NormalizeAssetPath(std::string_view relative) {
 }
 
 fs::path ResolveAssetPath(const fs::path& root, std::string_view relative) {
-  const fs::path file = root / NormalizeAssetPath(relative);
+  fs::path file = root / NormalizeAssetPath(relative);
   std::error_code ec;
   const fs::path croot = fs::weakly_canonical(root, ec);
   const fs::path cfile = fs::weakly_canonical(file, ec);

@@ -517,7 +517,7 @@ void World::EndComponent(Component& c) {
   c.MarkDead();
 }
 
-void World::EndHierarchies(std::vector<Handle<GameObject>> roots) {
+void World::EndHierarchies(const std::vector<Handle<GameObject>>& roots) {
   std::vector<GameObject*> order;  // held only while no game code runs, or as `_ending` objects
   auto take = [&](GameObject& root) {
     root.ForEachInHierarchy([&](GameObject& g) {
@@ -558,7 +558,7 @@ void World::EndHierarchies(std::vector<Handle<GameObject>> roots) {
   if (_holes > 64 && _holes * 2 > _objects.size()) CompactObjects();
 }
 
-void World::EndComponents(std::vector<Handle<Component>> components) {
+void World::EndComponents(const std::vector<Handle<Component>>& components) {
   for (auto& h : components) {
     Component* c = h.Get();
     if (!c || c->_gameObject->_ending) continue;  // gone, or taken by its object's destruction

@@ -169,8 +169,8 @@ class World {
   void DestroyPending();
   // Ends the queued hierarchies and components (and whatever their last calls queue).
   void RunDestruction();
-  void EndHierarchies(std::vector<Handle<GameObject>> roots);
-  void EndComponents(std::vector<Handle<Component>> components);
+  void EndHierarchies(const std::vector<Handle<GameObject>>& roots);
+  void EndComponents(const std::vector<Handle<Component>>& components);
   void EndComponent(Component& c);
   void FreeEnded();
   void CompactLists();

@@ -22,6 +22,7 @@ class ISaveManager {
 
   template <class T>
   engine::Task<> SetAsync(std::string key, T value) {
+    // NOLINTNEXTLINE(bugprone-use-after-move): the check misreads the coroutine's lowered co_await
     co_await SetTextAsync(std::move(key), SaveJson<T>::Write(value));
   }
 

@@ -41,7 +41,7 @@ void Boss::ReceiveHit(Bullet& bullet, bool headshot) {
     return;
   }
   if (_move.IsRunning()) return;  // a hit during a move starts no second one
-  if (_TPindex >= static_cast<std::int32_t>(_bossTpPoints.size())) {
+  if (_tpIndex >= static_cast<std::int32_t>(_bossTpPoints.size())) {
     engine::Log::Info("{} has no teleport point left and fights on where it stands", gameObject().Name());
     return;
   }
@@ -57,8 +57,8 @@ void Boss::HoldStill() {
 
 engine::Routine Boss::MoveToNextPoint() {
   HoldStill();
-  _currentTPPoint = _bossTpPoints[static_cast<std::size_t>(_TPindex)];
-  ++_TPindex;
+  _currentTPPoint = _bossTpPoints[static_cast<std::size_t>(_tpIndex)];
+  ++_tpIndex;
   StartRoutine(StopAiming(kLowerGunDuration, false));
   co_await engine::Seconds{kTeleportDelay};
 
@@ -67,7 +67,7 @@ engine::Routine Boss::MoveToNextPoint() {
     point->SetPassed(true);
     transform().SetPositionAndRotation(point->transform().Position(), point->transform().Rotation());
   } else {
-    engine::Log::Error("{}: its teleport point {} is gone; it stays where it stands", gameObject().Name(), _TPindex - 1);
+    engine::Log::Error("{}: its teleport point {} is gone; it stays where it stands", gameObject().Name(), _tpIndex - 1);
   }
   if (engine::Rigidbody* body = Body()) body->SetConstraints(engine::RigidbodyConstraints::None);
   _move = {};
@@ -77,7 +77,7 @@ void Boss::ResetOnLevelStart() {
   Enemy::ResetOnLevelStart();
   StopAllRoutines();
   _move = {};
-  _TPindex = 0;
+  _tpIndex = 0;
   _currentTPPoint = nullptr;
   _currentHP = _startHP;
   if (engine::Animator* a = animator.Get()) {

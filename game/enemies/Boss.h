@@ -28,7 +28,7 @@ class Boss : public Enemy {
   std::int32_t CurrentHP() const { return _currentHP; }
   const std::string& BossName() const { return _bossName; }
   // Index of the next point to move to.
-  std::int32_t TPIndex() const { return _TPindex; }
+  std::int32_t TPIndex() const { return _tpIndex; }
   BossTPPoint* CurrentTPPoint() const { return _currentTPPoint.Get(); }
   bool Moving() const { return _move.IsRunning(); }
   // The points in the order the boss visits them (an unset entry reads as null).
@@ -60,7 +60,7 @@ class Boss : public Enemy {
   std::string _bossName;
   std::int32_t _currentHP = 0;
   engine::Handle<BossTPPoint> _currentTPPoint;
-  std::int32_t _TPindex = 0;
+  std::int32_t _tpIndex = 0;
   engine::RoutineHandle _move;
   std::vector<engine::Handle<Bullet>> _bulletDamageReceived;
 };

@@ -12,7 +12,7 @@ void BossBar::Inject(engine::di::Container& container) { _bus = &container.Resol
 void BossBar::SetParts(engine::TextLabel* caption, engine::GameObject* bar, engine::Slider* hpSlider,
                        engine::GameObject* background) {
   _bossNameCaption = caption;
-  _HPbar = bar;
+  _hpBar = bar;
   slider = hpSlider;
   _bossBackground = background;
 }
@@ -27,7 +27,7 @@ void BossBar::OnFirstFrame() {
 void BossBar::Show(bool shown) {
   if (engine::TextLabel* caption = _bossNameCaption.Get()) caption->gameObject().SetActive(shown);
   if (engine::GameObject* background = _bossBackground.Get()) background->SetActive(shown);
-  if (engine::GameObject* bar = _HPbar.Get()) bar->SetActive(shown);
+  if (engine::GameObject* bar = _hpBar.Get()) bar->SetActive(shown);
 }
 
 void BossBar::Activate(const BossFightStartedSignal& signal) {

@@ -35,7 +35,7 @@ class BossBar : public engine::Component, public engine::di::Injectable {
 
   static void Describe(engine::TypeBuilder<BossBar>& t) {
     t.Field("_bossNameCaption", &BossBar::_bossNameCaption)
-        .Field("_HPbar", &BossBar::_HPbar)
+        .Field("_HPbar", &BossBar::_hpBar)
         .Field("slider", &BossBar::slider)
         .Field("_bossBackground", &BossBar::_bossBackground);
   }
@@ -49,7 +49,7 @@ class BossBar : public engine::Component, public engine::di::Injectable {
 
   engine::di::SignalBus* _bus = nullptr;
   engine::Handle<engine::TextLabel> _bossNameCaption;
-  engine::Handle<engine::GameObject> _HPbar;
+  engine::Handle<engine::GameObject> _hpBar;
   engine::Handle<engine::Slider> slider;
   engine::Handle<engine::GameObject> _bossBackground;
   engine::Handle<Boss> _currentBoss;

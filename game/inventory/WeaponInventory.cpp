@@ -95,7 +95,7 @@ engine::Routine WeaponInventory::Build() {
     cell.Init(item, *_score);
     _items.push_back(&cell);
   }
-  _IsInitialized = true;
+  _isInitialized = true;
 }
 
 void WeaponInventory::OnSelect(ISelectable& selectable, IEquipable& equipable) {
@@ -131,7 +131,7 @@ void WeaponInventory::OnLevelStartSelection() { StartRoutine(LevelStartSelection
 
 engine::Routine WeaponInventory::LevelStartSelection() {
   // A level load before the score is read is served once the cells exist.
-  while (!_IsInitialized) co_await engine::NextFrame();
+  while (!_isInitialized) co_await engine::NextFrame();
   if (_inventoryPages.empty() || !_inventoryPages[0]) co_return;
   InventoryItemCell* first = _inventoryPages[0]->gameObject().GetComponentInChildren<InventoryItemCell>();
   if (!first || !first->Equipable()) co_return;

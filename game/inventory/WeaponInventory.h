@@ -35,7 +35,7 @@ class WeaponInventory : public engine::Component, public engine::di::Injectable 
   const std::vector<engine::Handle<Gun>>& Weapons() const;
   // Every cell, cheapest first.
   const std::vector<engine::Handle<InventoryItemCell>>& Items() const { return _items; }
-  bool IsInitialized() const { return _IsInitialized; }
+  bool IsInitialized() const { return _isInitialized; }
   IEquipable* CurrentSelectedEquipable() const { return _currentSelectedEquipable.get(); }
 
   void OnSelect(ISelectable& selectable, IEquipable& equipable);
@@ -70,5 +70,5 @@ class WeaponInventory : public engine::Component, public engine::di::Injectable 
   engine::Handle<Score> _score;
   // The entry (shared with its cell) of the selected gun; null until one is selected.
   std::shared_ptr<IEquipable> _currentSelectedEquipable;
-  bool _IsInitialized = false;
+  bool _isInitialized = false;
 };

@@ -49,7 +49,7 @@ Wav ReadWav(const std::filesystem::path& file) {
   if (!in) throw std::runtime_error(file.string() + ": cannot open");
   const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
   auto fail = [&](const std::string& what) { return std::runtime_error(file.string() + ": " + what); };
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
     throw fail("not a RIFF WAVE file");
   Wav wav;
   bool haveFormat = false;
