@@ -101,9 +101,9 @@ class HeadlessBot {
   bool _shot = false;
   bool _missThisDuel = false;
   double _swingSince = -1;
-  float _widestMiss = 0;    // the farthest the laser passed from the enemy in this duel
-  int _lossesInARow = 0;    // of the level in play, planned misses left out
-  std::string _failure;     // why the bot gives up, once it does
+  float _widestMiss = 0;  // the farthest the laser passed from the enemy in this duel
+  int _lossesInARow = 0;  // of the level in play, planned misses left out
+  std::string _failure;   // why the bot gives up, once it does
 
   std::set<std::int32_t> _missedIn;       // levels whose first duel was missed already
   std::set<std::int32_t> _levelsEntered;  // indexes played

@@ -39,7 +39,9 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
   cli.add_option("--data-dir", out.dataDir, "Where saved data lives (default: the XDG data directory)");
   cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame to this path")
       ->check(CLI::Validator(
-          [](std::string& t) { return t.empty() ? std::string("expected a path for the PNG file, got an empty one") : std::string(); },
+          [](std::string& t) {
+            return t.empty() ? std::string("expected a path for the PNG file, got an empty one") : std::string();
+          },
           "PATH"));
   cli.add_option("--assets", out.assetsDir, "The assets folder (default: found next to the program)");
   cli.add_flag("--sample", out.sample, "Play the 2D sample game in the shell's screens");

@@ -75,7 +75,8 @@ void SampleBot::Steer() {
   const glm::vec3 at = player->transform().Position();
   // The middle of the next gap the ball has not cleared yet; before the first one, the middle
   // of the gaps to come.
-  float target = (obstacles->heightRange.x + obstacles->heightRange.y) * 0.5f + (obstacles->gapRange.x + obstacles->gapRange.y) * 0.25f;
+  float target = (obstacles->heightRange.x + obstacles->heightRange.y) * 0.5f +
+                 (obstacles->gapRange.x + obstacles->gapRange.y) * 0.25f;
   if (engine::GameObject* spawn = obstacles->obstaclesSpawnPosition.Get()) target += spawn->transform().Position().y;
   for (const engine::Handle<TavrinDemo::Obstacle>& h : obstacles->Obstacles()) {
     const TavrinDemo::Obstacle* o = h.Get();

@@ -16,9 +16,7 @@ class SignalsInstaller : public engine::di::Installer {
 
   void InstallBindings(engine::di::Container& container) override;
 
-  static void Describe(engine::TypeBuilder<SignalsInstaller>& t) {
-    t.Field("injectableSOs", &SignalsInstaller::injectableSOs);
-  }
+  static void Describe(engine::TypeBuilder<SignalsInstaller>& t) { t.Field("injectableSOs", &SignalsInstaller::injectableSOs); }
 };
 
 }  // namespace TavrinDemo::Signals::Common

@@ -53,7 +53,8 @@ tools::ToolCommand analytics{"analytics", "Analytics data kept on this machine",
                                cmd.require_subcommand(1);
                                auto dataDir = std::make_shared<std::string>();
                                CLI::App* dump = cmd.add_subcommand("dump", "Print the events waiting in the outbox as JSON lines");
-                               dump->add_option("--data-dir", *dataDir, "The game's data directory (default: the XDG data directory)");
+                               dump->add_option("--data-dir", *dataDir,
+                                                "The game's data directory (default: the XDG data directory)");
                                return [dataDir] { return RunDump(*dataDir); };
                              }};
 

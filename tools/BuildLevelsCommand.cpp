@@ -37,7 +37,8 @@ int RunBuildLevels(const BuildLevelsOptions& o) {
   if (!fs::is_directory(descriptions)) throw std::runtime_error("no level descriptions in " + descriptions.string());
   int drifted = 0;
   for (const auto& source : tools::levels::FindLevelSources(descriptions, assets)) {
-    const std::string made = tools::levels::BuildLevel(ReadFile(source.description), source.description.filename().string(), assets);
+    const std::string made = tools::levels::BuildLevel(ReadFile(source.description), source.description.filename().string(),
+                                                       assets);
     if (o.check) {
       const bool same = fs::exists(source.level) && ReadFile(source.level) == made;
       if (!same) ++drifted;
@@ -59,11 +60,12 @@ int RunBuildLevels(const BuildLevelsOptions& o) {
   return drifted ? 1 : 0;
 }
 
-tools::ToolCommand buildLevels{"build-levels", "Make the level files in assets/levels from tools/levels/*.lvl", [](CLI::App& cmd) {
-                                 auto o = std::make_shared<BuildLevelsOptions>();
-                                 cmd.add_option("--descriptions", o->descriptions, "The folder of level descriptions (default: tools/levels)");
-                                 cmd.add_flag("--check", o->check, "Write nothing; fail when a level file differs from its description");
-                                 return [o] { return RunBuildLevels(*o); };
-                               }};
+tools::ToolCommand buildLevels{
+    "build-levels", "Make the level files in assets/levels from tools/levels/*.lvl", [](CLI::App& cmd) {
+      auto o = std::make_shared<BuildLevelsOptions>();
+      cmd.add_option("--descriptions", o->descriptions, "The folder of level descriptions (default: tools/levels)");
+      cmd.add_flag("--check", o->check, "Write nothing; fail when a level file differs from its description");
+      return [o] { return RunBuildLevels(*o); };
+    }};
 
 }  // namespace

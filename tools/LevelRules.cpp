@@ -63,7 +63,8 @@ class LevelCheck {
     }
     // The runner's way: from each track to the one whose start lies nearest its end.
     std::vector<const Track*> way;
-    for (const Track* t = first; t && std::find(way.begin(), way.end(), t) == way.end(); t = _level.FindNextTrack(*t)) way.push_back(t);
+    for (const Track* t = first; t && std::find(way.begin(), way.end(), t) == way.end(); t = _level.FindNextTrack(*t))
+      way.push_back(t);
     std::string chain;
     for (const Track* t : way) chain += (chain.empty() ? "" : " -> ") + Quoted(t->gameObject());
     for (const Track* t : tracks) {
@@ -118,7 +119,9 @@ class LevelCheck {
       case Level::WinCon::ReachWinningZone: {
         const std::vector<WinningZone*> zones = _root.GetComponentsInChildren<WinningZone>();
         if (zones.empty())
-          Add(_root, "is won by reaching a winning zone (Level._winCon 0) but holds no active WinningZone: expected one on the runner's way");
+          Add(_root,
+              "is won by reaching a winning zone (Level._winCon 0) but holds no active WinningZone: expected one on the runner's "
+              "way");
         for (const WinningZone* z : zones) {
           const auto colliders = z->gameObject().GetComponents<engine::Collider>();
           if (std::none_of(colliders.begin(), colliders.end(), [](const engine::Collider* c) { return c->IsTrigger(); }))
@@ -132,7 +135,8 @@ class LevelCheck {
           Add(_root, "is won by defeating all its enemies (Level._winCon 1) but holds no active Enemy: expected at least one");
         for (const Enemy* e : enemies)
           if (!IsDuelEnemy(*e))
-            Add(e->gameObject(), "is the enemy of no shooting zone: expected a duel against every enemy of a level won by defeating them all");
+            Add(e->gameObject(),
+                "is the enemy of no shooting zone: expected a duel against every enemy of a level won by defeating them all");
         break;
       }
     }
@@ -149,8 +153,10 @@ class LevelCheck {
       const auto& points = boss->TPPoints();
       std::int32_t set = 0;
       for (std::size_t i = 0; i < points.size(); ++i) {
-        if (points[i].Get()) ++set;
-        else Add(b, fmt::format("Boss._bossTpPoints[{}] is not set: expected a teleport point", i));
+        if (points[i].Get())
+          ++set;
+        else
+          Add(b, fmt::format("Boss._bossTpPoints[{}] is not set: expected a teleport point", i));
       }
       // A hit takes at least one point, so every hit but the last may leave the boss standing.
       if (set < hp - 1)
@@ -158,8 +164,9 @@ class LevelCheck {
                            set, hp, hp - 1));
       const int duels = DuelsAgainst(*boss);
       if (duels < hp)
-        Add(b, fmt::format("is the enemy of {} shooting zone(s) for {} hit points: expected at least {}, a duel for every hit it can take",
-                           duels, hp, hp));
+        Add(b, fmt::format(
+                   "is the enemy of {} shooting zone(s) for {} hit points: expected at least {}, a duel for every hit it can take",
+                   duels, hp, hp));
     }
   }
 

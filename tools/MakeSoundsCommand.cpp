@@ -41,8 +41,8 @@ int RunMakeSounds(const MakeSoundsOptions& o) {
       sum += (s / 32768.0) * (s / 32768.0);
     }
     const double rms = wav.samples.empty() ? 0 : std::sqrt(sum / double(wav.samples.size()));
-    std::cout << recipe.name << ": " << double(wav.samples.size()) / wav.rate << " s, peak " << Decibels(peak)
-              << " dBFS, rms " << Decibels(rms) << " dBFS";
+    std::cout << recipe.name << ": " << double(wav.samples.size()) / wav.rate << " s, peak " << Decibels(peak) << " dBFS, rms "
+              << Decibels(rms) << " dBFS";
     if (o.check) {
       std::int32_t drift = -1;
       try {

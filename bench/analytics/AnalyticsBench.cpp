@@ -38,8 +38,7 @@ engine::AnalyticsApp& Ready(engine::AnalyticsClient& client, engine::AnalyticsSe
 }
 
 void LogOne(engine::AnalyticsApp& app, std::int64_t i) {
-  const engine::AnalyticsParam params[] = {
-      {"level_name", std::string("level_12")}, {"time_played", i}, {"accuracy", 0.75}};
+  const engine::AnalyticsParam params[] = {{"level_name", std::string("level_12")}, {"time_played", i}, {"accuracy", 0.75}};
   app.LogEvent("time_level_won", params);
 }
 
@@ -102,14 +101,16 @@ int main() {
     settings.endpoint = "http://127.0.0.1:" + std::to_string(port);
     const auto start = Clock::now();
     auto& app = Ready(client, settings);
-    while (app.UploadStatus().sentRecords < static_cast<std::uint64_t>(kEvents)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (app.UploadStatus().sentRecords < static_cast<std::uint64_t>(kEvents))
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     eventsPerSecond = kEvents / std::chrono::duration<double>(Clock::now() - start).count();
     collector.stop();
     serving.join();
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
-  std::printf("BENCH analytics ns_per_event=%.0f events_per_s=%.0f ns_per_event_single=%.0f empty_frame_ns=%.0f events_per_frame=10\n",
-              nsPerEvent, eventsPerSecond, nsSingle, emptyFrameNs);
+  std::printf(
+      "BENCH analytics ns_per_event=%.0f events_per_s=%.0f ns_per_event_single=%.0f empty_frame_ns=%.0f events_per_frame=10\n",
+      nsPerEvent, eventsPerSecond, nsSingle, emptyFrameNs);
   return 0;
 }

@@ -19,7 +19,9 @@ namespace {
 struct BenchConfig {
   float speed = 15;
   float range = 40;
-  static void Describe(engine::TypeBuilder<BenchConfig>& t) { t.Field("speed", &BenchConfig::speed).Field("range", &BenchConfig::range); }
+  static void Describe(engine::TypeBuilder<BenchConfig>& t) {
+    t.Field("speed", &BenchConfig::speed).Field("range", &BenchConfig::range);
+  }
 };
 
 class BenchMotion : public engine::Component {
@@ -52,7 +54,10 @@ class BenchTuned : public engine::Component {
   bool once = true;
   glm::quat facing{1, 0, 0, 0};
   static void Describe(engine::TypeBuilder<BenchTuned>& t) {
-    t.Field("_config", &BenchTuned::config).Field("label", &BenchTuned::label).Field("once", &BenchTuned::once).Field("facing", &BenchTuned::facing);
+    t.Field("_config", &BenchTuned::config)
+        .Field("label", &BenchTuned::label)
+        .Field("once", &BenchTuned::once)
+        .Field("facing", &BenchTuned::facing);
   }
 };
 
@@ -180,9 +185,10 @@ int main() {
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 
-  std::printf("BENCH assets-hostile keys_100k_validate_ms=%.1f keys_problems=%zu children_250_deep_validate_ms=%.2f "
-              "children_250_deep_problems=%zu children_10000_deep_refuse_ms=%.2f brackets_600kb_refuse_ms=%.2f refused=%zu\n",
-              keysMs, keyProblems, deepMs, deepProblems, tooDeepMs, bracketsMs, tooDeepProblems + bracketProblems);
+  std::printf(
+      "BENCH assets-hostile keys_100k_validate_ms=%.1f keys_problems=%zu children_250_deep_validate_ms=%.2f "
+      "children_250_deep_problems=%zu children_10000_deep_refuse_ms=%.2f brackets_600kb_refuse_ms=%.2f refused=%zu\n",
+      keysMs, keyProblems, deepMs, deepProblems, tooDeepMs, bracketsMs, tooDeepProblems + bracketProblems);
   std::printf("BENCH assets-level load_ms=%.3f copy_ms=%.3f parse_only_ms=%.3f objects=%d components=%zu file_kb=%.0f\n",
               Median(loads), Median(copies), Median(parses), kObjects, components, double(fileBytes) / 1024.0);
   return 0;

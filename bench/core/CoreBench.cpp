@@ -68,9 +68,9 @@ int main() {
     routineNs = bench::MedianFrameNs(world, kFrames);
   }
 
-  std::printf("BENCH engine-core ns_per_component_call=%.2f ns_per_routine_resume=%.2f empty_frame_ns=%.0f components=%d routines=%d\n",
-              (componentNs - emptyNs) / (2.0 * kComponents), (routineNs - emptyNs) / kRoutines, emptyNs, kComponents,
-              kRoutines);
+  std::printf(
+      "BENCH engine-core ns_per_component_call=%.2f ns_per_routine_resume=%.2f empty_frame_ns=%.0f components=%d routines=%d\n",
+      (componentNs - emptyNs) / (2.0 * kComponents), (routineNs - emptyNs) / kRoutines, emptyNs, kComponents, kRoutines);
 
   // Destruction must stay linear in the number of roots; the per-frame lists are full too.
   constexpr int kRoots = 100000;

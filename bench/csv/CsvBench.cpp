@@ -25,7 +25,7 @@ constexpr int kLanguages = 10;
 
 // Every 50th cell is quoted and holds a comma and a doubled quote.
 std::string MakeTable() {
-  static const char* names[kLanguages] = {"English", "German", "French", "Spanish", "Italian",
+  static const char* names[kLanguages] = {"English", "German", "French",  "Spanish",  "Italian",
                                           "Russian", "Polish", "Turkish", "Japanese", "Korean"};
   std::string t = "key";
   for (auto* n : names) t += std::string(",") + n;

@@ -108,7 +108,8 @@ int main() {
     auto& db = world.AddSystem<engine::AssetDatabase>(world);
     std::vector<Enemy*> enemies;
     for (int i = 0; i < 20; ++i) {
-      auto& o = world.Instantiate(db.LoadTemplate("prefabs/enemy.json"), {static_cast<float>(i % 5) * 3, 1.2f, 20.0f + static_cast<float>(i / 5) * 10},
+      auto& o = world.Instantiate(db.LoadTemplate("prefabs/enemy.json"),
+                                  {static_cast<float>(i % 5) * 3, 1.2f, 20.0f + static_cast<float>(i / 5) * 10},
                                   glm::quat(1, 0, 0, 0));
       enemies.push_back(o.GetComponent<Enemy>());
     }

@@ -141,8 +141,8 @@ void PlayScenario(const char* scenario, bool aim, const std::filesystem::path& d
     std::printf("BENCH %s ms_per_sim_s=%.3f peak_rss_mb=%.1f shots=%d enemies_killed=%d levels_won=%s empty_ms_per_sim_s=%.3f\n",
                 scenario, gameMs, PeakRssMb(), shots, killed, won.empty() ? "0" : won.c_str(), emptyMs);
   else
-    std::printf("BENCH %s ms_per_sim_s=%.3f peak_rss_mb=%.1f levels_won=%s empty_ms_per_sim_s=%.3f\n", scenario, gameMs, PeakRssMb(),
-                won.empty() ? "0" : won.c_str(), emptyMs);
+    std::printf("BENCH %s ms_per_sim_s=%.3f peak_rss_mb=%.1f levels_won=%s empty_ms_per_sim_s=%.3f\n", scenario, gameMs,
+                PeakRssMb(), won.empty() ? "0" : won.c_str(), emptyMs);
   std::fflush(stdout);
 }
 

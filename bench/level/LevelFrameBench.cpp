@@ -96,7 +96,8 @@ LevelSize FindBusiest(const std::filesystem::path& dir) {
     manager.StartRoutine(manager.LoadLevelRoutine(i));
     for (int f = 0; f < kLoadFrames; ++f) world.Step(0.02);
     const LevelSize s = SizeOf(manager);
-    if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "level %d: loaded %d, %ld objects, %ld triangles\n", i, s.index, s.objects, s.triangles);
+    if (std::getenv("BENCH_VERBOSE"))
+      std::fprintf(stderr, "level %d: loaded %d, %ld objects, %ld triangles\n", i, s.index, s.objects, s.triangles);
     if (s.index != i) continue;  // did not load
     if (s.triangles > best.triangles || (s.triangles == best.triangles && s.objects > best.objects)) {
       best.index = i;
@@ -220,9 +221,10 @@ int Run(const std::filesystem::path& dir) {
       floorMs = std::min(floorMs, bare.MedianFrameMs(kFrames));
     }
   }
-  std::printf("BENCH level-frame level=%d levels=%d objects=%ld triangles=%ld frame_ms=%.3f floor_ms=%.3f floor_ratio=%.2f "
-              "peak_rss_mb=%.1f\n",
-              busiest.index, busiest.levels, busiest.objects, busiest.triangles, frameMs, floorMs, frameMs / floorMs, peak);
+  std::printf(
+      "BENCH level-frame level=%d levels=%d objects=%ld triangles=%ld frame_ms=%.3f floor_ms=%.3f floor_ratio=%.2f "
+      "peak_rss_mb=%.1f\n",
+      busiest.index, busiest.levels, busiest.objects, busiest.triangles, frameMs, floorMs, frameMs / floorMs, peak);
   return 0;
 }
 

@@ -53,7 +53,8 @@ constexpr long kContactWithin = 2;
 constexpr float kCrossDepth = 1e-3f;
 
 glm::vec3 TargetCentre(int i) {
-  return {(static_cast<float>(i % kColumns) - (kColumns - 1) * 0.5f) * kSpacing, kBodyCentreY, -static_cast<float>(i / kColumns) * kSpacing};
+  return {(static_cast<float>(i % kColumns) - (kColumns - 1) * 0.5f) * kSpacing, kBodyCentreY,
+          -static_cast<float>(i / kColumns) * kSpacing};
 }
 
 struct Flight {
@@ -339,8 +340,7 @@ int main() {
   std::printf(
       "BENCH physics-bullets steps_per_s=%.0f contacts=%ld head_hits=%ld body_hits=%ld tunnelled=%ld peak_rss_mb=%.1f "
       "library_ccd_steps_per_s=%.0f\n",
-      ours.stepsPerSecond, ours.tally.contacts, ours.tally.headHits, ours.tally.bodyHits, ours.tunnelled, peak,
-      library);
+      ours.stepsPerSecond, ours.tally.contacts, ours.tally.headHits, ours.tally.bodyHits, ours.tunnelled, peak, library);
   if (ours.tally.targetSide != ours.tally.contacts) {
     std::fprintf(stderr, "bench_physics: %ld contacts on the bullets' side but %ld on the targets' side\n", ours.tally.contacts,
                  ours.tally.targetSide);

@@ -170,8 +170,9 @@ int main() {
   const double with = BestUs(Walls::InPlace, contacts);
   const double still = BestUs(Walls::OutOfReach, away);
   const double without = BestUs(Walls::None, bare);
-  std::printf("BENCH physics-walls walls=%d step_us=%.1f step_us_walls_out_of_reach=%.1f step_us_without_walls=%.1f "
-              "walls_cost_us=%.1f still_walls_cost_us=%.1f contacts=%ld contacts_without_walls=%ld\n",
-              kBlocks * kWallsPerBlock + 1, with, still, without, with - without, still - without, contacts, bare);
+  std::printf(
+      "BENCH physics-walls walls=%d step_us=%.1f step_us_walls_out_of_reach=%.1f step_us_without_walls=%.1f "
+      "walls_cost_us=%.1f still_walls_cost_us=%.1f contacts=%ld contacts_without_walls=%ld\n",
+      kBlocks * kWallsPerBlock + 1, with, still, without, with - without, still - without, contacts, bare);
   return 0;
 }

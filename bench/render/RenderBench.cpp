@@ -84,7 +84,8 @@ void BuildScene(World& w) {
   canvas.AddComponent<Canvas>();
   for (int i = 0; i < 50; ++i) {
     auto& l = w.CreateObject("label" + std::to_string(i), &canvas.transform());
-    l.AddComponent<RectTransform>().Place({0, 1}, {10.0f + static_cast<float>(i % 2) * 265, -10.0f - static_cast<float>(i / 2) * 37}, {260, 34});
+    l.AddComponent<RectTransform>().Place(
+        {0, 1}, {10.0f + static_cast<float>(i % 2) * 265, -10.0f - static_cast<float>(i / 2) * 37}, {260, 34});
     auto& t = l.AddComponent<TextLabel>();
     t.SetText("Label " + std::to_string(i) + ": score " + std::to_string(1000 + i * 37));
     t.SetFontSize(22);
@@ -157,14 +158,17 @@ int main() {
       world.Step(1.0 / 60);
       if (!WritePng(shot, renderer.ReadPixels(), error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
       window->SwapBuffers();
-      if (!WritePng(std::string(shot) + ".floor.png", bare.Picture(), error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+      if (!WritePng(std::string(shot) + ".floor.png", bare.Picture(), error))
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
     }
   }
-  std::printf("BENCH render-floor frame_ms=%.3f triangles=%zu ui_quads=%zu draw_calls=2\n", floorFrame, scene.meshTriangles, scene.uiQuads);
-  std::printf("BENCH render-500 frame_ms=%.3f floor_ratio=%.2f own_code_share=%.2f timed_gl_calls_per_frame=%.0f objects=%zu "
-              "culled=%zu triangles=%zu submitted_triangles=%zu draw_calls=%zu ui_quads=%zu\n",
-              frame, frame / floorFrame, share, glCalls, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles, stats.drawCalls,
-              stats.uiQuads);
+  std::printf("BENCH render-floor frame_ms=%.3f triangles=%zu ui_quads=%zu draw_calls=2\n", floorFrame, scene.meshTriangles,
+              scene.uiQuads);
+  std::printf(
+      "BENCH render-500 frame_ms=%.3f floor_ratio=%.2f own_code_share=%.2f timed_gl_calls_per_frame=%.0f objects=%zu "
+      "culled=%zu triangles=%zu submitted_triangles=%zu draw_calls=%zu ui_quads=%zu\n",
+      frame, frame / floorFrame, share, glCalls, stats.objects, stats.culled, stats.triangles, stats.submittedTriangles,
+      stats.drawCalls, stats.uiQuads);
   // The floor is only a floor for the same work.
   if (scene.meshTriangles != stats.submittedTriangles)
     std::fprintf(stderr, "bench_render: the floor draws %zu triangles, the renderer submitted %zu\n", scene.meshTriangles,

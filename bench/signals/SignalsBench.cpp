@@ -83,8 +83,8 @@ Figures Measure(int handlers) {
 int main() {
   const Figures one = Measure(1);
   const Figures ten = Measure(10);
-  std::printf("BENCH signal-bus ns_per_delivery=%.2f event_ns_per_delivery=%.2f sigcpp_ns_per_delivery=%.2f\n",
-              ten.broadcast / 10, ten.event / 10, ten.sigcpp / 10);
+  std::printf("BENCH signal-bus ns_per_delivery=%.2f event_ns_per_delivery=%.2f sigcpp_ns_per_delivery=%.2f\n", ten.broadcast / 10,
+              ten.event / 10, ten.sigcpp / 10);
   std::printf(
       "BENCH signal-bus-per-fire broadcast1_ns_per_call=%.2f broadcast10_ns_per_call=%.2f fire1_ns_per_call=%.2f "
       "fire10_ns_per_call=%.2f event1_ns_per_call=%.2f event10_ns_per_call=%.2f sigcpp1_ns_per_call=%.2f "

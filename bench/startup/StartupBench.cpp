@@ -91,8 +91,8 @@ int main() {
   const std::string data = dir;
   double wall = 0, peak = 0, windowWall = 0, windowPeak = 0;
   const bool headless = Measure({SWAYSHOT_BINARY, "--headless", "--frames", "1", "--data-dir", data + "/headless"}, {}, wall, peak);
-  const bool windowed =
-      Measure({SWAYSHOT_BINARY, "--frames", "1", "--data-dir", data + "/window"}, {"SDL_VIDEODRIVER=offscreen"}, windowWall, windowPeak);
+  const bool windowed = Measure({SWAYSHOT_BINARY, "--frames", "1", "--data-dir", data + "/window"}, {"SDL_VIDEODRIVER=offscreen"},
+                                windowWall, windowPeak);
   std::filesystem::remove_all(data);
   if (!headless || !windowed) return 1;
   std::printf("BENCH startup wall_ms=%.1f peak_rss_mb=%.1f window_wall_ms=%.1f window_peak_rss_mb=%.1f\n", wall, peak, windowWall,

@@ -58,10 +58,9 @@ struct GlHooks {
 using FrameGlCalls =
     GlHooks<&epoxy_glClear, &epoxy_glDrawElements, &epoxy_glDrawElementsInstanced, &epoxy_glDrawArrays, &epoxy_glBufferData,
             &epoxy_glBufferSubData, &epoxy_glTexSubImage2D, &epoxy_glTexImage2D, &epoxy_glUseProgram, &epoxy_glBindVertexArray,
-            &epoxy_glBindBuffer, &epoxy_glBindTexture, &epoxy_glVertexAttribPointer, &epoxy_glUniformMatrix4fv,
-            &epoxy_glUniform3fv, &epoxy_glUniform2f, &epoxy_glUniform1i, &epoxy_glEnable, &epoxy_glDisable, &epoxy_glScissor,
-            &epoxy_glViewport, &epoxy_glClearColor, &epoxy_glDepthMask, &epoxy_glBlendFunc, &epoxy_glBlendFuncSeparate,
-            &epoxy_glDepthFunc, &epoxy_glCullFace, &epoxy_glFrontFace, &epoxy_glActiveTexture, &epoxy_glPixelStorei,
-            &epoxy_glTexParameteri>;
+            &epoxy_glBindBuffer, &epoxy_glBindTexture, &epoxy_glVertexAttribPointer, &epoxy_glUniformMatrix4fv, &epoxy_glUniform3fv,
+            &epoxy_glUniform2f, &epoxy_glUniform1i, &epoxy_glEnable, &epoxy_glDisable, &epoxy_glScissor, &epoxy_glViewport,
+            &epoxy_glClearColor, &epoxy_glDepthMask, &epoxy_glBlendFunc, &epoxy_glBlendFuncSeparate, &epoxy_glDepthFunc,
+            &epoxy_glCullFace, &epoxy_glFrontFace, &epoxy_glActiveTexture, &epoxy_glPixelStorei, &epoxy_glTexParameteri>;
 
 }  // namespace bench

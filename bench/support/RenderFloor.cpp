@@ -76,7 +76,8 @@ void CaptureMeshes(World& world, glm::ivec2 viewport, FloorScene& out) {
     const glm::vec3 centre(model[3]);
     const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
     const float radius = mesh->BoundingRadius() * scale;
-    if (std::any_of(std::begin(planes), std::end(planes), [&](const glm::vec4& p) { return glm::dot(glm::vec3(p), centre) + p.w < -radius; }))
+    if (std::any_of(std::begin(planes), std::end(planes),
+                    [&](const glm::vec4& p) { return glm::dot(glm::vec3(p), centre) + p.w < -radius; }))
       continue;
     if (r->Primitive() != PrimitiveType::None && !r->CustomMesh()) {
       const float round = std::max(glm::length(m3[0]), glm::length(m3[2]));
@@ -281,11 +282,13 @@ bool FloorLoop::Open(const FloorScene& scene, std::string& error) {
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.vertices.size() * sizeof(FloorVertex)), scene.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.vertices.size() * sizeof(FloorVertex)), scene.vertices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(FloorVertex), reinterpret_cast<void*>(offsetof(FloorVertex, clip)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FloorVertex), reinterpret_cast<void*>(offsetof(FloorVertex, color)));
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FloorVertex),
+                        reinterpret_cast<void*>(offsetof(FloorVertex, color)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(FloorVertex), reinterpret_cast<void*>(offsetof(FloorVertex, uv)));
   glGenBuffers(1, &g.ibo);
@@ -293,12 +296,13 @@ bool FloorLoop::Open(const FloorScene& scene, std::string& error) {
   // 16-bit indices where they reach every vertex, as the renderer sends them.
   if (scene.vertices.size() <= 0xFFFF) {
     const std::vector<std::uint16_t> shorts(scene.indices.begin(), scene.indices.end());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)), shorts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)), shorts.data(),
+                 GL_STATIC_DRAW);
     g.indexType = GL_UNSIGNED_SHORT;
     g.indexSize = sizeof(std::uint16_t);
   } else {
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.indices.size() * sizeof(std::uint32_t)), scene.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.indices.size() * sizeof(std::uint32_t)),
+                 scene.indices.data(), GL_STATIC_DRAW);
   }
   g.meshCount = static_cast<GLsizei>(scene.meshTriangles * 3);
   g.quadCount = static_cast<GLsizei>(scene.indices.size()) - g.meshCount;

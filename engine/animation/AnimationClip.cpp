@@ -83,7 +83,9 @@ void Animation::Stop() {
   _time = 0;
 }
 
-bool Animation::IsPlaying(std::string_view name) const { return _playing >= 0 && _clips[static_cast<std::size_t>(_playing)].name == name; }
+bool Animation::IsPlaying(std::string_view name) const {
+  return _playing >= 0 && _clips[static_cast<std::size_t>(_playing)].name == name;
+}
 
 std::string_view Animation::CurrentClip() const {
   return _playing >= 0 ? std::string_view(_clips[static_cast<std::size_t>(_playing)].name) : std::string_view();

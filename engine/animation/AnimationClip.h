@@ -50,7 +50,10 @@ struct AnimationClip {
   void Sample(Transform& root, float time) const;
 
   static void Describe(TypeBuilder<AnimationClip>& t) {
-    t.Field("name", &AnimationClip::name).Field("length", &AnimationClip::length).Field("loop", &AnimationClip::loop).Field("curves", &AnimationClip::curves);
+    t.Field("name", &AnimationClip::name)
+        .Field("length", &AnimationClip::length)
+        .Field("loop", &AnimationClip::loop)
+        .Field("curves", &AnimationClip::curves);
   }
 };
 

@@ -27,9 +27,7 @@ void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
   _keys = std::move(keys);
 }
 
-void AnimationCurve::AddKey(const Keyframe& key) {
-  _keys.insert(std::upper_bound(_keys.begin(), _keys.end(), key, Earlier), key);
-}
+void AnimationCurve::AddKey(const Keyframe& key) { _keys.insert(std::upper_bound(_keys.begin(), _keys.end(), key, Earlier), key); }
 
 float AnimationCurve::Evaluate(float time) const {
   // Keys read from data may come in any order; a sorted copy keeps the result right.

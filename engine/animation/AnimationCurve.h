@@ -17,7 +17,10 @@ struct Keyframe {
   float outTangent = 0;
 
   static void Describe(TypeBuilder<Keyframe>& t) {
-    t.Field("time", &Keyframe::time).Field("value", &Keyframe::value).Field("inTangent", &Keyframe::inTangent).Field("outTangent", &Keyframe::outTangent);
+    t.Field("time", &Keyframe::time)
+        .Field("value", &Keyframe::value)
+        .Field("inTangent", &Keyframe::inTangent)
+        .Field("outTangent", &Keyframe::outTangent);
   }
 };
 
@@ -51,7 +54,9 @@ class AnimationCurve {
   void SetPostWrap(CurveWrap w) { _postWrap = w; }
 
   static void Describe(TypeBuilder<AnimationCurve>& t) {
-    t.Field("keys", &AnimationCurve::_keys).Field("preWrap", &AnimationCurve::_preWrap).Field("postWrap", &AnimationCurve::_postWrap);
+    t.Field("keys", &AnimationCurve::_keys)
+        .Field("preWrap", &AnimationCurve::_preWrap)
+        .Field("postWrap", &AnimationCurve::_postWrap);
   }
 
  private:

@@ -73,8 +73,8 @@ void Animator::Install(std::shared_ptr<AnimatorController> running) {
     Param* p = Find(def.name);
     if (p && p->type == def.type) continue;
     if (p) {
-      Log::Warning("Animator on '{}': parameter '{}' was used as a {}, the controller '{}' declares a {}",
-                   gameObject().Name(), def.name, TypeName(p->type), _running->name, TypeName(def.type));
+      Log::Warning("Animator on '{}': parameter '{}' was used as a {}, the controller '{}' declares a {}", gameObject().Name(),
+                   def.name, TypeName(p->type), _running->name, TypeName(def.type));
     } else {
       _params.push_back({def.name, def.type});
       p = &_params.back();

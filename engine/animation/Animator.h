@@ -81,7 +81,9 @@ class Animator : public Component {
   void Update(float dt);
 
   static void Describe(TypeBuilder<Animator>& t) {
-    t.Field("_controller", &Animator::_controller).Field("_overrideController", &Animator::_overrideController).Field("_speed", &Animator::_speed);
+    t.Field("_controller", &Animator::_controller)
+        .Field("_overrideController", &Animator::_overrideController)
+        .Field("_speed", &Animator::_speed);
   }
 
  protected:

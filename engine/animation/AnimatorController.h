@@ -39,7 +39,9 @@ struct AnimatorCondition {
   float threshold = 0;
 
   static void Describe(TypeBuilder<AnimatorCondition>& t) {
-    t.Field("parameter", &AnimatorCondition::parameter).Field("mode", &AnimatorCondition::mode).Field("threshold", &AnimatorCondition::threshold);
+    t.Field("parameter", &AnimatorCondition::parameter)
+        .Field("mode", &AnimatorCondition::mode)
+        .Field("threshold", &AnimatorCondition::threshold);
   }
 };
 
@@ -83,7 +85,7 @@ struct AnimatorState {
 
 struct AnimatorLayer {
   std::string name;
-  float defaultWeight = 1;  // the base layer (index 0) always has weight 1
+  float defaultWeight = 1;   // the base layer (index 0) always has weight 1
   std::string defaultState;  // empty: the first state
   std::vector<AnimatorState> states;
   std::vector<AnimatorTransition> transitions;
@@ -108,7 +110,9 @@ struct AnimatorController {
   const AnimatorParameter* FindParameter(std::string_view n) const;
 
   static void Describe(TypeBuilder<AnimatorController>& t) {
-    t.Field("name", &AnimatorController::name).Field("parameters", &AnimatorController::parameters).Field("layers", &AnimatorController::layers);
+    t.Field("name", &AnimatorController::name)
+        .Field("parameters", &AnimatorController::parameters)
+        .Field("layers", &AnimatorController::layers);
   }
 };
 

@@ -11,9 +11,8 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kBoneNames[kHumanBoneCount] = {
-    "Hips",         "Spine",        "Chest",        "Head",          "LeftUpperArm",  "LeftLowerArm",
-    "LeftHand",     "RightUpperArm", "RightLowerArm", "RightHand",   "LeftUpperLeg",  "LeftLowerLeg",
-    "LeftFoot",     "RightUpperLeg", "RightLowerLeg", "RightFoot"};
+    "Hips",          "Spine",     "Chest",        "Head",         "LeftUpperArm", "LeftLowerArm",  "LeftHand",      "RightUpperArm",
+    "RightLowerArm", "RightHand", "LeftUpperLeg", "LeftLowerLeg", "LeftFoot",     "RightUpperLeg", "RightLowerLeg", "RightFoot"};
 
 using B = HumanBone;
 constexpr float kTau = glm::two_pi<float>();
@@ -138,8 +137,8 @@ struct Entry {
   std::string_view name;
   void (*fn)(float, Pose&);
 };
-constexpr Entry kPoses[] = {{"Idle", Idle}, {"Run", Run},   {"Climb", Climb}, {"Hang", Hang},
-                            {"Fly", Fly},   {"Aim", Aim},   {"Hit", Hit},     {"Dead", Dead}};
+constexpr Entry kPoses[] = {{"Idle", Idle}, {"Run", Run}, {"Climb", Climb}, {"Hang", Hang},
+                            {"Fly", Fly},   {"Aim", Aim}, {"Hit", Hit},     {"Dead", Dead}};
 
 }  // namespace
 

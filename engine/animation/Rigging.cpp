@@ -155,8 +155,7 @@ void TwoBoneIKConstraint::Solve() {
 
   // Swing the root so that the tip lies on the line to the goal.
   const glm::vec3 ac2 = c->Position() - A;
-  if (glm::length(ac2) > kEpsilon && atLen > kEpsilon)
-    a->SetRotation(FromTo(glm::normalize(ac2), at / atLen) * a->Rotation());
+  if (glm::length(ac2) > kEpsilon && atLen > kEpsilon) a->SetRotation(FromTo(glm::normalize(ac2), at / atLen) * a->Rotation());
 
   // Turn the limb about that line so the middle joint points toward the hint.
   if (hint && _hintWeight > 0) {

@@ -24,7 +24,9 @@ struct PathNode {
   Ptr parent;
   std::string part;
 
-  static Ptr Make(Ptr parent, std::string part) { return std::make_shared<const PathNode>(PathNode{std::move(parent), std::move(part)}); }
+  static Ptr Make(Ptr parent, std::string part) {
+    return std::make_shared<const PathNode>(PathNode{std::move(parent), std::move(part)});
+  }
   std::string Text() const {
     std::vector<const PathNode*> chain;
     for (const PathNode* n = this; n; n = n->parent.get()) chain.push_back(n);
@@ -37,8 +39,7 @@ struct PathNode {
 // A referenced file that has problems of its own (already reported with that file).
 class FileHasErrors : public FieldError {
  public:
-  explicit FileHasErrors(const std::string& file)
-      : FieldError("", "asset '" + file + "' has errors (reported for that file)") {}
+  explicit FileHasErrors(const std::string& file) : FieldError("", "asset '" + file + "' has errors (reported for that file)") {}
 };
 
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -257,7 +258,8 @@ class AssetDatabase::Writer : public FieldContext {
       for (auto& [id, h] : t->ids)
         if (h.Get() == o) return Value::Map{{"asset", path}, {"ref", id}};
     }
-    throw FieldError("", "refers to object '" + o->Name() + "', which is neither in the written hierarchy nor in a loaded template");
+    throw FieldError("",
+                     "refers to object '" + o->Name() + "', which is neither in the written hierarchy nor in a loaded template");
   }
 
   Value WriteComponent(const Component* c) override {
@@ -277,7 +279,8 @@ class AssetDatabase::Writer : public FieldContext {
       for (auto& [id, h] : t->ids)
         if (h.Get() == c) return Value::Map{{"asset", path}, {"ref", id}};
     }
-    throw FieldError("", "refers to a " + name + " on '" + g.Name() + "', which is neither in the written hierarchy nor in a loaded template");
+    throw FieldError(
+        "", "refers to a " + name + " on '" + g.Name() + "', which is neither in the written hierarchy nor in a loaded template");
   }
 
   Value WriteAsset(const void* asset, const std::type_info& type) override {
@@ -396,7 +399,8 @@ const AssetDatabase::ConfigEntry& AssetDatabase::LoadConfigEntry(const std::stri
     s.failed.insert(path);
     throw FileHasErrors(path);
   };
-  if (!doc.IsMap()) fail("", std::string("expected a configuration asset {\"type\": ..., \"fields\": {...}}, got ") + doc.KindName());
+  if (!doc.IsMap())
+    fail("", std::string("expected a configuration asset {\"type\": ..., \"fields\": {...}}, got ") + doc.KindName());
   const Value* typeValue = doc.Find("type");
   if (!typeValue) fail("", "expected a configuration asset {\"type\": ..., \"fields\": {...}}: \"type\" is missing");
   if (!typeValue->IsString()) fail("type", std::string("expected a type name, got ") + typeValue->KindName());
@@ -427,7 +431,8 @@ const AssetDatabase::ConfigEntry& AssetDatabase::LoadConfigEntry(const std::stri
         if (!f) {
           std::string known;
           for (auto& k : info->fields) known += (known.empty() ? "" : ", ") + k.name;
-          s.Add(path, JoinPath("fields", name), "unknown field of " + typeName + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+          s.Add(path, JoinPath("fields", name),
+                "unknown field of " + typeName + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
           continue;
         }
         try {
@@ -562,7 +567,8 @@ class AssetDatabase::HierarchyReader {
   // Makes every object and component of the document; false when it holds no object list.
   bool ReadDocument(const Value& doc) {
     if (!doc.IsMap() || !doc.Find("objects")) {
-      Problem("", std::string("expected {\"objects\": [...]}") + (doc.IsMap() ? ": \"objects\" is missing" : std::string(", got ") + doc.KindName()));
+      Problem("", std::string("expected {\"objects\": [...]}") +
+                      (doc.IsMap() ? ": \"objects\" is missing" : std::string(", got ") + doc.KindName()));
       return false;
     }
     for (auto& [k, e] : doc.AsMap())
@@ -593,7 +599,8 @@ class AssetDatabase::HierarchyReader {
         if (!f) {
           std::string known;
           for (auto& k : p.info->fields) known += (known.empty() ? "" : ", ") + k.name;
-          Problem(fp(), "unknown field of " + TypeNameOf(typeid(*p.component)) + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+          Problem(fp(), "unknown field of " + TypeNameOf(typeid(*p.component)) +
+                            (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
           continue;
         }
         try {
@@ -663,11 +670,14 @@ class AssetDatabase::HierarchyReader {
 
   // Makes the object (or the copy of its template); pushes it to have its keys read.
   void StartObject(const Value& v, GameObject* parent, PathNode::Ptr node) {
-    if (!v.IsMap()) return Problem(node->Text(), std::string("expected an object {\"name\": ..., \"components\": [...]}, got ") + v.KindName());
+    if (!v.IsMap())
+      return Problem(node->Text(), std::string("expected an object {\"name\": ..., \"components\": [...]}, got ") + v.KindName());
     std::string name = "GameObject";
     if (const Value* n = v.Find("name")) {
-      if (n->IsString()) name = n->AsString();
-      else Problem(JoinPath(node->Text(), "name"), std::string("expected a string, got ") + n->KindName());
+      if (n->IsString())
+        name = n->AsString();
+      else
+        Problem(JoinPath(node->Text(), "name"), std::string("expected a string, got ") + n->KindName());
     }
     GameObject* instance = nullptr;
     bool instanceActive = true;
@@ -687,7 +697,9 @@ class AssetDatabase::HierarchyReader {
       }
     }
     Transform* pt = parent ? &parent->transform() : nullptr;
-    GameObject& g = instance ? *instance : _kind == Build::Template ? _db._world->CreateTemplate(name, pt) : _db._world->CreateObject(name, pt);
+    GameObject& g = instance                   ? *instance
+                    : _kind == Build::Template ? _db._world->CreateTemplate(name, pt)
+                                               : _db._world->CreateObject(name, pt);
     if (!parent) {
       _s.createdRoots.emplace_back(&g);
       _roots.push_back(&g);
@@ -719,7 +731,8 @@ class AssetDatabase::HierarchyReader {
         }
       } else if (k == "layer") {
         if (!e.IsInt() || e.AsInt() < 0 || e.AsInt() > 31)
-          Problem(kp(), std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
+          Problem(kp(),
+                  std::string("expected a layer number 0..31, got ") + (e.IsInt() ? std::to_string(e.AsInt()) : e.KindName()));
         else
           g.SetLayer(static_cast<std::int32_t>(e.AsInt()));
       } else if (k == "position") {
@@ -773,19 +786,24 @@ class AssetDatabase::HierarchyReader {
 
   void ReadComponent(const Value& v, GameObject& g, const PathNode::Ptr& node) {
     const std::string path = node->Text();
-    if (!v.IsMap()) return Problem(path, std::string("expected a component {\"type\": ..., \"fields\": {...}}, got ") + v.KindName());
+    if (!v.IsMap())
+      return Problem(path, std::string("expected a component {\"type\": ..., \"fields\": {...}}, got ") + v.KindName());
     const Value* type = v.Find("type");
     if (!type) return Problem(path, "expected a component {\"type\": ..., \"fields\": {...}}: \"type\" is missing");
-    if (!type->IsString()) return Problem(JoinPath(path, "type"), std::string("expected a component type name, got ") + type->KindName());
+    if (!type->IsString())
+      return Problem(JoinPath(path, "type"), std::string("expected a component type name, got ") + type->KindName());
     const TypeInfo* info = TypeRegistry::Instance().Find(type->AsString());
-    if (!info) return Problem(JoinPath(path, "type"), "unknown component type '" + type->AsString() + "'" + Suggest(type->AsString(), true));
+    if (!info)
+      return Problem(JoinPath(path, "type"), "unknown component type '" + type->AsString() + "'" + Suggest(type->AsString(), true));
     if (!info->createComponent) return Problem(JoinPath(path, "type"), "'" + type->AsString() + "' is not a component type");
     std::unique_ptr<Component> made = info->createComponent();
     const Value* fields = nullptr;
     for (auto& [k, e] : v.AsMap()) {
       if (k == "enabled") {
-        if (!e.IsBool()) Problem(JoinPath(path, k), std::string("expected a boolean, got ") + e.KindName());
-        else made->SetEnabled(e.AsBool());
+        if (!e.IsBool())
+          Problem(JoinPath(path, k), std::string("expected a boolean, got ") + e.KindName());
+        else
+          made->SetEnabled(e.AsBool());
       } else if (k == "fields") {
         fields = &e;
       } else if (k != "type" && k != "id") {
@@ -793,7 +811,9 @@ class AssetDatabase::HierarchyReader {
       }
     }
     Component& c = g.AddComponent(std::move(made));
-    if (const Value* id = v.Find("id")) TakeId(*id, [&] { return JoinPath(path, "id"); }, &c);
+    if (const Value* id = v.Find("id"))
+      TakeId(
+          *id, [&] { return JoinPath(path, "id"); }, &c);
     if (fields) _pending.push_back({&c, info, fields, PathNode::Make(node, "fields")});
   }
 
@@ -810,9 +830,8 @@ class AssetDatabase::HierarchyReader {
   std::vector<Frame> _stack;
 };
 
-std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, const Value& doc, Build kind,
-                                                       std::int32_t sceneId, std::vector<bool>* rootActive,
-                                                       TemplateEntry* entry) {
+std::vector<GameObject*> AssetDatabase::BuildHierarchy(const std::string& file, const Value& doc, Build kind, std::int32_t sceneId,
+                                                       std::vector<bool>* rootActive, TemplateEntry* entry) {
   HierarchyReader reader(*this, file, kind, sceneId, rootActive);
   if (!reader.ReadDocument(doc)) return std::move(reader.Roots());
   std::vector<GameObject*>& roots = reader.Roots();
@@ -891,7 +910,8 @@ Value AssetDatabase::WriteHierarchy(const std::vector<const GameObject*>& roots)
     Value::Array comps;
     for (Component* c : g.GetComponents<Component>()) {
       const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(*c)));
-      if (!info) throw std::invalid_argument("component type " + TypeNameOf(typeid(*c)) + " on '" + g.Name() + "' is not registered");
+      if (!info)
+        throw std::invalid_argument("component type " + TypeNameOf(typeid(*c)) + " on '" + g.Name() + "' is not registered");
       Value cv;
       cv["type"] = TypeNameOf(typeid(*c));
       cv["id"] = w.ids.at(c);

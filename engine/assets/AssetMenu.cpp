@@ -93,7 +93,9 @@ std::string CreateConfigAssetFile(const std::filesystem::path& root, const Asset
     {
       std::FILE* f = std::fopen(path.c_str(), "wx");
       if (!f && errno == EEXIST) continue;  // taken meanwhile: try the next name
-      if (!f) throw std::runtime_error("cannot create " + path.string() + ": " + std::strerror(errno) + " (expected a folder the tool can write)");
+      if (!f)
+        throw std::runtime_error("cannot create " + path.string() + ": " + std::strerror(errno) +
+                                 " (expected a folder the tool can write)");
       std::fclose(f);
     }
     WriteJsonFile(path, doc);

@@ -30,8 +30,8 @@ ValidationReport ValidateAssets(const std::filesystem::path& root, const std::ve
   Problems problems(report.problems);
   if (paths.empty()) {
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (it->path().extension() != ".json") continue;
       const std::string rel = it->path().lexically_relative(root).generic_string();
       // What cannot be checked is said, never passed over as if it were clean.

@@ -31,7 +31,9 @@ class CameraBrain : public Component {
     std::string state;
     Handle<VirtualCamera> camera;
 
-    static void Describe(TypeBuilder<Instruction>& t) { t.Field("state", &Instruction::state).Field("camera", &Instruction::camera); }
+    static void Describe(TypeBuilder<Instruction>& t) {
+      t.Field("state", &Instruction::state).Field("camera", &Instruction::camera);
+    }
   };
 
   Animator* StateAnimator() const { return _animator.Get(); }

@@ -30,7 +30,8 @@ void VirtualCamera::UpdateCamera(float dt) {
     } else {
       const glm::vec3 p = t.Position();
       const glm::vec3& prev = body->_previousDesired;
-      t.SetPosition({DampTowards(p.x, prev.x, desired.x, body->_xDamping, dt), DampTowards(p.y, prev.y, desired.y, body->_yDamping, dt),
+      t.SetPosition({DampTowards(p.x, prev.x, desired.x, body->_xDamping, dt),
+                     DampTowards(p.y, prev.y, desired.y, body->_yDamping, dt),
                      DampTowards(p.z, prev.z, desired.z, body->_zDamping, dt)});
     }
     body->_previousDesired = desired;

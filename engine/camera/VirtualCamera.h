@@ -98,7 +98,9 @@ class VirtualCamera : public Component {
   void SnapNextUpdate();
 
   static void Describe(TypeBuilder<VirtualCamera>& t) {
-    t.Field("_follow", &VirtualCamera::_follow).Field("_lookAt", &VirtualCamera::_lookAt).Field("_priority", &VirtualCamera::_priority);
+    t.Field("_follow", &VirtualCamera::_follow)
+        .Field("_lookAt", &VirtualCamera::_lookAt)
+        .Field("_priority", &VirtualCamera::_priority);
   }
 
  protected:

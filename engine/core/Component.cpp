@@ -21,8 +21,7 @@ void Component::SetEnabled(bool enabled) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (_destroyed || !_gameObject) return {};
-  if (_routines.size() >= 8)
-    std::erase_if(_routines, [](const RoutineHandle& h) { return !h.IsRunning(); });
+  if (_routines.size() >= 8) std::erase_if(_routines, [](const RoutineHandle& h) { return !h.IsRunning(); });
   RoutineHandle h = world().routines().Start(this, std::move(routine));
   if (h.IsRunning()) _routines.push_back(h);
   return h;

@@ -89,11 +89,11 @@ class Component : public Object {
   bool _created = false;
   bool _started = false;
   bool _live = false;
-  bool _listed = false;     // in the world's per-frame lists
-  bool _destroyed = false;  // destroyed or being destroyed: lookups skip it
-  bool _ended = false;      // its last calls have run
+  bool _listed = false;                                               // in the world's per-frame lists
+  bool _destroyed = false;                                            // destroyed or being destroyed: lookups skip it
+  bool _ended = false;                                                // its last calls have run
   std::uint8_t _calls = kCallFrame | kCallAfterFrame | kCallPhysics;  // overridden (as far as known)
-  std::uint8_t _run = 0;  // _calls while live and started, else 0
+  std::uint8_t _run = 0;                                              // _calls while live and started, else 0
   // Where it sits in the world's frame, after-frame, physics and first-frame lists, so that
   // ending it takes it out of all of them at once.
   std::uint32_t _listPos[4] = {0, 0, 0, 0};

@@ -13,8 +13,8 @@ class Rigidbody;
 
 struct ContactPoint {
   glm::vec3 point{0};
-  glm::vec3 normal{0};      // from the other side toward the receiving side
-  Collider* thisCollider = nullptr;   // the collider on the receiving side
+  glm::vec3 normal{0};               // from the other side toward the receiving side
+  Collider* thisCollider = nullptr;  // the collider on the receiving side
   Collider* otherCollider = nullptr;
   float separation = 0;
 };

@@ -52,18 +52,22 @@ constexpr auto ProbeBits(std::integer_sequence<int, B...>) {
 }  // namespace enum_detail
 
 template <class E>
-concept FlagsEnum = std::is_enum_v<E> && requires(E a, E b) { a | b; };
+concept FlagsEnum = std::is_enum_v<E> && requires(E a, E b) {
+  a | b;
+};
 
 template <class E>
 struct EnumValues {
   static_assert(std::is_enum_v<E>);
-  static constexpr auto range = enum_detail::ProbeRange<E>(std::make_integer_sequence<int, enum_detail::kHigh - enum_detail::kLow + 1>());
+  static constexpr auto range = enum_detail::ProbeRange<E>(
+      std::make_integer_sequence<int, enum_detail::kHigh - enum_detail::kLow + 1>());
 
   // Every bit any declared value of a set of flags has.
   static constexpr std::uint64_t FlagBits() {
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < range.size(); ++i)
-      if (!range[i].empty() && static_cast<int>(i) + enum_detail::kLow > 0) bits |= static_cast<std::uint64_t>(static_cast<int>(i) + enum_detail::kLow);
+      if (!range[i].empty() && static_cast<int>(i) + enum_detail::kLow > 0)
+        bits |= static_cast<std::uint64_t>(static_cast<int>(i) + enum_detail::kLow);
     if constexpr (FlagsEnum<E>) {
       constexpr int width = static_cast<int>(sizeof(std::underlying_type_t<E>) * 8) - 1;
       constexpr auto high = enum_detail::ProbeBits<E>(std::make_integer_sequence<int, width>());

@@ -134,7 +134,7 @@ class GameObject : public Object {
   bool _destroying = false;  // Destroy or DestroyImmediate asked for: lookups skip it
   bool _ending = false;      // its destruction is running or done
   bool _keepAcrossUnloads = false;
-  std::size_t _slot = 0;     // where the world keeps it
+  std::size_t _slot = 0;  // where the world keeps it
 };
 
 template <class T>

@@ -40,11 +40,15 @@ LogState& State() {
 
 spdlog::level::level_enum LevelOf(LogType t) {
   switch (t) {
-    case LogType::Log: return spdlog::level::info;
-    case LogType::Warning: return spdlog::level::warn;
-    case LogType::Error: return spdlog::level::err;
+    case LogType::Log:
+      return spdlog::level::info;
+    case LogType::Warning:
+      return spdlog::level::warn;
+    case LogType::Error:
+      return spdlog::level::err;
     case LogType::Assert:
-    case LogType::Exception: return spdlog::level::critical;
+    case LogType::Exception:
+      return spdlog::level::critical;
   }
   return spdlog::level::info;
 }
@@ -53,11 +57,16 @@ spdlog::level::level_enum LevelOf(LogType t) {
 
 const char* LogTypeName(LogType type) {
   switch (type) {
-    case LogType::Error: return "Error";
-    case LogType::Assert: return "Assert";
-    case LogType::Warning: return "Warning";
-    case LogType::Log: return "Log";
-    case LogType::Exception: return "Exception";
+    case LogType::Error:
+      return "Error";
+    case LogType::Assert:
+      return "Assert";
+    case LogType::Warning:
+      return "Warning";
+    case LogType::Log:
+      return "Log";
+    case LogType::Exception:
+      return "Exception";
   }
   return "Log";
 }
@@ -100,9 +109,7 @@ void Log::Exception(const std::exception& e) {
   Write(LogType::Exception, fmt::format("{}: {}", status == 0 && name ? name.get() : typeid(e).name(), e.what()));
 }
 
-Event<const std::string&, const std::string&, LogType>& Log::MessageReceived() {
-  return State().received;
-}
+Event<const std::string&, const std::string&, LogType>& Log::MessageReceived() { return State().received; }
 
 void Log::SetConsoleEnabled(bool enabled) { State().consoleEnabled = enabled; }
 bool Log::ConsoleEnabled() { return State().consoleEnabled; }

@@ -7,13 +7,9 @@
 
 namespace engine {
 
-glm::quat AngleAxis(float degrees, const glm::vec3& axis) {
-  return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-}
+glm::quat AngleAxis(float degrees, const glm::vec3& axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
 
-glm::quat QuatFromEuler(const glm::vec3& d) {
-  return AngleAxis(d.y, kUp) * AngleAxis(d.x, kRight) * AngleAxis(d.z, kForward);
-}
+glm::quat QuatFromEuler(const glm::vec3& d) { return AngleAxis(d.y, kUp) * AngleAxis(d.x, kRight) * AngleAxis(d.z, kForward); }
 
 static float Wrap360(float deg) {
   float r = std::fmod(deg, 360.0f);
@@ -47,9 +43,7 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
   return glm::quatLookAtLH(f, u);
 }
 
-glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) {
-  return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f));
-}
+glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
 
 float Angle(const glm::quat& a, const glm::quat& b) {
   const float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);

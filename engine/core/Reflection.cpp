@@ -58,8 +58,7 @@ Value FieldTraits<glm::quat>::Write(const glm::quat& q, FieldContext&) {
     if (std::abs(std::abs(glm::dot(back, q)) - 1.0f) < 1e-6f)
       return Value::Array{static_cast<double>(c.x), static_cast<double>(c.y), static_cast<double>(c.z)};
   }
-  return Value::Array{static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
-                      static_cast<double>(q.w)};
+  return Value::Array{static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z), static_cast<double>(q.w)};
 }
 
 void FieldTraits<glm::quat>::Read(const Value& v, glm::quat& out, FieldContext& c) {
@@ -91,7 +90,8 @@ void ReadFields(const TypeInfo& info, void* obj, const Value& v, FieldContext& c
     if (!f) {
       std::string known;
       for (auto& k : info.fields) known += (known.empty() ? "" : ", ") + k.name;
-      throw FieldError(name, "unknown field of " + info.name + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+      throw FieldError(name,
+                       "unknown field of " + info.name + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
     }
     try {
       f->read(obj, fv, c);

@@ -106,7 +106,9 @@ struct TypeInfo {
 };
 
 template <class S>
-concept Described = requires(TypeBuilder<S>& b) { S::Describe(b); };
+concept Described = requires(TypeBuilder<S>& b) {
+  S::Describe(b);
+};
 
 template <class S>
 const TypeInfo& TypeInfoOf();
@@ -139,17 +141,20 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
   static Value Write(const T& v, FieldContext&) { return static_cast<std::int64_t>(v); }
   static void Read(const Value& v, T& out, FieldContext&) {
     if (IsHugeInteger(v))
-      ThrowOutOfRange(static_cast<std::int64_t>(std::numeric_limits<T>::min()), static_cast<std::uint64_t>(std::numeric_limits<T>::max()), v);
+      ThrowOutOfRange(static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+                      static_cast<std::uint64_t>(std::numeric_limits<T>::max()), v);
     if (!v.IsInt()) ThrowExpected("an integer", v);
     // Data must not wrap silently into a narrower field.
     const std::int64_t i = v.AsInt();
     bool fits;
     if constexpr (std::is_signed_v<T>)
-      fits = i >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) && i <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+      fits = i >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+             i <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
     else
       fits = i >= 0 && static_cast<std::uint64_t>(i) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
     if (!fits)
-      ThrowOutOfRange(static_cast<std::int64_t>(std::numeric_limits<T>::min()), static_cast<std::uint64_t>(std::numeric_limits<T>::max()), v);
+      ThrowOutOfRange(static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+                      static_cast<std::uint64_t>(std::numeric_limits<T>::max()), v);
     out = static_cast<T>(v.AsInt());
   }
   static void Copy(T& d, const T& s, const Remap&) { d = s; }
@@ -318,8 +323,8 @@ void ReadFields(const TypeInfo& info, void* obj, const Value& v, FieldContext& c
 Value WriteFields(const TypeInfo& info, const void* obj, FieldContext& c);
 
 template <class S>
-void FieldTraits<S, std::enable_if_t<Described<S> && !std::is_base_of_v<Component, S>>>::Read(
-    const Value& v, S& out, FieldContext& c) {
+void FieldTraits<S, std::enable_if_t<Described<S> && !std::is_base_of_v<Component, S>>>::Read(const Value& v, S& out,
+                                                                                              FieldContext& c) {
   ReadFields(TypeInfoOf<S>(), &out, v, c);
 }
 

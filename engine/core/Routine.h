@@ -30,7 +30,9 @@ class Component;
 
 namespace detail {
 template <class A>
-concept SchedulerWait = requires { typename A::SchedulerWaitTag; };
+concept SchedulerWait = requires {
+  typename A::SchedulerWaitTag;
+};
 template <class A>
 struct RoutineWait;
 }  // namespace detail
@@ -48,13 +50,10 @@ class Routine {
     void unhandled_exception();
 
     template <class A>
-      requires detail::SchedulerWait<std::remove_cvref_t<A>>
-    A&& await_transform(A&& a) {
-      return std::forward<A>(a);
-    }
+    requires detail::SchedulerWait<std::remove_cvref_t<A>> A && await_transform(A&& a) { return std::forward<A>(a); }
     template <class A>
-      requires(!detail::SchedulerWait<std::remove_cvref_t<A>> && ContinuationAwaitable<std::remove_reference_t<A>>)
-    detail::RoutineWait<A> await_transform(A&& a) {
+    requires(!detail::SchedulerWait<std::remove_cvref_t<A>> &&
+             ContinuationAwaitable<std::remove_reference_t<A>>) detail::RoutineWait<A> await_transform(A&& a) {
       return {std::forward<A>(a), this};
     }
     // Nothing else: a bare coroutine handle kept by someone else could outlive the routine.

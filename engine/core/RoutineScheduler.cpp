@@ -150,12 +150,23 @@ void RoutineScheduler::CancelExternal(void* target, LifeId wait, std::uint32_t s
 void RoutineScheduler::Park(std::uint32_t slot, detail::Wait kind, double seconds) {
   const Ref ref{slot, _slots[slot].gen};
   switch (kind) {
-    case detail::Wait::NextFrame: _nextFrame.push_back(ref); break;
-    case detail::Wait::PhysicsStep: _physics.push_back(ref); break;
-    case detail::Wait::EndOfFrame: _endOfFrame.push_back(ref); break;
-    case detail::Wait::ScaledSeconds: _scaled.push_back({ref, _scaledTime + seconds, _frame}); break;
-    case detail::Wait::RealSeconds: _real.push_back({ref, _realTime + seconds, _frame}); break;
-    case detail::Wait::Until: break;  // ParkUntil
+    case detail::Wait::NextFrame:
+      _nextFrame.push_back(ref);
+      break;
+    case detail::Wait::PhysicsStep:
+      _physics.push_back(ref);
+      break;
+    case detail::Wait::EndOfFrame:
+      _endOfFrame.push_back(ref);
+      break;
+    case detail::Wait::ScaledSeconds:
+      _scaled.push_back({ref, _scaledTime + seconds, _frame});
+      break;
+    case detail::Wait::RealSeconds:
+      _real.push_back({ref, _realTime + seconds, _frame});
+      break;
+    case detail::Wait::Until:
+      break;  // ParkUntil
   }
 }
 

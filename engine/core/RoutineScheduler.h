@@ -37,8 +37,8 @@ class RoutineScheduler {
   // Frame phases.
   std::vector<Ref> TakePhysicsWaiters();
   void ResumeAll(const std::vector<Ref>& refs);
-  void BeginFrame();            // snapshots the next-frame waiters
-  void ResumeFramePhase();      // next-frame waiters, timers, conditions
+  void BeginFrame();        // snapshots the next-frame waiters
+  void ResumeFramePhase();  // next-frame waiters, timers, conditions
   void ResumeEndOfFrame();
 
   void Park(std::uint32_t slot, detail::Wait kind, double seconds);

@@ -38,8 +38,8 @@ namespace detail {
 struct TaskPromiseBase {
   Continuation continuation;  // whoever awaits this task
   std::exception_ptr error;
-  LifeId frame = NewLife();   // ends when the frame is destroyed
-  LifeId wait;                // the wait under way, if any
+  LifeId frame = NewLife();  // ends when the frame is destroyed
+  LifeId wait;               // the wait under way, if any
   std::coroutine_handle<> self;
   bool detached = false;
 
@@ -82,8 +82,7 @@ struct TaskPromiseBase {
     decltype(auto) await_resume() { return inner.await_resume(); }
   };
   template <class A>
-    requires ContinuationAwaitable<std::remove_reference_t<A>>
-  Wait<A> await_transform(A&& a) {
+  requires ContinuationAwaitable<std::remove_reference_t<A>> Wait<A> await_transform(A&& a) {
     return Wait<A>{std::forward<A>(a), this};
   }
   // Nothing else: a bare coroutine handle kept by someone else could outlive this frame.

@@ -19,17 +19,13 @@ void Transform::SetPosition(const glm::vec3& p) {
   _localPosition = _parent ? glm::vec3(_parent->WorldToLocalMatrix() * glm::vec4(p, 1)) : p;
 }
 
-glm::quat Transform::Rotation() const {
-  return _parent ? glm::normalize(_parent->Rotation() * _localRotation) : _localRotation;
-}
+glm::quat Transform::Rotation() const { return _parent ? glm::normalize(_parent->Rotation() * _localRotation) : _localRotation; }
 
 void Transform::SetRotation(const glm::quat& q) {
   _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
 }
 
-glm::vec3 Transform::LossyScale() const {
-  return _parent ? _parent->LossyScale() * _localScale : _localScale;
-}
+glm::vec3 Transform::LossyScale() const { return _parent ? _parent->LossyScale() * _localScale : _localScale; }
 
 void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
   const glm::vec3 d = worldPoint - Position();
@@ -63,14 +59,10 @@ glm::mat4 Transform::LocalMatrix() const {
   return glm::scale(m, _localScale);
 }
 
-glm::mat4 Transform::LocalToWorldMatrix() const {
-  return _parent ? _parent->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
-}
+glm::mat4 Transform::LocalToWorldMatrix() const { return _parent ? _parent->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix(); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const { return glm::vec3(LocalToWorldMatrix() * glm::vec4(p, 1)); }
-glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-  return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1));
-}
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const { return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1)); }
 
 void Transform::DetachFromParent() {
   if (!_parent) return;

@@ -48,13 +48,20 @@ Value& Value::operator[](std::string_view key) {
 
 const char* Value::KindName() const {
   switch (_v.index()) {
-    case 0: return "null";
-    case 1: return "a boolean";
-    case 2: return "an integer";
-    case 3: return "a number";
-    case 4: return "a string";
-    case 5: return "an array";
-    case 6: return "an object";
+    case 0:
+      return "null";
+    case 1:
+      return "a boolean";
+    case 2:
+      return "an integer";
+    case 3:
+      return "a number";
+    case 4:
+      return "a string";
+    case 5:
+      return "an array";
+    case 6:
+      return "an object";
   }
   return "?";
 }

@@ -109,7 +109,9 @@ GameObject& World::FinishCopy(GameObject& copy, const GameObject& original, std:
     if (!src) continue;
     const Component& s = *src;
     // Field accessors take the most-derived object, wherever Component sits among its bases.
-    TypeRegistry::Instance().Find(std::type_index(typeid(s)))->CopyFields(dynamic_cast<void*>(to), dynamic_cast<const void*>(src), remap);
+    TypeRegistry::Instance()
+        .Find(std::type_index(typeid(s)))
+        ->CopyFields(dynamic_cast<void*>(to), dynamic_cast<const void*>(src), remap);
   }
   (void)original;
   Refresh(copy);
@@ -167,7 +169,7 @@ void World::Destroy(Component& component) {
 void World::DestroyImmediate(GameObject& object) {
   ENGINE_ASSERT(&object.world() == this, "World::DestroyImmediate: the object belongs to another world");
   if (object._ending || !object.IsAlive()) return;  // its destruction is under way already
-  object._destroying = true;  // lookups stop finding it at once, even while queued below
+  object._destroying = true;                        // lookups stop finding it at once, even while queued below
   _endNow.emplace_back(&object);
   RunDestruction();
 }

@@ -35,15 +35,15 @@ void Container::FinishInstall() {
 }
 
 Container::BindingBuilder Container::Add(Binding b) {
-  if (!_installing)
-    throw InjectionError("cannot bind " + TypeName(*b.impl) + ": bindings are fixed once installing has finished");
+  if (!_installing) throw InjectionError("cannot bind " + TypeName(*b.impl) + ": bindings are fixed once installing has finished");
   if (Binding* old = FindBinding(b.service)) {
     const bool oldGone = Gone(*old);
     const bool sameObject = old->instance && old->instance == b.instance;
     const bool sameSingle = old->create && b.create && old->impl == b.impl;
     if (sameObject || sameSingle) return BindingBuilder(*this, b.service);
     if (!oldGone)
-      throw InjectionError("service " + TypeName(*b.serviceType) + " is bound twice (" + TypeName(*old->impl) + " and " + TypeName(*b.impl) + ")");
+      throw InjectionError("service " + TypeName(*b.serviceType) + " is bound twice (" + TypeName(*old->impl) + " and " +
+                           TypeName(*b.impl) + ")");
     *old = std::move(b);  // the old object is gone (its scene was unloaded): bind the new one
     return BindingBuilder(*this, old->service);
   }
@@ -110,8 +110,7 @@ SignalBus& Container::InstallSignalBus() {
 }
 
 SignalBus& Container::BusForDeclaring(const std::type_info& t) {
-  if (!_installing)
-    throw InjectionError("cannot declare " + TypeName(t) + ": declarations are fixed once installing has finished");
+  if (!_installing) throw InjectionError("cannot declare " + TypeName(t) + ": declarations are fixed once installing has finished");
   SignalBus* bus = TryResolve<SignalBus>();
   if (!bus) throw InjectionError("cannot declare " + TypeName(t) + ": no signal bus is installed in this container yet");
   return *bus;
@@ -125,7 +124,7 @@ void Container::Inject(Injectable& obj, const std::string& who, const Object* li
   auto it = _injected.find(&obj);
   if (it != _injected.end()) {
     if (!it->second.tracked || IsAlive(it->second.life)) return;  // done already
-    _injected.erase(it);  // a new object at a reused address
+    _injected.erase(it);                                          // a new object at a reused address
   }
   if (_injected.size() >= 2 * _pruneAt) {
     std::erase_if(_injected, [](const auto& kv) { return kv.second.tracked && !IsAlive(kv.second.life); });

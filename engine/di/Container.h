@@ -147,8 +147,8 @@ class Container {
     void* instance = nullptr;          // as S*
     Injectable* injectable = nullptr;  // the same object, if it wants injection
     std::shared_ptr<void> owner;
-    LifeId life;  // set for objects with a lifetime
-    std::function<void(Binding&)> create;        // single bindings not made yet
+    LifeId life;                           // set for objects with a lifetime
+    std::function<void(Binding&)> create;  // single bindings not made yet
     bool nonLazy = false;
     bool resolving = false;
     bool injected = false;

@@ -42,8 +42,8 @@ void Context::OnInject(Component& c) {
   if (auto* installer = dynamic_cast<Installer*>(&c)) {
     const bool ran = std::any_of(_ran.begin(), _ran.end(), [&](const Handle<Installer>& h) { return h.Get() == installer; });
     if (!ran)
-      Log::Error("installer {} on '{}' arrived after its scene finished installing; its bindings are ignored",
-                 TypeName(typeid(c)), c.gameObject().Name());
+      Log::Error("installer {} on '{}' arrived after its scene finished installing; its bindings are ignored", TypeName(typeid(c)),
+                 c.gameObject().Name());
     return;
   }
   _container.InjectComponent(c);

@@ -21,8 +21,7 @@ std::uint32_t detail::NextSignalTypeId() {
 }
 
 void SignalBus::ThrowUndeclared(const std::type_info& type, const char* what) {
-  throw UndeclaredSignalError("cannot " + std::string(what) + " signal " + TypeName(type) +
-                              ": it was not declared on this bus");
+  throw UndeclaredSignalError("cannot " + std::string(what) + " signal " + TypeName(type) + ": it was not declared on this bus");
 }
 
 void SignalBus::Declare(std::uint32_t id, const std::type_info& type) {

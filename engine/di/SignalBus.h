@@ -46,7 +46,9 @@ std::string TypeName(const std::type_info& type);
 namespace detail {
 
 template <class T>
-concept HasSignalInterfaces = requires { typename T::SignalInterfaces; };
+concept HasSignalInterfaces = requires {
+  typename T::SignalInterfaces;
+};
 
 // Dense ids per signal type, shared by every bus, so the hot path indexes a vector.
 std::uint32_t NextSignalTypeId();
@@ -103,8 +105,8 @@ class SignalBus {
     ENGINE_ASSERT(static_cast<bool>(fn), "SignalBus::Subscribe: an empty function");
     TypeEntry& t = TypeOrThrow<T>("subscribe to");
     const SubscriptionId id = ++_nextId;  // bus-wide, so an id never removes another type's handler
-    t.handlers.Add(List::FunctionEntry(std::make_shared<std::function<void(const T&)>>(std::move(fn)),
-                                       &FunctionThunk<T>, id, owner));
+    t.handlers.Add(
+        List::FunctionEntry(std::make_shared<std::function<void(const T&)>>(std::move(fn)), &FunctionThunk<T>, id, owner));
     return id;
   }
   template <class T>
@@ -214,9 +216,9 @@ class SignalBus {
   }
 
   // Indexed by the process-wide signal type id; a type not declared here stays undeclared.
-  std::deque<TypeEntry> _types;  // references stay put when a type is declared mid-delivery
+  std::deque<TypeEntry> _types;                                // references stay put when a type is declared mid-delivery
   std::unordered_map<std::type_index, std::uint32_t> _byType;  // for run-time dispatch
-  const std::type_info* _lastDynamicType = nullptr;  // declared types only; declarations are never undone
+  const std::type_info* _lastDynamicType = nullptr;            // declared types only; declarations are never undone
   std::uint32_t _lastDynamicId = 0;
   SubscriptionId _nextId = 0;
 };

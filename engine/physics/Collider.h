@@ -48,7 +48,9 @@ class Collider : public Component {
   // In a physics world: enabled, on an active object, and its world has a PhysicsWorld.
   bool IsInPhysicsWorld() const { return _record != nullptr; }
 
-  static void Describe(TypeBuilder<Collider>& t) { t.Field("_isTrigger", &Collider::_isTrigger).Field("_center", &Collider::_center); }
+  static void Describe(TypeBuilder<Collider>& t) {
+    t.Field("_isTrigger", &Collider::_isTrigger).Field("_center", &Collider::_center);
+  }
 
  protected:
   void OnEnable() override;

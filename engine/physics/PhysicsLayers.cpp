@@ -35,11 +35,13 @@ PhysicsLayers PhysicsLayers::FromConfig(const PhysicsLayersConfig& config) {
       throw FieldError(field + "/layer", "expected a layer number in 0..31, got " + std::to_string(e.layer));
     std::string& slot = layers.names[static_cast<std::size_t>(e.layer)];
     if (!slot.empty())
-      throw FieldError(field + "/layer", "expected each layer named once, layer " + std::to_string(e.layer) + " is already '" + slot + "'");
+      throw FieldError(field + "/layer",
+                       "expected each layer named once, layer " + std::to_string(e.layer) + " is already '" + slot + "'");
     // An empty name could never be looked up: LayerOf treats it as no name.
     if (e.name.empty()) throw FieldError(field + "/name", "expected a non-empty layer name");
     if (const std::int32_t other = layers.LayerOf(e.name); other >= 0)
-      throw FieldError(field + "/name", "expected a name no other layer has, '" + e.name + "' is already layer " + std::to_string(other));
+      throw FieldError(field + "/name",
+                       "expected a name no other layer has, '" + e.name + "' is already layer " + std::to_string(other));
     slot = e.name;
   }
   auto layerOf = [&](const std::string& name, const std::string& field) {

@@ -29,12 +29,12 @@ struct ColliderRecord {
   std::int32_t layer = 0;
   glm::vec3 scale{1};    // of the shape, in the object's own axes
   bool sheared = false;  // left out of its body's shape while its placement shears it
-  bool onOwner = true;  // on the body's own object
-  glm::vec3 relPos{0};  // placement relative to the body's object, for colliders on children
+  bool onOwner = true;   // on the body's own object
+  glm::vec3 relPos{0};   // placement relative to the body's object, for colliders on children
   glm::quat relRot{1, 0, 0, 0};
   const PhysicsLayers* layers = nullptr;
   bool needsShape = false;
-  std::size_t index = 0;  // in Impl::colliders
+  std::size_t index = 0;     // in Impl::colliders
   std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
 };
 
@@ -75,7 +75,7 @@ struct BodyRecord {
   std::vector<LocalPlacement> placedFrom;
   std::int32_t placedLayer = 0;
   bool placed = false;
-  std::size_t index = 0;  // in Impl::bodies
+  std::size_t index = 0;     // in Impl::bodies
   std::uint64_t serial = 0;  // creation order: what orders pairs and calls, never the address
 };
 

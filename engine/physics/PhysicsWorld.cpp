@@ -125,9 +125,10 @@ struct PhysicsWorld::Impl {
     Collider& c = *r.collider;
     const ShapeScale placed = ShapeScaleOf(c.transform());
     if (placed.sheared && !r.sheared)
-      Log::Error("{} collider on '{}' is rotated under a parent scaled unevenly along other axes: the physics cannot shear its "
-                 "shape, so it stays out of the physics until its placement or its parent's scale changes",
-                 ShapeName(c.ShapeType()), c.gameObject().Name());
+      Log::Error(
+          "{} collider on '{}' is rotated under a parent scaled unevenly along other axes: the physics cannot shear its "
+          "shape, so it stays out of the physics until its placement or its parent's scale changes",
+          ShapeName(c.ShapeType()), c.gameObject().Name());
     r.sheared = placed.sheared;
     const glm::vec3 s = glm::abs(placed.scale);
     r.scale = placed.scale;
@@ -139,7 +140,8 @@ struct PhysicsWorld::Impl {
         break;
       }
       case Collider::Shape::Sphere:
-        shape = std::make_unique<btSphereShape>(std::max(static_cast<SphereCollider&>(c).Radius() * std::max({s.x, s.y, s.z}), kMinShapeSize));
+        shape = std::make_unique<btSphereShape>(
+            std::max(static_cast<SphereCollider&>(c).Radius() * std::max({s.x, s.y, s.z}), kMinShapeSize));
         break;
       case Collider::Shape::Capsule: {
         auto& cap = static_cast<CapsuleCollider&>(c);
@@ -621,7 +623,8 @@ struct PhysicsWorld::Impl {
       case BOX_SHAPE_PROXYTYPE: {
         const btMatrix3x3& m = t.getBasis();
         const glm::mat3 rot(ToGlm(m.getColumn(0)), ToGlm(m.getColumn(1)), ToGlm(m.getColumn(2)));
-        return sweep::SphereVsBox(from, delta, radius, c, rot, ToGlm(static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin()));
+        return sweep::SphereVsBox(from, delta, radius, c, rot,
+                                  ToGlm(static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin()));
       }
       default:
         return {};
@@ -762,8 +765,12 @@ struct PhysicsWorld::Impl {
     // Sweep and prune along x over the swept boxes.
     order.resize(swept.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto lo = [&](std::size_t i) { return std::min(swept[i].from.x, swept[i].from.x + swept[i].delta.x) - swept[i].body->sweepRadius; };
-    auto hi = [&](std::size_t i) { return std::max(swept[i].from.x, swept[i].from.x + swept[i].delta.x) + swept[i].body->sweepRadius; };
+    auto lo = [&](std::size_t i) {
+      return std::min(swept[i].from.x, swept[i].from.x + swept[i].delta.x) - swept[i].body->sweepRadius;
+    };
+    auto hi = [&](std::size_t i) {
+      return std::max(swept[i].from.x, swept[i].from.x + swept[i].delta.x) + swept[i].body->sweepRadius;
+    };
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lo(a) < lo(b); });
     meetings.clear();
     for (std::size_t x = 0; x < order.size(); ++x) {
@@ -774,7 +781,8 @@ struct PhysicsWorld::Impl {
         if (!layers.Collides(a.body->shapeRecs[0]->layer, b.body->shapeRecs[0]->layer) || !WantPair(*a.body, *b.body)) continue;
         const float reach = a.body->sweepRadius + b.body->sweepRadius;
         const glm::vec3 rel = a.from - b.from;
-        float t = glm::dot(rel, rel) < reach * reach ? 0.0f : sweep::detail::PointVsBall(rel, a.delta - b.delta, glm::vec3(0), reach);
+        float t = glm::dot(rel, rel) < reach * reach ? 0.0f
+                                                     : sweep::detail::PointVsBall(rel, a.delta - b.delta, glm::vec3(0), reach);
         if (t >= 0 && t <= std::min(a.t, b.t)) meetings.push_back({t, order[x], order[y]});
       }
     }
@@ -982,9 +990,7 @@ void PhysicsWorld::SetLayers(const PhysicsLayers& layers) {
   _impl->Flush(dirty);
 }
 
-std::size_t PhysicsWorld::ObjectCount() const {
-  return static_cast<std::size_t>(_impl->world.getNumCollisionObjects());
-}
+std::size_t PhysicsWorld::ObjectCount() const { return static_cast<std::size_t>(_impl->world.getNumCollisionObjects()); }
 
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c._record) return;
@@ -1071,7 +1077,8 @@ void PhysicsWorld::RigidbodyPropertiesChanged(Rigidbody& rb) {
 
 glm::vec3 PhysicsWorld::BodyVelocity(const Rigidbody& rb, bool angular) const {
   BodyRecord* b = rb._record;
-  if (!b->rigid || !(b->inWorld || b->detached) || b->kind != BodyKind::Dynamic) return angular ? rb._angularVelocity : rb._velocity;
+  if (!b->rigid || !(b->inWorld || b->detached) || b->kind != BodyKind::Dynamic)
+    return angular ? rb._angularVelocity : rb._velocity;
   return ToGlm(angular ? b->rigid->getAngularVelocity() : b->rigid->getLinearVelocity());
 }
 

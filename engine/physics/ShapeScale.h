@@ -30,8 +30,8 @@ inline ShapeScale ShapeScaleOf(const Transform& t) {
   ShapeScale out;
   out.scale = {d[0][0], d[1][1], d[2][2]};
   const float size = std::max({std::abs(d[0][0]), std::abs(d[1][1]), std::abs(d[2][2]), 1e-12f});
-  const float off = std::max({std::abs(d[0][1]), std::abs(d[0][2]), std::abs(d[1][0]), std::abs(d[1][2]), std::abs(d[2][0]),
-                              std::abs(d[2][1])});
+  const float off = std::max(
+      {std::abs(d[0][1]), std::abs(d[0][2]), std::abs(d[1][0]), std::abs(d[1][2]), std::abs(d[2][0]), std::abs(d[2][1])});
   out.sheared = off > 1e-4f * size;
   if (out.sheared)  // the nearest fit: each axis as long as the world matrix makes it
     for (int i = 0; i < 3; ++i) out.scale[i] = std::copysign(glm::length(glm::mat3(t.LocalToWorldMatrix())[i]), d[i][i]);

@@ -12,9 +12,9 @@ namespace engine::sweep {
 
 struct Hit {
   bool hit = false;
-  float t = 0;           // fraction of delta
-  glm::vec3 point{0};    // on the target's surface
-  glm::vec3 normal{0};   // from the target toward the sphere
+  float t = 0;          // fraction of delta
+  glm::vec3 point{0};   // on the target's surface
+  glm::vec3 normal{0};  // from the target toward the sphere
 };
 
 namespace detail {

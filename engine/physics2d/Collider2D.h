@@ -32,11 +32,11 @@ struct ContactPoint2D {
 };
 
 struct Collision2D {
-  GameObject* gameObject = nullptr;  // the other object
-  Collider2D* collider = nullptr;    // the other collider
+  GameObject* gameObject = nullptr;     // the other object
+  Collider2D* collider = nullptr;       // the other collider
   Collider2D* otherCollider = nullptr;  // the receiving side's own collider
-  Rigidbody2D* rigidbody = nullptr;  // the other body, if any
-  glm::vec2 relativeVelocity{0};     // the receiver's velocity minus the other's
+  Rigidbody2D* rigidbody = nullptr;     // the other body, if any
+  glm::vec2 relativeVelocity{0};        // the receiver's velocity minus the other's
   std::vector<ContactPoint2D> contacts;
 };
 
@@ -104,9 +104,7 @@ class CircleCollider2D : public Collider2D {
   float Radius() const { return _radius; }
   void SetRadius(float radius);
 
-  static void Describe(TypeBuilder<CircleCollider2D>& t) {
-    t.Base<Collider2D>().Field("_radius", &CircleCollider2D::_radius);
-  }
+  static void Describe(TypeBuilder<CircleCollider2D>& t) { t.Base<Collider2D>().Field("_radius", &CircleCollider2D::_radius); }
 
  private:
   float _radius = 0.5f;

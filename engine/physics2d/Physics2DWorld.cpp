@@ -40,7 +40,7 @@ struct Collider2DRecord {
   Body2DRecord* body = nullptr;
   b2Fixture* fixture = nullptr;  // null while too small to simulate or withdrawn
   Fit2D fit;
-  bool withdrawn = false;  // passed to Destroy: out of the simulation until it ends
+  bool withdrawn = false;    // passed to Destroy: out of the simulation until it ends
   std::uint64_t serial = 0;  // the order colliders joined: which side of a contact hears first
 };
 
@@ -58,7 +58,9 @@ glm::vec2 Rotate(const glm::vec2& v, float angle) {
   return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
-bool Near(const glm::vec2& a, const glm::vec2& b) { return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec2(kPlacementEpsilon))); }
+bool Near(const glm::vec2& a, const glm::vec2& b) {
+  return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec2(kPlacementEpsilon)));
+}
 
 bool Doomed(const GameObject& g) {
   for (const Transform* t = &g.transform(); t; t = t->Parent())
@@ -194,7 +196,8 @@ struct Physics2DWorld::Impl : b2ContactListener {
   }
 
   static bool SameFit(const Fit2D& a, const Fit2D& b) {
-    return a.trigger == b.trigger && Near(a.center, b.center) && Near(a.half, b.half) && std::abs(a.angle - b.angle) <= kPlacementEpsilon;
+    return a.trigger == b.trigger && Near(a.center, b.center) && Near(a.half, b.half) &&
+           std::abs(a.angle - b.angle) <= kPlacementEpsilon;
   }
 
   void DropFixture(Collider2DRecord& r) {
@@ -284,7 +287,8 @@ struct Physics2DWorld::Impl : b2ContactListener {
       const glm::vec2 at = ToGlm(b.body->GetPosition());
       if (b.body->GetType() == b2_dynamicBody) {
         // Moved by hand since the last step wrote it back.
-        if (!Near(p, b.written) || std::abs(angle - b.writtenAngle) > kPlacementEpsilon) b.body->SetTransform(b2Vec2(p.x, p.y), angle);
+        if (!Near(p, b.written) || std::abs(angle - b.writtenAngle) > kPlacementEpsilon)
+          b.body->SetTransform(b2Vec2(p.x, p.y), angle);
       } else if (!Near(p, at) || std::abs(angle - b.body->GetAngle()) > kPlacementEpsilon) {
         b.body->SetTransform(b2Vec2(p.x, p.y), angle);
       }

@@ -67,9 +67,7 @@ void AnalyticsApp::Commit() {
   }
 }
 
-AnalyticsUploadStatus AnalyticsApp::UploadStatus() const {
-  return _uploader->Status();
-}
+AnalyticsUploadStatus AnalyticsApp::UploadStatus() const { return _uploader->Status(); }
 
 void AnalyticsApp::ReportUploads() {
   const AnalyticsUploadStatus s = _uploader->Status();
@@ -78,8 +76,9 @@ void AnalyticsApp::ReportUploads() {
   const std::string where = RedactUrl(_settings.LogsUrl());
   if (s.stopped) {
     if (!_reportedStop)
-      Log::Error("analytics: the collector at {} refused the events ({}); they stay in the outbox and uploads stop until the next start",
-                 where, s.lastError);
+      Log::Error(
+          "analytics: the collector at {} refused the events ({}); they stay in the outbox and uploads stop until the next start",
+          where, s.lastError);
     _reportedStop = true;
   } else if (!s.lastError.empty() && s.lastError != _reportedError) {
     Log::Warning("analytics: could not send events to {} ({}); retrying in {:.1f} s", where, s.lastError, s.retryInSeconds);

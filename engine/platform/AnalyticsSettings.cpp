@@ -28,10 +28,14 @@ bool StartsWith(const std::string& s, std::string_view prefix) { return s.compar
 
 const char* AnalyticsDependencyStatusName(AnalyticsDependencyStatus status) {
   switch (status) {
-    case AnalyticsDependencyStatus::Available: return "Available";
-    case AnalyticsDependencyStatus::UnavailableInvalidSettings: return "UnavailableInvalidSettings";
-    case AnalyticsDependencyStatus::UnavailableStorage: return "UnavailableStorage";
-    case AnalyticsDependencyStatus::UnavailableNetworkLibrary: return "UnavailableNetworkLibrary";
+    case AnalyticsDependencyStatus::Available:
+      return "Available";
+    case AnalyticsDependencyStatus::UnavailableInvalidSettings:
+      return "UnavailableInvalidSettings";
+    case AnalyticsDependencyStatus::UnavailableStorage:
+      return "UnavailableStorage";
+    case AnalyticsDependencyStatus::UnavailableNetworkLibrary:
+      return "UnavailableNetworkLibrary";
   }
   return "Unknown";
 }

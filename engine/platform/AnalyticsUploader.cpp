@@ -53,8 +53,7 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-Answer Post(const std::string& url, const std::string& body, const AnalyticsSettings& settings,
-            const std::atomic<bool>& cancel) {
+Answer Post(const std::string& url, const std::string& body, const AnalyticsSettings& settings, const std::atomic<bool>& cancel) {
   Answer a;
   CURL* curl = curl_easy_init();
   if (!curl) {
@@ -107,7 +106,8 @@ std::uint64_t Rejected(const std::string& body) {
   while (++i < body.size() && (body[i] == ' ' || body[i] == '"')) {
   }
   std::uint64_t n = 0;
-  for (; i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])); ++i) n = n * 10 + static_cast<unsigned>(body[i] - '0');
+  for (; i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])); ++i)
+    n = n * 10 + static_cast<unsigned>(body[i] - '0');
   return n;
 }
 
@@ -238,16 +238,18 @@ void AnalyticsUploader::Run() {
         ++failures;
         double wait = RetryAfterSeconds(a.retryAfter, std::chrono::system_clock::now());
         // "Retry-After: 0" must not turn into a busy loop against the collector.
-        if (wait >= 0) wait = std::max(wait, _settings.retryInitialSeconds);
-        else wait = BackOff(_settings, failures, jitter(random));
+        if (wait >= 0)
+          wait = std::max(wait, _settings.retryInitialSeconds);
+        else
+          wait = BackOff(_settings, failures, jitter(random));
         Update([&](AnalyticsUploadStatus& s) {
           ++s.failedAttempts;
           s.lastHttpStatus = a.status;
           s.lastError = what;
           s.retryInSeconds = wait;
         });
-        Sleep(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                     std::chrono::duration<double>(wait)));
+        Sleep(std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
       }
     } catch (const std::exception& e) {
       // The outbox could not be read or updated (disk full, locked for too long): try again

@@ -26,11 +26,11 @@ struct AnalyticsUploadStatus {
   std::uint64_t sentBatches = 0;
   std::uint64_t rejectedRecords = 0;  // accepted by the collector but reported as rejected
   std::uint64_t failedAttempts = 0;
-  long lastHttpStatus = 0;            // 0: no answer
-  std::string lastError;              // of the last attempt; empty once a batch went through
-  double retryInSeconds = 0;          // the wait after the last failure
-  bool stopped = false;               // an answer that must not be retried ended the uploads
-  std::uint64_t version = 0;          // changes with every update
+  long lastHttpStatus = 0;    // 0: no answer
+  std::string lastError;      // of the last attempt; empty once a batch went through
+  double retryInSeconds = 0;  // the wait after the last failure
+  bool stopped = false;       // an answer that must not be retried ended the uploads
+  std::uint64_t version = 0;  // changes with every update
 };
 
 class AnalyticsUploader {

@@ -16,9 +16,11 @@ NotifyNotification* AsNotification(void* p) { return static_cast<NotifyNotificat
 NotifyUrgency UrgencyOf(NotificationImportance importance) {
   switch (importance) {
     case NotificationImportance::None:
-    case NotificationImportance::Low: return NOTIFY_URGENCY_LOW;
+    case NotificationImportance::Low:
+      return NOTIFY_URGENCY_LOW;
     case NotificationImportance::Default:
-    case NotificationImportance::High: return NOTIFY_URGENCY_NORMAL;
+    case NotificationImportance::High:
+      return NOTIFY_URGENCY_NORMAL;
   }
   return NOTIFY_URGENCY_NORMAL;
 }

@@ -57,8 +57,11 @@ HttpResponse ReadLocalFile(const std::string& path, const HttpOptions& options) 
     return r;
   }
   if (!S_ISREG(st.st_mode)) {
-    const char* kind = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : S_ISCHR(st.st_mode) ? "a character device"
-                     : S_ISSOCK(st.st_mode) ? "a socket" : "not a file";
+    const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISCHR(st.st_mode)  ? "a character device"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "not a file";
     r.error = path + " is " + kind + ", not a regular file";
     return r;
   }

@@ -36,7 +36,7 @@ struct HttpResponse {
 };
 
 struct HttpOptions {
-  std::chrono::milliseconds timeout{30000};         // the whole transfer
+  std::chrono::milliseconds timeout{30000};  // the whole transfer
   std::chrono::milliseconds connectTimeout{10000};
   long maxRedirects = 5;
   std::size_t maxBodyBytes = std::size_t{64} << 20;  // a larger body fails rather than filling memory
@@ -60,8 +60,7 @@ class HttpClient {
   std::size_t InFlight() const;
 
   // A GET on the calling thread. `cancel`, when set, stops the transfer early.
-  static HttpResponse Fetch(const std::string& url, const HttpOptions& options = {},
-                            const std::atomic<bool>* cancel = nullptr);
+  static HttpResponse Fetch(const std::string& url, const HttpOptions& options = {}, const std::atomic<bool>* cancel = nullptr);
 
  private:
   struct Shared {

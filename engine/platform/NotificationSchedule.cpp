@@ -20,11 +20,20 @@ std::string Escape(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -39,11 +48,20 @@ bool Unescape(const std::string& s, std::string& out) {
     }
     if (++i == s.size()) return false;
     switch (s[i]) {
-      case '\\': out += '\\'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      default: return false;
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        return false;
     }
   }
   return true;
@@ -99,7 +117,8 @@ std::vector<LocalNotification> NotificationSchedule::Load(std::vector<std::strin
                          ": expected id, fire time (ms since 1970), channel, title and text separated by tabs");
       continue;
     }
-    n.fireTime = NotificationClock::time_point(std::chrono::duration_cast<NotificationClock::duration>(std::chrono::milliseconds(ms)));
+    n.fireTime = NotificationClock::time_point(
+        std::chrono::duration_cast<NotificationClock::duration>(std::chrono::milliseconds(ms)));
     out.push_back(std::move(n));
   }
   return out;

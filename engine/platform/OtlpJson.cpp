@@ -16,10 +16,14 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
   std::size_t n;
   std::uint32_t cp;
   if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
-  else return 0;
+  if (c >= 0xC2 && c <= 0xDF)
+    n = 2, cp = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF)
+    n = 3, cp = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4)
+    n = 4, cp = c & 0x07;
+  else
+    return 0;
   if (i + n > s.size()) return 0;
   for (std::size_t k = 1; k < n; ++k) {
     if ((b(k) & 0xC0) != 0x80) return 0;
@@ -32,9 +36,12 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
 void AppendValue(std::string& out, const AnalyticsParam::Value& v) {
   if (const auto* d = std::get_if<double>(&v)) {
     // Protobuf's JSON mapping writes the non-finite doubles as strings.
-    if (std::isnan(*d)) out += R"({"doubleValue":"NaN"})";
-    else if (std::isinf(*d)) out += *d > 0 ? R"({"doubleValue":"Infinity"})" : R"({"doubleValue":"-Infinity"})";
-    else fmt::format_to(std::back_inserter(out), R"({{"doubleValue":{}}})", *d);
+    if (std::isnan(*d))
+      out += R"({"doubleValue":"NaN"})";
+    else if (std::isinf(*d))
+      out += *d > 0 ? R"({"doubleValue":"Infinity"})" : R"({"doubleValue":"-Infinity"})";
+    else
+      fmt::format_to(std::back_inserter(out), R"({{"doubleValue":{}}})", *d);
   } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
     fmt::format_to(std::back_inserter(out), R"({{"intValue":"{}"}})", *i);
   } else {
@@ -70,14 +77,26 @@ void AppendString(std::string& out, std::string_view s) {
       continue;
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
-        if (c < 0x20) fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
-        else out += static_cast<char>(c);
+        if (c < 0x20)
+          fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
+        else
+          out += static_cast<char>(c);
     }
     ++i;
   }
@@ -98,8 +117,7 @@ std::string Attributes(std::span<const AnalyticsParam> params) {
   return out;
 }
 
-std::string LogsRequest(std::span<const OutboxRecord> records,
-                        const std::vector<std::pair<std::string, std::string>>& properties,
+std::string LogsRequest(std::span<const OutboxRecord> records, const std::vector<std::pair<std::string, std::string>>& properties,
                         const AnalyticsSettings& settings) {
   std::string out = R"({"resourceLogs":[)";
   std::size_t i = 0;

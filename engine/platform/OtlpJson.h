@@ -28,8 +28,7 @@ constexpr const char* kScopeName = "swayshot.analytics";
 // One export request: a resource per run of records of one session (service, session id and
 // the user properties), the records in order, each with the event name as its body and as
 // the first attribute.
-std::string LogsRequest(std::span<const OutboxRecord> records,
-                        const std::vector<std::pair<std::string, std::string>>& properties,
+std::string LogsRequest(std::span<const OutboxRecord> records, const std::vector<std::pair<std::string, std::string>>& properties,
                         const AnalyticsSettings& settings);
 
 }  // namespace engine::otlp

@@ -189,8 +189,10 @@ SqlitePreferenceStore::SqlitePreferenceStore(const fs::path& file) : _file(file)
     }
     void MoveTo(const fs::path& to) {
       std::error_code e;
-      if (!kept.empty() && !fs::exists(fs::symlink_status(journal, e))) fs::rename(kept, to, e);
-      else if (fs::exists(fs::symlink_status(journal, e))) fs::rename(journal, to, e);
+      if (!kept.empty() && !fs::exists(fs::symlink_status(journal, e)))
+        fs::rename(kept, to, e);
+      else if (fs::exists(fs::symlink_status(journal, e)))
+        fs::rename(journal, to, e);
     }
   } keptJournal(file);
   try {

@@ -17,24 +17,41 @@ Key MapKey(SDL_Scancode s) {
   if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + (s - SDL_SCANCODE_1));
   if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
   switch (s) {
-    case SDL_SCANCODE_0: return Key::Num0;
-    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_0:
+      return Key::Num0;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Key::Return;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_GRAVE: return Key::BackQuote;
-    case SDL_SCANCODE_DELETE: return Key::Delete;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-    case SDL_SCANCODE_RCTRL: return Key::RightControl;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    default: return Key::Unknown;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Return;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_GRAVE:
+      return Key::BackQuote;
+    case SDL_SCANCODE_DELETE:
+      return Key::Delete;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightControl;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    default:
+      return Key::Unknown;
   }
 }
 
@@ -52,7 +69,9 @@ class SdlWindow final : public IWindow {
     bool open = true;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: open = false; break;
+        case SDL_QUIT:
+          open = false;
+          break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) _resized = true;
           break;
@@ -67,7 +86,9 @@ class SdlWindow final : public IWindow {
           if (k != Key::Unknown) input.ReleaseKey(k);
           break;
         }
-        case SDL_TEXTINPUT: input.Type(e.text.text); break;
+        case SDL_TEXTINPUT:
+          input.Type(e.text.text);
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           // Touch also arrives as synthetic mouse events; the finger events carry it.
@@ -87,10 +108,12 @@ class SdlWindow final : public IWindow {
                             : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
                                                      : PointerEvent::Kind::Move;
           // Finger ids start after the mouse's pointer 0.
-          input.Pointer({kind, glm::vec2(e.tfinger.x, e.tfinger.y) * size, static_cast<std::int32_t>(e.tfinger.fingerId % 1000) + 1});
+          input.Pointer(
+              {kind, glm::vec2(e.tfinger.x, e.tfinger.y) * size, static_cast<std::int32_t>(e.tfinger.fingerId % 1000) + 1});
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
     return open;
@@ -182,9 +205,8 @@ std::unique_ptr<IWindow> CreateSdlWindow(const WindowOptions& options, std::stri
     }
     SDL_GL_MakeCurrent(w, c);
     auto win = std::make_unique<SdlWindow>(w, c);
-    win->SetDescription(std::string(a.profile == SDL_GL_CONTEXT_PROFILE_ES ? "GL ES " : "GL core ") +
-                        std::to_string(a.major) + "." + std::to_string(a.minor) + " context on SDL driver " +
-                        SDL_GetCurrentVideoDriver());
+    win->SetDescription(std::string(a.profile == SDL_GL_CONTEXT_PROFILE_ES ? "GL ES " : "GL core ") + std::to_string(a.major) +
+                        "." + std::to_string(a.minor) + " context on SDL driver " + SDL_GetCurrentVideoDriver());
     return win;
   }
   error = "no GL ES 3.0 or GL 3.3 context could be created: " + failures;

@@ -25,8 +25,7 @@ namespace {
 // Debug information only from the files on this machine: the binary's own sections. The
 // standard lookup would ask a debuginfod server when the environment names one, which a game
 // must never do behind the player's back.
-int FindNoSeparateDebugInfo(Dwfl_Module*, void**, const char*, Dwarf_Addr, const char*, const char*, GElf_Word,
-                            char**) {
+int FindNoSeparateDebugInfo(Dwfl_Module*, void**, const char*, Dwarf_Addr, const char*, const char*, GElf_Word, char**) {
   return -1;
 }
 
@@ -122,7 +121,8 @@ class Symbolizer {
     std::filesystem::path source(file);
     Dwarf_Attribute dirAttribute;
     if (source.is_relative())
-      if (const char* dir = dwarf_formstring(dwarf_attr(unit, DW_AT_comp_dir, &dirAttribute))) source = std::filesystem::path(dir) / source;
+      if (const char* dir = dwarf_formstring(dwarf_attr(unit, DW_AT_comp_dir, &dirAttribute)))
+        source = std::filesystem::path(dir) / source;
     frame.file = source.lexically_normal().string();
     frame.line = number;
   }
@@ -185,7 +185,10 @@ Symbolizer& TheSymbolizer() {
 bool IsReportingFrame(const StackFrame& f) {
   static constexpr std::string_view kPrefixes[] = {
       "__interceptor_backtrace",  // the sanitizers' wrapper of backtrace()
-      "engine::StackTrace::", "engine::Log::", "engine::detail::AssertFailed", "engine::DefaultAssertHandler",
+      "engine::StackTrace::",
+      "engine::Log::",
+      "engine::detail::AssertFailed",
+      "engine::DefaultAssertHandler",
       "engine::(anonymous namespace)::TraceForLog",
   };
   for (std::string_view p : kPrefixes)

@@ -25,7 +25,7 @@ struct StackFrame {
   std::string function;  // demangled; empty when unknown
   std::string file;      // source file, empty when the binary has no line table for it
   std::int32_t line = 0;
-  std::string module;    // the executable or shared library holding the address
+  std::string module;  // the executable or shared library holding the address
 
   // "Player::Shoot() at game/movement/Player.cpp:120", "Foo() in libbar.so", "0x7f.. in libbar.so"
   std::string ToString() const;

@@ -43,8 +43,7 @@ bool IsWebAddress(std::string_view url) {
   for (std::string_view scheme : {"http://", "https://"}) {
     if (url.size() >= scheme.size()) {
       bool same = true;
-      for (std::size_t i = 0; i < scheme.size(); ++i)
-        same = same && std::tolower(static_cast<unsigned char>(url[i])) == scheme[i];
+      for (std::size_t i = 0; i < scheme.size(); ++i) same = same && std::tolower(static_cast<unsigned char>(url[i])) == scheme[i];
       if (same) rest = url.substr(scheme.size());
     }
   }

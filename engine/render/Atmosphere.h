@@ -19,9 +19,9 @@ class Atmosphere : public Component {
  public:
   glm::vec3 skyColor{0.30f, 0.52f, 0.85f};      // straight up
   glm::vec3 horizonColor{0.78f, 0.85f, 0.90f};  // at the horizon and below it; the fog's colour
-  float fogStart = 30;  // depth along the view where the fog begins
-  float fogEnd = 140;   // where only the horizon colour is left
-  float shadowStrength = 0.5f;  // darkness at a shadow's centre, 0 to 1
+  float fogStart = 30;                          // depth along the view where the fog begins
+  float fogEnd = 140;                           // where only the horizon colour is left
+  float shadowStrength = 0.5f;                  // darkness at a shadow's centre, 0 to 1
   glm::vec3 rimColor{1.0f, 0.93f, 0.8f};
   std::int32_t priority = 0;
 
@@ -40,12 +40,14 @@ class Atmosphere : public Component {
 // a character's feet, or under a thing in the air, smaller and fainter the higher it is.
 class BlobShadow : public Component {
  public:
-  float radius = 0.45f;     // at the ground
-  float maxHeight = 6;      // above the ground, where the shadow has faded out
-  float searchDepth = 30;   // how far below the object a surface is looked for
+  float radius = 0.45f;    // at the ground
+  float maxHeight = 6;     // above the ground, where the shadow has faded out
+  float searchDepth = 30;  // how far below the object a surface is looked for
 
   static void Describe(TypeBuilder<BlobShadow>& t) {
-    t.Field("radius", &BlobShadow::radius).Field("maxHeight", &BlobShadow::maxHeight).Field("searchDepth", &BlobShadow::searchDepth);
+    t.Field("radius", &BlobShadow::radius)
+        .Field("maxHeight", &BlobShadow::maxHeight)
+        .Field("searchDepth", &BlobShadow::searchDepth);
   }
 };
 

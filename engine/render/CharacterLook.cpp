@@ -39,7 +39,10 @@ void CharacterLook::OnCreate() {
     if (!r) return;
     const Part part = PartOf(g.Name());
     if (part == Part::Other) return;
-    const glm::vec3 rgb = part == Part::Skin ? _skinColor : part == Part::Shirt ? _shirtColor : part == Part::Trousers ? _trousersColor : _shoesColor;
+    const glm::vec3 rgb = part == Part::Skin       ? _skinColor
+                          : part == Part::Shirt    ? _shirtColor
+                          : part == Part::Trousers ? _trousersColor
+                                                   : _shoesColor;
     Material& m = r->Material();
     m.color = glm::vec4(rgb, m.color.a);
     m.flat = true;

@@ -36,7 +36,7 @@ int CodepointOf(int index) { return index < kLatinCount ? kFirst + index : kCyri
 struct Font::Impl {
   std::vector<unsigned char> file;
   stbtt_fontinfo info;
-  float unitScale = 0;        // font units per pixel of size
+  float unitScale = 0;       // font units per pixel of size
   float advances[kCount]{};  // per pixel of size
   struct Baked {
     FontAtlas atlas;
@@ -147,7 +147,8 @@ std::unique_ptr<Font> Font::LoadDefault(const std::string& assetsDir, std::strin
     if (!probe) continue;
     return Load(c, error);
   }
-  error = "DejaVuSans.ttf found neither in " + assetsDir + "/fonts nor in /usr/share/fonts/truetype/dejavu "
+  error = "DejaVuSans.ttf found neither in " + assetsDir +
+          "/fonts nor in /usr/share/fonts/truetype/dejavu "
           "(install the Debian package fonts-dejavu-core)";
   return nullptr;
 }

@@ -25,7 +25,8 @@ void Revolve(Mesh& m, int segments, int rows, F profile) {
     for (int s = 0; s <= segments; ++s) {
       const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
       const float cx = std::cos(a), sz = std::sin(a);
-      m.vertices.push_back({{p.x * cx, p.y, p.x * sz}, glm::normalize(glm::vec3(p.z * cx, p.w, p.z * sz) + glm::vec3(0, 1e-9f, 0))});
+      m.vertices.push_back(
+          {{p.x * cx, p.y, p.x * sz}, glm::normalize(glm::vec3(p.z * cx, p.w, p.z * sz) + glm::vec3(0, 1e-9f, 0))});
     }
   }
   const auto stride = static_cast<std::uint32_t>(segments + 1);

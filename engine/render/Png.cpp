@@ -23,7 +23,8 @@ struct Sink {
 void SinkWrite(void* context, void* data, int size) {
   auto* sink = static_cast<Sink*>(context);
   if (sink->error || size <= 0) return;
-  if (std::fwrite(data, 1, static_cast<std::size_t>(size), sink->f) != static_cast<std::size_t>(size)) sink->error = errno ? errno : EIO;
+  if (std::fwrite(data, 1, static_cast<std::size_t>(size), sink->f) != static_cast<std::size_t>(size))
+    sink->error = errno ? errno : EIO;
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ struct BatchVertex {
 // One object to draw this frame.
 struct DrawItem {
   std::int32_t queue;
-  float depth;  // squared distance from the eye
-  std::uint32_t order;  // collection order: ties keep it
+  float depth;             // squared distance from the eye
+  std::uint32_t order;     // collection order: ties keep it
   std::uint32_t meshSlot;  // in Gl::keep
   const Mesh* mesh;
   glm::mat4 model;
@@ -143,15 +143,15 @@ struct RenderSystem::Gl {
   std::vector<BlobShadow*> shadows;
   std::size_t shadowFirstIndex = 0, shadowIndexCount = 0;  // the shadows' range of the merged stream
   std::size_t skyFirstIndex = 0, skyIndexCount = 0;        // and the sky's
-  std::vector<std::shared_ptr<Mesh>> keep;  // what the frame draws stays alive until drawn
+  std::vector<std::shared_ptr<Mesh>> keep;                 // what the frame draws stays alive until drawn
   std::vector<DrawItem> items;
   std::vector<QueueDraws> queues;
   std::vector<InstancedDraw> instancedDraws;
   std::vector<std::uint32_t> large;  // items of the queue being batched, instanced by mesh
   std::vector<BatchVertex> batchVertices;
   std::vector<std::uint32_t> batchIndices;
-  std::vector<glm::vec3> worldPos;    // of one mesh being merged
-  std::vector<float> worldFog;        // how far into the fog each of its vertices is
+  std::vector<glm::vec3> worldPos;   // of one mesh being merged
+  std::vector<float> worldFog;       // how far into the fog each of its vertices is
   std::vector<std::uint32_t> remap;  // its vertex indices in the merged stream
   std::vector<Instance> instances;
 
@@ -169,7 +169,7 @@ struct RenderSystem::Gl {
   };
   GLuint textCache = 0;
   std::unordered_map<std::string, CachedText> texts;  // by glyph layout
-  glm::ivec2 shelf{0, 0};  // where the next label goes
+  glm::ivec2 shelf{0, 0};                             // where the next label goes
   int shelfHeight = 0;
   bool textCacheFull = false;
   std::string textKey;

@@ -31,8 +31,8 @@ bool SafeRelativePath(const std::string& p) {
 
 }  // namespace
 
-const RenderSystem::Gl::CachedText* RenderSystem::Gl::Text(const FontAtlas& atlas, const std::vector<GlyphQuad>& quads, glm::ivec2 origin,
-                                                           glm::ivec2 size) {
+const RenderSystem::Gl::CachedText* RenderSystem::Gl::Text(const FontAtlas& atlas, const std::vector<GlyphQuad>& quads,
+                                                           glm::ivec2 origin, glm::ivec2 size) {
   textKey.assign(reinterpret_cast<const char*>(&atlas.pixelSize), sizeof atlas.pixelSize);
   for (const GlyphQuad& q : quads) {
     const GlyphQuad rel{q.min - glm::vec2(origin), q.max - glm::vec2(origin), q.uvMin, q.uvMax};
@@ -61,8 +61,10 @@ const RenderSystem::Gl::CachedText* RenderSystem::Gl::Text(const FontAtlas& atla
     const int v0 = static_cast<int>(std::lround(q.uvMin.y * static_cast<float>(atlas.height)));
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i) {
-        const unsigned src = atlas.pixels[static_cast<std::size_t>(v0 + j) * static_cast<std::size_t>(atlas.width) + static_cast<std::size_t>(u0 + i)];
-        std::uint8_t& dst = textPixels[static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x0 + i)];
+        const unsigned src = atlas.pixels[static_cast<std::size_t>(v0 + j) * static_cast<std::size_t>(atlas.width) +
+                                          static_cast<std::size_t>(u0 + i)];
+        std::uint8_t& dst =
+            textPixels[static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x0 + i)];
         dst = static_cast<std::uint8_t>(src + (dst * (255 - src) + 127) / 255);
       }
   }
@@ -114,7 +116,8 @@ GLuint RenderSystem::Gl::Sprite(const std::string& assetsDir, const std::string&
       std::vector<unsigned char> small(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4);
       stbir_resize_uint8(data, w, h, 0, small.data(), sw, sh, 0, 4);
       stbi_image_free(data);
-      Log::Warning("sprite texture {} is {}x{}, larger than {} on a side: drawn from a {}x{} copy", full, w, h, kMaxTextureSize, sw, sh);
+      Log::Warning("sprite texture {} is {}x{}, larger than {} on a side: drawn from a {}x{} copy", full, w, h, kMaxTextureSize, sw,
+                   sh);
       tex = MakeTexture(sw, sh, GL_RGBA8, GL_RGBA, small.data(), true);
     } else {
       tex = MakeTexture(w, h, GL_RGBA8, GL_RGBA, data, true);
@@ -126,7 +129,8 @@ GLuint RenderSystem::Gl::Sprite(const std::string& assetsDir, const std::string&
 }
 
 void RenderSystem::Gl::Quad(GLuint tex, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c) {
-  if (uiBatches.empty() || uiBatches.back().tex != tex || uiBatches.back().clip.min != clip.min || uiBatches.back().clip.size != clip.size)
+  if (uiBatches.empty() || uiBatches.back().tex != tex || uiBatches.back().clip.min != clip.min ||
+      uiBatches.back().clip.size != clip.size)
     uiBatches.push_back({tex, clip, uiVertices.size(), 0});
   // uv v runs down the image while y runs up the screen
   const UiVertex v00{{a.x, a.y}, {uva.x, uvb.y}, c}, v10{{b.x, a.y}, {uvb.x, uvb.y}, c};
@@ -170,7 +174,8 @@ void RenderSystem::BuildInterface(World& world, UiSystem& ui) {
 void RenderSystem::AddLabel(const TextLabel& text, const UiDrawItem& it) {
   Gl& g = *_gl;
   g.glyphs.clear();
-  const FontAtlas& atlas = _font->Layout(text.Text(), static_cast<float>(text.FontSize()) * it.scale, it.rect, text.Alignment(), text.Wrap(), g.glyphs);
+  const FontAtlas& atlas = _font->Layout(text.Text(), static_cast<float>(text.FontSize()) * it.scale, it.rect, text.Alignment(),
+                                         text.Wrap(), g.glyphs);
   if (g.glyphs.empty()) return;
   // Glyphs at their baked size sit on whole pixels, so the cached picture is exact.
   glm::vec2 lo = g.glyphs[0].min, hi = g.glyphs[0].max;

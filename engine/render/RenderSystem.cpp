@@ -277,7 +277,8 @@ RenderSystem::Gl::GpuMesh& RenderSystem::Gl::Upload(const std::shared_ptr<Mesh>&
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   const void* data = nullptr;
   std::size_t bytes = 0;
@@ -294,7 +295,8 @@ void RenderSystem::Gl::PointInstances(std::size_t first) {
   const std::size_t base = first * sizeof(Instance);
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
   for (GLuint i = 0; i < 4; ++i)
-    glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, model) + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, model) + i * sizeof(glm::vec4)));
   glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, n0)));
   glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, n1)));
   glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, n2)));
@@ -331,7 +333,8 @@ RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()),
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, pos)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex),
+                        reinterpret_cast<void*>(offsetof(BatchVertex, color)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.batchIbo);
 
   glGenVertexArrays(1, &g.uiVao);
@@ -555,7 +558,8 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
     for (std::size_t i = 0; i < g.large.size(); ++i) {
       const DrawItem& it = g.items[g.large[i]];
       if (i == 0 || g.items[g.large[i - 1]].mesh != it.mesh) g.instancedDraws.push_back({it.meshSlot, g.instances.size(), 0});
-      g.instances.push_back({it.model, it.normalMatrix[0], it.normalMatrix[1], it.normalMatrix[2], it.color, it.unlit ? 1.0f : 0.0f, it.rim});
+      g.instances.push_back(
+          {it.model, it.normalMatrix[0], it.normalMatrix[1], it.normalMatrix[2], it.color, it.unlit ? 1.0f : 0.0f, it.rim});
       ++g.instancedDraws.back().count;
     }
     q.instancedCount = g.instancedDraws.size() - q.firstInstanced;
@@ -578,7 +582,8 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
     // first. The test is GL's own (the winding seen from the eye): the picture is the same.
     g.worldPos.resize(m.vertices.size());
     g.worldFog.resize(m.vertices.size());
-    for (std::size_t i = 0; i < m.vertices.size(); ++i) g.worldPos[i] = glm::vec3(it.model * glm::vec4(m.vertices[i].position, 1.0f));
+    for (std::size_t i = 0; i < m.vertices.size(); ++i)
+      g.worldPos[i] = glm::vec3(it.model * glm::vec4(m.vertices[i].position, 1.0f));
     g.remap.assign(m.vertices.size(), kUnused);
     for (std::size_t i = 0; i < m.vertices.size(); ++i) g.worldFog[i] = FogAt(view, g.worldPos[i]);
     const glm::vec3 rgb(it.color);
@@ -610,7 +615,8 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
           const glm::vec4 c = shade((p0 + p1 + p2) / 3.0f, glm::normalize(face));
           AddFogCutTriangle(view, {{{p0, c, f0}, {p1, c, f1}, {p2, c, f2}}});
         } else {
-          AddFogCutTriangle(view, {{{p0, shade(p0, normalAt(i0)), f0}, {p1, shade(p1, normalAt(i1)), f1}, {p2, shade(p2, normalAt(i2)), f2}}});
+          AddFogCutTriangle(
+              view, {{{p0, shade(p0, normalAt(i0)), f0}, {p1, shade(p1, normalAt(i1)), f1}, {p2, shade(p2, normalAt(i2)), f2}}});
         }
         continue;
       }
@@ -639,7 +645,8 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
   AddBlobShadows(view);
 
   glBindVertexArray(g.batchVao);
-  UploadStream(GL_ARRAY_BUFFER, g.batchVbo, g.batchVertexCapacity, g.batchVertices.data(), g.batchVertices.size() * sizeof(BatchVertex));
+  UploadStream(GL_ARRAY_BUFFER, g.batchVbo, g.batchVertexCapacity, g.batchVertices.data(),
+               g.batchVertices.size() * sizeof(BatchVertex));
   const void* data = nullptr;
   std::size_t bytes = 0;
   g.batchIndexType = PackIndices(g.batchIndices, g.batchVertices.size(), g.shortIndices, data, bytes);
@@ -805,7 +812,8 @@ void RenderSystem::SubmitScene(const FrameView& view, const FrameLight& sun) {
     glBindVertexArray(g.batchVao);
     glDepthMask(GL_FALSE);
     const auto draw = [&](std::size_t firstIndex, std::size_t count) {
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), g.batchIndexType, reinterpret_cast<void*>(firstIndex * IndexSize(g.batchIndexType)));
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), g.batchIndexType,
+                     reinterpret_cast<void*>(firstIndex * IndexSize(g.batchIndexType)));
       ++_stats.drawCalls;
     };
     if (g.skyIndexCount) {

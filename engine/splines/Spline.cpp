@@ -13,8 +13,7 @@ namespace {
 // Five-point Gauss-Legendre on [-1, 1]: exact for polynomials up to degree 9, and the speed
 // of a cubic is smooth enough that sixteen such intervals per segment reach float precision.
 constexpr double kNodes[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640};
-constexpr double kWeights[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
-                                0.2369268850561891};
+constexpr double kWeights[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891, 0.2369268850561891};
 
 double KnotInterval(const glm::dvec3& a, const glm::dvec3& b) {
   // Centripetal parameterisation (alpha 0.5): no cusps or loops between close points.

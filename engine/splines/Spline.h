@@ -27,7 +27,9 @@ struct SplinePoint {
   glm::vec3 position{0, 0, 0};  // local to the spline's object
   Handle<GameObject> follow;    // when set, the point is this object's world position
 
-  static void Describe(TypeBuilder<SplinePoint>& t) { t.Field("position", &SplinePoint::position).Field("follow", &SplinePoint::follow); }
+  static void Describe(TypeBuilder<SplinePoint>& t) {
+    t.Field("position", &SplinePoint::position).Field("follow", &SplinePoint::follow);
+  }
 };
 
 // Raised on the follower and on the spline when a follower passes it.
@@ -35,7 +37,9 @@ struct SplineTrigger {
   float percent = 0;
   std::string name;
 
-  static void Describe(TypeBuilder<SplineTrigger>& t) { t.Field("percent", &SplineTrigger::percent).Field("name", &SplineTrigger::name); }
+  static void Describe(TypeBuilder<SplineTrigger>& t) {
+    t.Field("percent", &SplineTrigger::percent).Field("name", &SplineTrigger::name);
+  }
 };
 
 // Passing `percent` (with junction handling on) moves a follower onto `target` at `targetPercent`.
@@ -45,7 +49,9 @@ struct SplineJunction {
   float targetPercent = 0;
 
   static void Describe(TypeBuilder<SplineJunction>& t) {
-    t.Field("percent", &SplineJunction::percent).Field("target", &SplineJunction::target).Field("targetPercent", &SplineJunction::targetPercent);
+    t.Field("percent", &SplineJunction::percent)
+        .Field("target", &SplineJunction::target)
+        .Field("targetPercent", &SplineJunction::targetPercent);
   }
 };
 

@@ -19,7 +19,9 @@ struct ConfiguredCall {
   Handle<Component> target;
   std::string method;
 
-  static void Describe(TypeBuilder<ConfiguredCall>& t) { t.Field("target", &ConfiguredCall::target).Field("method", &ConfiguredCall::method); }
+  static void Describe(TypeBuilder<ConfiguredCall>& t) {
+    t.Field("target", &ConfiguredCall::target).Field("method", &ConfiguredCall::method);
+  }
 };
 
 namespace detail {

@@ -108,7 +108,8 @@ std::int32_t GridLayoutGroup::ColumnCount() const {
 float GridLayoutGroup::PreferredHeight() const {
   const auto n = static_cast<std::int32_t>(LayoutChildren(gameObject()).size());
   const std::int32_t cols = ColumnCount(), rows = (n + cols - 1) / cols;
-  return padding.top + padding.bottom + (rows > 0 ? static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * cellSpacing.y : 0);
+  return padding.top + padding.bottom +
+         (rows > 0 ? static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * cellSpacing.y : 0);
 }
 
 float GridLayoutGroup::PreferredWidth() const {

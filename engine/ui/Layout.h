@@ -18,7 +18,10 @@ class RectTransform;
 struct RectOffset {
   float left = 0, right = 0, top = 0, bottom = 0;
   static void Describe(TypeBuilder<RectOffset>& t) {
-    t.Field("left", &RectOffset::left).Field("right", &RectOffset::right).Field("top", &RectOffset::top).Field("bottom", &RectOffset::bottom);
+    t.Field("left", &RectOffset::left)
+        .Field("right", &RectOffset::right)
+        .Field("top", &RectOffset::top)
+        .Field("bottom", &RectOffset::bottom);
   }
 };
 

@@ -80,7 +80,9 @@ namespace {
 class ScaleTween final : public Tween {
  public:
   ScaleTween(Transform& t, float to, float duration)
-      : Tween(t.gameObject(), duration), _from(t.LocalScale().x), _to(to),
+      : Tween(t.gameObject(), duration),
+        _from(t.LocalScale().x),
+        _to(to),
         _curve(tweeny::from(_from).to(_to).during(1000).via(tweeny::easing::quadraticOut)) {}
 
  protected:
@@ -100,8 +102,11 @@ class ScaleTween final : public Tween {
 class PunchTween final : public Tween {
  public:
   PunchTween(Transform& t, glm::vec3 punch, float duration, int vibrato, float elasticity)
-      : Tween(t.gameObject(), duration), _start(t.LocalScale()), _punch(punch),
-        _vibrato(std::max(vibrato, 1)), _elasticity(std::clamp(elasticity, 0.0f, 1.0f)) {}
+      : Tween(t.gameObject(), duration),
+        _start(t.LocalScale()),
+        _punch(punch),
+        _vibrato(std::max(vibrato, 1)),
+        _elasticity(std::clamp(elasticity, 0.0f, 1.0f)) {}
 
  protected:
   void Apply(float p) override {

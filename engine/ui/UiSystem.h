@@ -22,9 +22,9 @@ class InputField;
 
 struct UiDrawItem {
   Graphic* graphic = nullptr;
-  UiRect rect;        // screen pixels, y up
-  UiRect clip;        // screen pixels; the whole screen when nothing clips
-  float scale = 1;    // screen pixels per canvas unit (text size)
+  UiRect rect;      // screen pixels, y up
+  UiRect clip;      // screen pixels; the whole screen when nothing clips
+  float scale = 1;  // screen pixels per canvas unit (text size)
 };
 
 class UiSystem : public System {

@@ -8,9 +8,7 @@ namespace Tavrin {
 
 AnalyticsBackendManager::AnalyticsBackendManager() : _check(std::make_shared<CheckState>()) {}
 
-void AnalyticsBackendManager::Inject(engine::di::Container& container) {
-  _client = &container.Resolve<engine::AnalyticsClient>();
-}
+void AnalyticsBackendManager::Inject(engine::di::Container& container) { _client = &container.Resolve<engine::AnalyticsClient>(); }
 
 void AnalyticsBackendManager::OnCreate() {
   if (!_client) {

@@ -32,7 +32,7 @@ std::string CommandTypeRegistry::Names() {
 namespace engine {
 
 void FieldTraits<Tavrin::Debug::Commands::CommandTypeRef>::Read(const Value& v, Tavrin::Debug::Commands::CommandTypeRef& out,
-                                                                 FieldContext&) {
+                                                                FieldContext&) {
   using Tavrin::Debug::Commands::CommandTypeRegistry;
   if (!v.IsString()) ThrowExpected("the name of a debug command type", v);
   if (!CommandTypeRegistry::Find(v.AsString()))

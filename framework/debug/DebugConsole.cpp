@@ -85,10 +85,16 @@ void DebugConsole::LogToConsole(const std::string& message, const std::string& s
   line->SetText(message);
   switch (type) {
     case LogType::Warning:
-    case LogType::Assert: line->SetColor(kWarningColor); break;
+    case LogType::Assert:
+      line->SetColor(kWarningColor);
+      break;
     case LogType::Error:
-    case LogType::Exception: line->SetColor(kErrorColor); break;
-    case LogType::Log: line->SetColor(kLogColor); break;
+    case LogType::Exception:
+      line->SetColor(kErrorColor);
+      break;
+    case LogType::Log:
+      line->SetColor(kLogColor);
+      break;
   }
   const MessageLine entry{type, engine::Handle<engine::TextLabel>(line)};
   _messages.push_back(entry);

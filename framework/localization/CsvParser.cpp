@@ -149,16 +149,14 @@ bool CsvParser::ReadRecord(TextReader& r, char d, char q, CsvRecord& record) {
 
 Sequence<CsvRecord> CsvParser::Parse(TextReader& reader, char delimiter, char qualifier) {
   TextReader* r = &reader;
-  return Sequence<CsvRecord>([r, delimiter, qualifier] {
-    return std::make_shared<CsvEnumerator>(*r, delimiter, qualifier, nullptr);
-  });
+  return Sequence<CsvRecord>(
+      [r, delimiter, qualifier] { return std::make_shared<CsvEnumerator>(*r, delimiter, qualifier, nullptr); });
 }
 
 Sequence<CsvRecord> CsvParser::Parse(std::string content, char delimiter, char qualifier) {
   auto reader = std::make_shared<StringReader>(std::move(content));
-  return Sequence<CsvRecord>([reader, delimiter, qualifier] {
-    return std::make_shared<CsvEnumerator>(*reader, delimiter, qualifier, reader);
-  });
+  return Sequence<CsvRecord>(
+      [reader, delimiter, qualifier] { return std::make_shared<CsvEnumerator>(*reader, delimiter, qualifier, reader); });
 }
 
 CsvParser::HeadTail<CsvRecord> CsvParser::ParseHeadAndTail(TextReader& reader, char delimiter, char qualifier) {
@@ -166,4 +164,3 @@ CsvParser::HeadTail<CsvRecord> CsvParser::ParseHeadAndTail(TextReader& reader, c
 }
 
 }  // namespace Tavrin::Services::Localization::Utils
-

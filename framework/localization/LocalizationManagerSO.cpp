@@ -82,27 +82,30 @@ bool LocalizationManagerSO::OnLocalizationReceived(const engine::HttpResponse& o
       continue;
     }
     if (unnamed) {
-      engine::Log::Error("{} Header cell {} (\"{}\") names no language, so {} and every language after it would take the "
-                         "texts of the column to its left; expected a language name spelled as in the language list (such "
-                         "as English). The table is unchanged.",
-                         kCorrupt, *unnamed + 1, (*header)[*unnamed], (*header)[i]);
+      engine::Log::Error(
+          "{} Header cell {} (\"{}\") names no language, so {} and every language after it would take the "
+          "texts of the column to its left; expected a language name spelled as in the language list (such "
+          "as English). The table is unchanged.",
+          kCorrupt, *unnamed + 1, (*header)[*unnamed], (*header)[i]);
       return false;
     }
     newSets.emplace_back(*language);
   }
   if (newSets.empty()) {
-    engine::Log::Error("{} The header names no language; expected language names spelled as in the language list (such "
-                       "as English) after the key column. The table is unchanged.",
-                       kCorrupt);
+    engine::Log::Error(
+        "{} The header names no language; expected language names spelled as in the language list (such "
+        "as English) after the key column. The table is unchanged.",
+        kCorrupt);
     return false;
   }
 
   std::int32_t keyIndex = 0;
   for (auto& record : headAndTail.Value()) {
     if (record.size() < newSets.size() + 1) {
-      engine::Log::Error("{} Row {} of the sheet (counting the header as row 1) has {} cells, but {} are needed; "
-                         "the table is unchanged.",
-                         kCorrupt, keyIndex + 2, record.size(), newSets.size() + 1);
+      engine::Log::Error(
+          "{} Row {} of the sheet (counting the header as row 1) has {} cells, but {} are needed; "
+          "the table is unchanged.",
+          kCorrupt, keyIndex + 2, record.size(), newSets.size() + 1);
       return false;
     }
     newKeys.push_back(record[0]);

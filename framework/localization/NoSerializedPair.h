@@ -18,9 +18,7 @@ class NoSerializedPair {
   TValue& Value() { return _value; }
   void SetValue(TValue value) { _value = std::move(value); }
 
-  friend bool operator==(const NoSerializedPair& a, const NoSerializedPair& b) {
-    return a._key == b._key && a._value == b._value;
-  }
+  friend bool operator==(const NoSerializedPair& a, const NoSerializedPair& b) { return a._key == b._key && a._value == b._value; }
 
  private:
   TKey _key{};

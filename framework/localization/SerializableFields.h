@@ -141,13 +141,20 @@ struct FieldTraits<Tavrin::Services::Localization::Utils::Collections::Serializa
     if (!v.IsMap()) ThrowExpected("an object of fields", v);
     L r(0, typename L::ExactCapacity{});
     for (auto& [name, fv] : v.AsMap()) {
-      if (name == "buckets") f::Read(fv, r.buckets, c, "buckets");
-      else if (name == "count") f::Read(fv, r.count, c, "count");
-      else if (name == "entriesHashCode") f::Read(fv, r.entriesHashCode, c, "entriesHashCode");
-      else if (name == "entriesNext") f::Read(fv, r.entriesNext, c, "entriesNext");
-      else if (name == "entriesKey") f::Read(fv, r.entriesKey, c, "entriesKey");
-      else if (name == "entriesValue") f::Read(fv, r.entriesValue, c, "entriesValue");
-      else f::UnknownField(name, "SerializableLookup", "buckets, count, entriesHashCode, entriesNext, entriesKey, entriesValue");
+      if (name == "buckets")
+        f::Read(fv, r.buckets, c, "buckets");
+      else if (name == "count")
+        f::Read(fv, r.count, c, "count");
+      else if (name == "entriesHashCode")
+        f::Read(fv, r.entriesHashCode, c, "entriesHashCode");
+      else if (name == "entriesNext")
+        f::Read(fv, r.entriesNext, c, "entriesNext");
+      else if (name == "entriesKey")
+        f::Read(fv, r.entriesKey, c, "entriesKey");
+      else if (name == "entriesValue")
+        f::Read(fv, r.entriesValue, c, "entriesValue");
+      else
+        f::UnknownField(name, "SerializableLookup", "buckets, count, entriesHashCode, entriesNext, entriesKey, entriesValue");
     }
     const std::string problem = r.Validate();
     if (!problem.empty()) throw FieldError("", "a damaged lookup: " + problem);
@@ -180,8 +187,13 @@ struct FieldTraits<Tavrin::Services::Localization::Utils::Collections::Serializa
       bool known = false;
       [&]<std::size_t... I>(std::index_sequence<I...>) {
         ((name == kNames[I] ? (f::Read(fv, std::get<I>(items), c, kNames[I]), known = true) : false), ...);
-      }(std::index_sequence_for<T...>{});
-      if (!known) f::UnknownField(name, "SerializableTuple", sizeof...(T) == 2 ? "item1, item2" : sizeof...(T) == 3 ? "item1, item2, item3" : "item1, item2, item3, item4");
+      }
+      (std::index_sequence_for<T...>{});
+      if (!known)
+        f::UnknownField(name, "SerializableTuple",
+                        sizeof...(T) == 2   ? "item1, item2"
+                        : sizeof...(T) == 3 ? "item1, item2, item3"
+                                            : "item1, item2, item3, item4");
     }
     out = std::make_from_tuple<Tup>(std::move(items));
   }

@@ -101,7 +101,8 @@ class SerializableLookup {
 
    private:
     friend class SerializableLookup;
-    ValueCollection(const SerializableLookup* l, std::vector<std::int32_t> p) : _lookup(l), _positions(std::move(p)), _version(l->version) {}
+    ValueCollection(const SerializableLookup* l, std::vector<std::int32_t> p)
+        : _lookup(l), _positions(std::move(p)), _version(l->version) {}
     void Check() const {
       if (_lookup->version != _version) throw std::logic_error(SR::InvalidOperation_EnumFailedVersion);
     }
@@ -283,13 +284,15 @@ class SerializableLookup {
   void ForEachOfKey(const TKey& key, F&& f) const {
     if (buckets.empty()) return;
     const std::int32_t h = LookupHashCode(key);
-    for (std::int32_t i = buckets[static_cast<std::size_t>(h) % buckets.size()]; i >= 0; i = entriesNext[static_cast<std::size_t>(i)])
+    for (std::int32_t i = buckets[static_cast<std::size_t>(h) % buckets.size()]; i >= 0;
+         i = entriesNext[static_cast<std::size_t>(i)])
       if (entriesHashCode[static_cast<std::size_t>(i)] == h && entriesKey[static_cast<std::size_t>(i)] == key) f(i);
   }
   std::int32_t Find(const TKey& key) const {
     if (buckets.empty()) return -1;
     const std::int32_t h = LookupHashCode(key);
-    for (std::int32_t i = buckets[static_cast<std::size_t>(h) % buckets.size()]; i >= 0; i = entriesNext[static_cast<std::size_t>(i)])
+    for (std::int32_t i = buckets[static_cast<std::size_t>(h) % buckets.size()]; i >= 0;
+         i = entriesNext[static_cast<std::size_t>(i)])
       if (entriesHashCode[static_cast<std::size_t>(i)] == h && entriesKey[static_cast<std::size_t>(i)] == key) return i;
     return -1;
   }
@@ -297,7 +300,8 @@ class SerializableLookup {
   bool IsFirstOfKey(std::int32_t i) const {
     const auto e = static_cast<std::size_t>(i);
     for (std::int32_t j = entriesNext[e]; j >= 0; j = entriesNext[static_cast<std::size_t>(j)])
-      if (entriesHashCode[static_cast<std::size_t>(j)] == entriesHashCode[e] && entriesKey[static_cast<std::size_t>(j)] == entriesKey[e])
+      if (entriesHashCode[static_cast<std::size_t>(j)] == entriesHashCode[e] &&
+          entriesKey[static_cast<std::size_t>(j)] == entriesKey[e])
         return false;
     return true;
   }

@@ -64,9 +64,7 @@ class SerializableTuple<T1, T2, T3> {
   friend bool operator==(const SerializableTuple& a, const SerializableTuple& b) {
     return a.item1 == b.item1 && a.item2 == b.item2 && a.item3 == b.item3;
   }
-  std::size_t GetHashCode() const {
-    return (detail::HashOf(item1) * 33 ^ detail::HashOf(item2)) * 33 ^ detail::HashOf(item3);
-  }
+  std::size_t GetHashCode() const { return (detail::HashOf(item1) * 33 ^ detail::HashOf(item2)) * 33 ^ detail::HashOf(item3); }
   std::string ToString() const {
     return "(" + detail::TextOf(item1) + ", " + detail::TextOf(item2) + ", " + detail::TextOf(item3) + ")";
   }
@@ -91,8 +89,7 @@ class SerializableTuple<T1, T2, T3, T4> {
     return a.item1 == b.item1 && a.item2 == b.item2 && a.item3 == b.item3 && a.item4 == b.item4;
   }
   std::size_t GetHashCode() const {
-    return ((detail::HashOf(item1) * 33 ^ detail::HashOf(item2)) * 33 ^ detail::HashOf(item3)) * 33 ^
-           detail::HashOf(item4);
+    return ((detail::HashOf(item1) * 33 ^ detail::HashOf(item2)) * 33 ^ detail::HashOf(item3)) * 33 ^ detail::HashOf(item4);
   }
   std::string ToString() const {
     return "(" + detail::TextOf(item1) + ", " + detail::TextOf(item2) + ", " + detail::TextOf(item3) + ", " +

@@ -23,8 +23,8 @@ std::string TextOf(const engine::Value& v) {
 
 std::string FormatText(std::string_view f, const FormatArgs& args) {
   auto bad = [&](const char* why) -> std::invalid_argument {
-    return std::invalid_argument(std::string("Input string was not in a correct format: ") + why + " in \"" +
-                                 std::string(f) + "\"");
+    return std::invalid_argument(std::string("Input string was not in a correct format: ") + why + " in \"" + std::string(f) +
+                                 "\"");
   };
   std::string out;
   out.reserve(f.size());
@@ -80,7 +80,8 @@ std::string FormatText(std::string_view f, const FormatArgs& args) {
     if (i >= f.size() || f[i] != '}') throw bad("an unclosed placeholder");
     ++i;
     if (index >= args.size())
-      throw std::invalid_argument("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+      throw std::invalid_argument(
+          "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
     const std::string text = TextOf(args[index]);
     const std::size_t pad = static_cast<std::size_t>(width) > text.size() ? static_cast<std::size_t>(width) - text.size() : 0;
     if (!left) out.append(pad, ' ');

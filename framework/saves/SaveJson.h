@@ -12,11 +12,11 @@ namespace Tavrin::Services::Saves {
 template <class T>
 struct SaveJson;  // only the types below are saved
 
-#define SWAYSHOT_SAVE_JSON(T)                                          \
-  template <>                                                          \
-  struct SaveJson<T> {                                                 \
-    static std::string Write(const T& value);                          \
-    static T Read(std::string_view key, std::string_view text);        \
+#define SWAYSHOT_SAVE_JSON(T)                                   \
+  template <>                                                   \
+  struct SaveJson<T> {                                          \
+    static std::string Write(const T& value);                   \
+    static T Read(std::string_view key, std::string_view text); \
   };
 SWAYSHOT_SAVE_JSON(bool)
 SWAYSHOT_SAVE_JSON(std::int32_t)

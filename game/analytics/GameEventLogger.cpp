@@ -112,15 +112,17 @@ void GameEventLogger::LogLevelLost() {
   // Enemies fight the player one by one: the killer is the one after those already killed.
   const std::int64_t killer = _enemiesKilled + 1;
   const std::string level = CurrentLevelName();
-  _analyticsManager->LogEvent(LevelLost, {AnalyticsParameter(kLevelNameParameter, level), AnalyticsParameter(kEnemyIdParameter, killer),
-                                          AnalyticsParameter(kEnemyIdNameParameter, fmt::format(fmt::runtime(kEnemyNameFormat), killer))});
+  _analyticsManager->LogEvent(LevelLost,
+                              {AnalyticsParameter(kLevelNameParameter, level), AnalyticsParameter(kEnemyIdParameter, killer),
+                               AnalyticsParameter(kEnemyIdNameParameter, fmt::format(fmt::runtime(kEnemyNameFormat), killer))});
   engine::Log::Info(fmt::format(fmt::runtime(kLevelLostLine), level, killer));
 }
 
 void GameEventLogger::LogLevelStarted() {
   const std::string level = CurrentLevelName();
   const std::string gun = CurrentGunName();
-  _analyticsManager->LogEvent(LevelStarted, {AnalyticsParameter(kLevelNameParameter, level), AnalyticsParameter(kGunNameParameter, gun)});
+  _analyticsManager->LogEvent(LevelStarted,
+                              {AnalyticsParameter(kLevelNameParameter, level), AnalyticsParameter(kGunNameParameter, gun)});
   engine::Log::Info(std::string(kLevelStartedLine) + level + kCurrentGunLine + gun);
 }
 

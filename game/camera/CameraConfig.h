@@ -15,8 +15,8 @@ struct CameraConfig {
   float yVerticalOffset = 9;
   float zVerticalOffset = -50;  // the active switching trigger's depth offset is added
   float VerticalAimOffset = 1.5f;
-  float VerticalBodyDumping = 1;    // Y and Z follow damping of the vertical camera
-  float VerticalAimDumping = 0.5f;  // its horizontal and vertical aim damping
+  float VerticalBodyDumping = 1;           // Y and Z follow damping of the vertical camera
+  float VerticalAimDumping = 0.5f;         // its horizontal and vertical aim damping
   float VerticalDumpingResetTime = 0.75f;  // real seconds without damping after a switch to it
 
   static void Describe(engine::TypeBuilder<CameraConfig>& t) {

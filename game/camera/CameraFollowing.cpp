@@ -122,7 +122,8 @@ void CameraFollowing::SwitchToFollowing() {
 
 void CameraFollowing::SwitchToVertical(CameraSwitchingTrigger& trigger) {
   if (VerticalCameraAnchor* anchor = trigger.Anchor())
-    if (engine::CameraTargetGroup* group = _verticalGroup.Get()) group->AddMember(anchor->transform(), kMemberWeight, kMemberRadius);
+    if (engine::CameraTargetGroup* group = _verticalGroup.Get())
+      group->AddMember(anchor->transform(), kMemberWeight, kMemberRadius);
   // No damping for a moment, so that the view settles on its new anchor at once after the cut.
   if (engine::VirtualCameraBody* body = _verticalBody.Get()) {
     body->SetYDamping(0);
@@ -170,7 +171,9 @@ void CameraFollowing::OnAfterFrame() {
   if (followingBody) followingBody->SetFollowOffset(ease(previousFollowOffset, {x, c.yFollowingOffset, c.zFollowingOffset}));
   if (followingAim) followingAim->SetTrackedObjectOffset(ease(previousTrackedObjectOffset, {x, c.yFollowingOffset, 0}));
   if (verticalBody)
-    verticalBody->SetFollowOffset(ease(previousVerticalFollowOffset, {0, c.yVerticalOffset, c.zVerticalOffset + _triggerZOffset()}));
+    verticalBody->SetFollowOffset(
+        ease(previousVerticalFollowOffset, {0, c.yVerticalOffset, c.zVerticalOffset + _triggerZOffset()}));
   if (verticalAim)
-    verticalAim->SetTrackedObjectOffset(ease(previousVerticalTrackedObjectOffset, {0, c.VerticalAimOffset + _triggerAimYOffset(), 0}));
+    verticalAim->SetTrackedObjectOffset(
+        ease(previousVerticalTrackedObjectOffset, {0, c.VerticalAimOffset + _triggerAimYOffset(), 0}));
 }

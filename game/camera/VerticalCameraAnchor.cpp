@@ -16,7 +16,8 @@ void VerticalCameraAnchor::OnFirstFrame() {
   const Level* level = GetComponentInParent<Level>();
   engine::di::SignalBus* bus = level ? level->Bus() : nullptr;
   if (!bus || !bus->IsDeclared<ShootingStartedSignal>()) {
-    engine::Log::Warning("{}: no level bus with duel starts above it; the anchor stays at the runner's height", gameObject().Name());
+    engine::Log::Warning("{}: no level bus with duel starts above it; the anchor stays at the runner's height",
+                         gameObject().Name());
     return;
   }
   bus->Subscribe<ShootingStartedSignal>(this, &VerticalCameraAnchor::ShootingStartedHandle);

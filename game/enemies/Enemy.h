@@ -36,7 +36,7 @@ class Enemy : public GunKeeper, public engine::di::Injectable {
   static constexpr std::int32_t kEnemyLayer = 7;
   static constexpr std::int32_t kEnemyDeadLayer = 8;
   static constexpr float kDisableCollisionsDelay = 0.5f;  // real seconds
-  static constexpr float kHeadshotMessageLife = 1.0f;      // scaled seconds at most
+  static constexpr float kHeadshotMessageLife = 1.0f;     // scaled seconds at most
 
   // Points for one hit: double for the head, times the level's place in the list plus one
   // (a level placed in the scene, index -1, scores nothing).

@@ -16,7 +16,9 @@ class HeadshotMessage : public engine::Component {
   float movementUpSpeed = 5;  // units per second
 
   static void Describe(engine::TypeBuilder<HeadshotMessage>& t) {
-    t.Field("_lifeTime", &HeadshotMessage::_lifeTime).Field("movementUpSpeed", &HeadshotMessage::movementUpSpeed).Field("_label", &HeadshotMessage::_label);
+    t.Field("_lifeTime", &HeadshotMessage::_lifeTime)
+        .Field("movementUpSpeed", &HeadshotMessage::movementUpSpeed)
+        .Field("_label", &HeadshotMessage::_label);
   }
 
  protected:

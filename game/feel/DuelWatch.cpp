@@ -44,7 +44,8 @@ void DuelWatch::Watch(Player& runner) {
 void DuelWatch::Watch(Enemy& enemy) {
   if (!FirstSight(_enemies, enemy)) return;
   if (_calls.enemyHit)
-    enemy.Hitted.Subscribe([call = _calls.enemyHit, h = engine::Handle<Enemy>(&enemy)](bool headshot) { call(h, headshot); }, _owner);
+    enemy.Hitted.Subscribe([call = _calls.enemyHit, h = engine::Handle<Enemy>(&enemy)](bool headshot) { call(h, headshot); },
+                           _owner);
   if (_calls.enemyDied) enemy.Died.Subscribe(_calls.enemyDied, _owner);
   Watch(enemy.Gun());
 }

@@ -160,11 +160,15 @@ Player* HitFeedback::FindPlayer() const { return DuelWatch::FindRunner(world(), 
 
 const engine::Handle<engine::GameObject>& HitFeedback::Sampler(PoolKind kind) const {
   switch (kind) {
-    case kMuzzle: return _muzzleFlash;
-    case kTrail: return _tracer;
-    case kSparks: return _sparks;
+    case kMuzzle:
+      return _muzzleFlash;
+    case kTrail:
+      return _tracer;
+    case kSparks:
+      return _sparks;
     case kHeadshot:
-    case kPoolKinds: break;
+    case kPoolKinds:
+      break;
   }
   return _headshotFlash;
 }

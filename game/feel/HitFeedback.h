@@ -58,8 +58,8 @@ class HitFeedback : public engine::Component, public engine::di::Injectable {
   static HitFeedback* InScene(const engine::World& world);
 
   void Inject(engine::di::Container& container) override;
-  void SetCollaborators(engine::di::SignalBus* bus, Tavrin::Services::Saves::ISaveManager* saves,
-                        engine::PreferenceStore* store, LevelManager* levelManager);
+  void SetCollaborators(engine::di::SignalBus* bus, Tavrin::Services::Saves::ISaveManager* saves, engine::PreferenceStore* store,
+                        LevelManager* levelManager);
 
   bool EffectsOn() const { return _effectsOn; }
   // Switching off ends what plays (a fallen body stands up again) and is stored.
@@ -142,12 +142,12 @@ class HitFeedback : public engine::Component, public engine::di::Injectable {
   float _shakeFrequency = 24;    // swings a second
   engine::Handle<engine::Image> _tint;
   glm::vec4 _tintColor{0.25f, 0.45f, 1, 0.08f};  // at the duel's standstill
-  float _headshotTint = 1.8f;                  // how much stronger while time itself slows
-  float _fallDuration = 0.7f;                  // scaled seconds of a hit of strength 1
-  float _fallAngle = 84;                       // degrees from upright when down
-  float _limpAngle = 40;                       // how far the head and arms flop
-  float _knockBack = 0.3f;                     // world units a hit of strength 1 pushes the body
-  float _headshotImpulse = 1.6f;               // a headshot's strength against a body hit's 1
+  float _headshotTint = 1.8f;                    // how much stronger while time itself slows
+  float _fallDuration = 0.7f;                    // scaled seconds of a hit of strength 1
+  float _fallAngle = 84;                         // degrees from upright when down
+  float _limpAngle = 40;                         // how far the head and arms flop
+  float _knockBack = 0.3f;                       // world units a hit of strength 1 pushes the body
+  float _headshotImpulse = 1.6f;                 // a headshot's strength against a body hit's 1
 
   engine::di::SignalBus* _bus = nullptr;
   Tavrin::Services::Saves::ISaveManager* _saveManager = nullptr;
@@ -160,7 +160,7 @@ class HitFeedback : public engine::Component, public engine::di::Injectable {
 
   std::array<Pool, kPoolKinds> _pools;
   DuelWatch _watch;
-  std::vector<Hit> _hits;                        // this frame's hits, by bullet and by head
+  std::vector<Hit> _hits;                         // this frame's hits, by bullet and by head
   std::vector<engine::Handle<GunKeeper>> _dying;  // died this frame; they fall at its end
   std::vector<Fall> _falls;
   engine::Handle<engine::CameraBrain> _shaken;

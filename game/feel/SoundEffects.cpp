@@ -51,9 +51,12 @@ void SoundEffects::Describe(engine::TypeBuilder<SoundEffects>& t) {
 const char* SoundEffects::ShotSoundFor(const Gun& gun) {
   const auto stance = gun.Config() ? gun.Config()->gunStance : WeaponSwitcher::GunStance::Handgun;
   switch (stance) {
-    case WeaponSwitcher::GunStance::Shotgun: return kShotShotgun;
-    case WeaponSwitcher::GunStance::AssaultRiffle: return kShotRifle;
-    case WeaponSwitcher::GunStance::Handgun: break;
+    case WeaponSwitcher::GunStance::Shotgun:
+      return kShotShotgun;
+    case WeaponSwitcher::GunStance::AssaultRiffle:
+      return kShotRifle;
+    case WeaponSwitcher::GunStance::Handgun:
+      break;
   }
   return kShotPistol;
 }
@@ -66,9 +69,8 @@ void SoundEffects::Inject(engine::di::Container& c) {
   _levelManager = c.TryResolve<LevelManager>();
 }
 
-void SoundEffects::SetCollaborators(engine::Audio* audio, engine::di::SignalBus* bus,
-                                    Tavrin::Services::Saves::ISaveManager* saves, engine::PreferenceStore* store,
-                                    LevelManager* levelManager) {
+void SoundEffects::SetCollaborators(engine::Audio* audio, engine::di::SignalBus* bus, Tavrin::Services::Saves::ISaveManager* saves,
+                                    engine::PreferenceStore* store, LevelManager* levelManager) {
   _audio = audio;
   _bus = bus;
   _saveManager = saves;
@@ -195,10 +197,12 @@ void SoundEffects::OnEnemyHit(const engine::Handle<Enemy>& enemy, bool headshot)
     if (boss->Dead()) return;
     // It teleports a moment later, when it has a point left to go to.
     const glm::vec3 was = boss->transform().Position();
-    Invoke([this, enemy, was] {
-      Enemy* b = enemy.Get();
-      if (b && !b->Dead() && glm::distance(b->transform().Position(), was) > 0.01f) Effect(kBossTeleport);
-    }, kTeleportCheckDelay);
+    Invoke(
+        [this, enemy, was] {
+          Enemy* b = enemy.Get();
+          if (b && !b->Dead() && glm::distance(b->transform().Position(), was) > 0.01f) Effect(kBossTeleport);
+        },
+        kTeleportCheckDelay);
     return;
   }
   Effect(headshot ? kHitHead : kHitBody);

@@ -65,8 +65,8 @@ class SoundEffects : public engine::Component, public engine::di::Injectable {
   static constexpr const char* kMenuMusic = "music_menu";
   static constexpr const char* kPlayMusic = "music_play";
   static constexpr std::array<const char*, 17> kAllSounds{
-      kShotPistol, kShotShotgun, kShotRifle, kHitBody, kHitHead, kSlowMotionIn, kSlowMotionOut, kLaserHum, kBossHit,
-      kBossTeleport, kEnemyDeath, kRunnerDeath, kWin, kLose, kClick, kMenuMusic, kPlayMusic};
+      kShotPistol,   kShotShotgun, kShotRifle,   kHitBody, kHitHead, kSlowMotionIn, kSlowMotionOut, kLaserHum, kBossHit,
+      kBossTeleport, kEnemyDeath,  kRunnerDeath, kWin,     kLose,    kClick,        kMenuMusic,     kPlayMusic};
 
   // The shot a gun makes, by its stance (handgun, assault rifle, shotgun).
   static const char* ShotSoundFor(const Gun& gun);
@@ -94,7 +94,7 @@ class SoundEffects : public engine::Component, public engine::di::Injectable {
  private:
   struct Volley {
     engine::Handle<Gun> gun;
-    double lastAt = 0;  // scaled time of its last bullet
+    double lastAt = 0;      // scaled time of its last bullet
     std::int32_t left = 0;  // bullets still to come
   };
 

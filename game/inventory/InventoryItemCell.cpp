@@ -64,8 +64,7 @@ void InventoryItemCell::UpdateVisuals() {
   const bool open = _equipable && _equipable->IsUnlocked();
   if (engine::Image* image = _itemImage.Get()) image->SetColor(open ? kOpen : kGreyed);
   if (engine::Image* frame = _frameImage.Get()) frame->SetColor(open ? kOpen : kGreyed);
-  if (engine::TextLabel* name = _itemName.Get())
-    name->SetColor(open ? _textColor : glm::vec4(glm::vec3(_textColor) * 0.5f, 0.5f));
+  if (engine::TextLabel* name = _itemName.Get()) name->SetColor(open ? _textColor : glm::vec4(glm::vec3(_textColor) * 0.5f, 0.5f));
 }
 
 void InventoryItemCell::OnSelection() {

@@ -74,8 +74,7 @@ engine::Routine WeaponInventory::Build() {
   const int pages = static_cast<int>(std::ceil(static_cast<float>(guns.size()) / capacity));
   for (int i = 0; i < pages; ++i) _dynamicContent->AppendPanel(_inventoryPageTemplate->gameObject());
   _inventoryPages.clear();
-  for (InventoryPage* page : _pageRoot->gameObject().GetComponentsInChildren<InventoryPage>())
-    _inventoryPages.push_back(page);
+  for (InventoryPage* page : _pageRoot->gameObject().GetComponentsInChildren<InventoryPage>()) _inventoryPages.push_back(page);
 
   std::stable_sort(guns.begin(), guns.end(), [](Gun* a, Gun* b) { return a->GetCost() < b->GetCost(); });
   std::size_t page = 0;

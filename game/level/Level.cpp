@@ -41,7 +41,8 @@ void Level::OnFirstFrame() {
         if (Enemy* enemy = e.Get()) enemy->Died.Subscribe(this, &Level::EnemyDiedHandler);
       break;
     case WinCon::ReachWinningZone:
-      if (!gameObject().GetComponentInChildren<WinningZone>()) engine::Log::Error(std::string(kNoWinningZone) + gameObject().Name());
+      if (!gameObject().GetComponentInChildren<WinningZone>())
+        engine::Log::Error(std::string(kNoWinningZone) + gameObject().Name());
       break;
   }
 }

@@ -55,8 +55,8 @@ engine::Task<> LevelManager::StartUp() {
     _bus->Broadcast<OpenPrivacyScreenSignal>();
     if (!_player) {
       if (const ::Player* tmpl = playerTemplate.Get()) {
-        engine::GameObject& copy =
-            world().Instantiate(tmpl->gameObject(), glm::vec3(0), engine::QuatFromEuler(glm::vec3(0, 90, 0)));
+        engine::GameObject& copy = world().Instantiate(tmpl->gameObject(), glm::vec3(0),
+                                                       engine::QuatFromEuler(glm::vec3(0, 90, 0)));
         _player = copy.GetComponent<::Player>();
       } else {
         ConfigurationError("has no player template");

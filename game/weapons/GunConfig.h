@@ -16,10 +16,10 @@ struct GunConfig {
   static constexpr const char* kMenuPath = "Configs/Gun Config";
   static constexpr const char* kDefaultName = "Gun config";
 
-  float maxLaserDistance = 0;    // laser length on a miss, and the laser ray's reach
-  std::int32_t bulletsCount = 0; // per shot; below 2 gives one bullet
-  float speadAngle = 0;          // degrees, bound of the spread of every bullet after the first
-  float inQueueBulletDelay = 0;  // scaled seconds between bullets; 0: all at once
+  float maxLaserDistance = 0;     // laser length on a miss, and the laser ray's reach
+  std::int32_t bulletsCount = 0;  // per shot; below 2 gives one bullet
+  float speadAngle = 0;           // degrees, bound of the spread of every bullet after the first
+  float inQueueBulletDelay = 0;   // scaled seconds between bullets; 0: all at once
   // Kept as data: no shot applies a random spawn offset.
   bool randomizeBulletSpawnPoint = false;
   float minYRandomOffset = -0.25f;

@@ -16,7 +16,9 @@ class OneSidedRigger : public GunStanceRigger {
   void SetSides(std::vector<engine::MultiAimConstraint*> left, std::vector<engine::MultiAimConstraint*> right);
 
   static void Describe(engine::TypeBuilder<OneSidedRigger>& t) {
-    t.Base<GunStanceRigger>().Field("_leftRiggers", &OneSidedRigger::_leftRiggers).Field("_rightRiggers", &OneSidedRigger::_rightRiggers);
+    t.Base<GunStanceRigger>()
+        .Field("_leftRiggers", &OneSidedRigger::_leftRiggers)
+        .Field("_rightRiggers", &OneSidedRigger::_rightRiggers);
   }
 
  private:

@@ -26,8 +26,7 @@ glm::vec3 RandomUtils::GetRandom3DSpread(const engine::Transform& objectTransfor
   const float bound = Bound(angle, curve);
   const float p = engine::Random::Range(-bound, bound);
   const float y = engine::Random::Range(-bound, bound);
-  return engine::AngleAxis(p, objectTransform.Right()) * engine::AngleAxis(y, objectTransform.Up()) *
-         objectTransform.Forward();
+  return engine::AngleAxis(p, objectTransform.Right()) * engine::AngleAxis(y, objectTransform.Up()) * objectTransform.Forward();
 }
 
 const std::vector<float>& RandomUtils::GetEvenSpreadAroundZero(float angle, std::int32_t projectileCount) {

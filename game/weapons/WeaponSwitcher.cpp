@@ -92,8 +92,7 @@ void WeaponSwitcher::SwitchGun(Gun& gun) {
 
   GunKeeper* keeper = _gunKeeper.Get();
   if (keeper && typeid(*keeper) == typeid(Player))
-    if (GunSwinger* swinger = static_cast<Player*>(keeper)->GunSwinger(); swinger && _currentGun)
-      swinger->Init(*_currentGun.Get());
+    if (GunSwinger* swinger = static_cast<Player*>(keeper)->GunSwinger(); swinger && _currentGun) swinger->Init(*_currentGun.Get());
 
   Leave(_currentRig.Get());
   EnterRig(stanceRig);

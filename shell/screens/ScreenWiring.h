@@ -21,8 +21,7 @@ void AddClick(const engine::Handle<engine::Button>& button, C* screen, M method,
     b->onClick.AddListener(screen, method);
     return;
   }
-  if (need == ButtonNeed::Required)
-    engine::Log::Error("screen '{}' has no {} set", screen->gameObject().Name(), field);
+  if (need == ButtonNeed::Required) engine::Log::Error("screen '{}' has no {} set", screen->gameObject().Name(), field);
 }
 
 template <class C, class M>
@@ -30,8 +29,6 @@ void RemoveClick(const engine::Handle<engine::Button>& button, C* screen, M meth
   if (engine::Button* b = button.Get()) b->onClick.RemoveListener(screen, method);
 }
 
-inline engine::di::SignalBus* ResolveBus(engine::di::Container& container) {
-  return &container.Resolve<engine::di::SignalBus>();
-}
+inline engine::di::SignalBus* ResolveBus(engine::di::Container& container) { return &container.Resolve<engine::di::SignalBus>(); }
 
 }  // namespace TavrinDemo::BasicScreens

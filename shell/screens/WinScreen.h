@@ -19,9 +19,7 @@ class WinScreen : public Tavrin::UI::CanvasScreen, public engine::di::Injectable
   void OnNextClicked();
 
   static void Describe(engine::TypeBuilder<WinScreen>& t) {
-    t.Base<Tavrin::UI::CanvasScreen>()
-        .Field("toMenuButton", &WinScreen::toMenuButton)
-        .Field("nextButton", &WinScreen::nextButton);
+    t.Base<Tavrin::UI::CanvasScreen>().Field("toMenuButton", &WinScreen::toMenuButton).Field("nextButton", &WinScreen::nextButton);
   }
 
  protected:

@@ -115,8 +115,8 @@ TEST(BotCampaign, TheProgramWinsEveryLevelOfTheListInOrder) {
 
 TEST(BotCampaign, AMissedFirstDuelLosesEachLevelOnceAndTheRestartWinsIt) {
   testing_support::TempDir dir("swayshot-bot");
-  const GameRun run =
-      RunGame({"--headless", "--bot", "--levels", "2", "--miss-first", "--seed", "5", "--data-dir", dir.Path().string()}, dir.Path());
+  const GameRun run = RunGame(
+      {"--headless", "--bot", "--levels", "2", "--miss-first", "--seed", "5", "--data-dir", dir.Path().string()}, dir.Path());
   ASSERT_EQ(run.exit, 0) << run.out;
   const std::vector<Line> lines = Levels(run.out);
   ASSERT_EQ(lines.size(), 4u) << run.out;
@@ -143,7 +143,10 @@ TEST(BotCampaign, ALevelNotFinishedInItsTimeStopsTheBotSayingWhatItWaitedFor) {
   std::ostringstream out, err;
   EXPECT_EQ(bot.Run(out, err), 1);
   EXPECT_EQ(out.str(), "BOT levels=1 won=0 lost=0\n");
-  EXPECT_NE(err.str().find("bot: level 0 was not finished within 0.2 s of play: waiting for a duel or the end of the level (the runner at "), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(
+                "bot: level 0 was not finished within 0.2 s of play: waiting for a duel or the end of the level (the runner at "),
+            std::string::npos)
+      << err.str();
   EXPECT_EQ(store->values.count("LevelsCompleted"), 0u);
 }
 

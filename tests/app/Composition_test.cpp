@@ -144,8 +144,7 @@ TEST_F(CompositionTest, PlainFireReachesOnlyTheSignalsOwnTypeAndFreshSignalsCarr
   bus->Broadcast(EnterGameSignal(CallSource::Restart));
   bus->Broadcast(LostSignal(true));
   EXPECT_EQ(own.got, (std::vector<std::string>{"hit", "lost", "hit", "enter", "enter, restart", "lost, last chance"}));
-  EXPECT_EQ(seen.names,
-            (std::vector<std::string>{"ObstacleHitSignal", "EnterGameSignal", "EnterGameSignal", "LostSignal"}));
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"ObstacleHitSignal", "EnterGameSignal", "EnterGameSignal", "LostSignal"}));
 }
 
 TEST_F(CompositionTest, TheLocalisationTableInstallsItselfAsTheServiceAndOutlivesItsSceneObject) {
@@ -486,10 +485,10 @@ TEST_F(ShippedGame, TheGameSceneComposesTheLevelFlowAndItsControls) {
   EXPECT_TRUE(Open("Consent screen"));
   EXPECT_TRUE(Open("Inventory screen"));
   EXPECT_TRUE(Open("Game screen"));
-  for (const char* closed : {"Main menu screen", "Pause screen", "Win screen", "Lost screen", "Last chance screen",
-                             "Loading screen", "Settings screen"})
+  for (const char* closed :
+       {"Main menu screen", "Pause screen", "Win screen", "Lost screen", "Last chance screen", "Loading screen", "Settings screen"})
     EXPECT_FALSE(Open(closed)) << closed;
-  world.Frames(2);  // the inventory builds its cells once the score is read, then equips
+  world.Frames(2);                        // the inventory builds its cells once the score is read, then equips
   ASSERT_NE(m.Player()->Gun(), nullptr);  // the inventory's cheapest gun
   EXPECT_EQ(m.Player()->Gun()->Config()->name, "Pistol");
 

@@ -27,9 +27,7 @@ class GamePlay : public ::testing::Test {
     const std::string s = store->GetString(key);
     return s.empty() ? 0 : std::stoi(s);
   }
-  std::string Text(const char* object) const {
-    return game.Object(object).GetComponentInChildren<engine::TextLabel>()->Text();
-  }
+  std::string Text(const char* object) const { return game.Object(object).GetComponentInChildren<engine::TextLabel>()->Text(); }
   // The inventory is up before every level; the cheapest gun is in the runner's hands.
   void StartLevel() {
     ASSERT_TRUE(game.Open("Inventory screen"));

@@ -81,7 +81,8 @@ class LevelView : public ::testing::Test {
   }
   bool Inside(glm::vec3 world_point) {
     const glm::vec2 at = OnScreen(*engine::Camera::Main(world), size, world_point);
-    return at.x > 0 && at.x < static_cast<float>(size.x) && at.y > static_cast<float>(size.y) / 10 && at.y < static_cast<float>(size.y);
+    return at.x > 0 && at.x < static_cast<float>(size.x) && at.y > static_cast<float>(size.y) / 10 &&
+           at.y < static_cast<float>(size.y);
   }
 
   std::string error;
@@ -112,7 +113,8 @@ TEST_F(LevelView, TheDocksTheWarehouseClimbAndTheZipLineInPlay) {
 
   // The warehouse: halfway up the wall ladder, seen from straight across, the rungs drawn
   // where the runner climbs.
-  const engine::PixelImage climb = PlayTo(3, [&] { return runner.Position().y > 5; }, 20);
+  const engine::PixelImage climb = PlayTo(
+      3, [&] { return runner.Position().y > 5; }, 20);
   EXPECT_EQ(CameraFollowing::OfMainCamera(world)->CurrentState(), CameraFollowing::State::Vertical);
   EXPECT_TRUE(Inside(runner.Position() + glm::vec3(0, 1, 0)));
   EXPECT_GT(Near(climb, {230, 195, 40}, 90), 300) << "no ladder to be seen";

@@ -132,7 +132,8 @@ std::vector<std::string> Run(std::uint64_t seed) {
 
   player.Gun()->Shooted.Subscribe([&](Bullet& b) {
     const int n = shot++;
-    trace.Add("bullet " + std::to_string(n) + " from " + Vec(b.transform().Position()) + " heading " + Vec(b.transform().Forward()));
+    trace.Add("bullet " + std::to_string(n) + " from " + Vec(b.transform().Position()) + " heading " +
+              Vec(b.transform().Forward()));
     b.Collided.Subscribe([&trace, n](Bullet& bullet, const engine::Collision& c) {
       trace.Add("bullet " + std::to_string(n) + " hits " + (c.gameObject ? c.gameObject->Name() : std::string("?")) + " at " +
                 Vec(bullet.transform().Position()));
@@ -181,12 +182,15 @@ bool Compare(const std::vector<std::string>& a, const std::vector<std::string>& 
       }
       if (std::abs(x - y) > largest) largest = std::abs(x - y), where = a[i] + "  |  " + b[i];
     }
-    if (same) ++numeric;
-    else std::printf("events differ at line %zu:\n  %s\n  %s\n", i + 1, a[i].c_str(), b[i].c_str());
+    if (same)
+      ++numeric;
+    else
+      std::printf("events differ at line %zu:\n  %s\n  %s\n", i + 1, a[i].c_str(), b[i].c_str());
   }
   if (same && a.size() != b.size()) std::printf("the traces have %zu and %zu lines\n", a.size(), b.size());
   same = same && a.size() == b.size();
-  std::printf("trace of %zu lines: %zu identical, %zu with numbers apart, largest difference %g", a.size(), identical, numeric, largest);
+  std::printf("trace of %zu lines: %zu identical, %zu with numbers apart, largest difference %g", a.size(), identical, numeric,
+              largest);
   std::printf(same && largest <= tolerance ? " (within %g)\n" : " (tolerance %g)\n", tolerance);
   if (!where.empty()) std::printf("  largest at: %s\n", where.c_str());
   return same && largest <= tolerance;
@@ -203,8 +207,7 @@ bool ReadLines(const std::string& path, std::vector<std::string>& out) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: runner_trace [--seed S] [--out FILE] | --repeat [--seed S] | --compare A B [--tolerance T]\n");
+  std::fprintf(stderr, "usage: runner_trace [--seed S] [--out FILE] | --repeat [--seed S] | --compare A B [--tolerance T]\n");
   return 2;
 }
 
@@ -218,12 +221,18 @@ int main(int argc, char** argv) {
   bool repeat = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool more = i + 1 < args.size();
-    if (args[i] == "--seed" && more) seed = std::strtoull(args[++i].c_str(), nullptr, 10);
-    else if (args[i] == "--out" && more) out = args[++i];
-    else if (args[i] == "--tolerance" && more) tolerance = std::strtod(args[++i].c_str(), nullptr);
-    else if (args[i] == "--repeat") repeat = true;
-    else if (args[i] == "--compare" && i + 2 < args.size()) compareA = args[++i], compareB = args[++i];
-    else return Usage();
+    if (args[i] == "--seed" && more)
+      seed = std::strtoull(args[++i].c_str(), nullptr, 10);
+    else if (args[i] == "--out" && more)
+      out = args[++i];
+    else if (args[i] == "--tolerance" && more)
+      tolerance = std::strtod(args[++i].c_str(), nullptr);
+    else if (args[i] == "--repeat")
+      repeat = true;
+    else if (args[i] == "--compare" && i + 2 < args.size())
+      compareA = args[++i], compareB = args[++i];
+    else
+      return Usage();
   }
   if (!compareA.empty()) {
     std::vector<std::string> a, b;

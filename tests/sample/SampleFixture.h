@@ -60,9 +60,8 @@ class SampleScene : public ::testing::Test {
     Count<Common::LostSignal>("lost");
     Count<InGame::ScoreIncreasedSignal>("score");
     Count<InGame::ObstacleHitSignal>("hit");
-    bus->Subscribe<Tavrin::Signals::ILoggableSignal>([this](const Tavrin::Signals::ILoggableSignal& s) {
-      ++heardAsLoggable[typeid(s).name()];
-    });
+    bus->Subscribe<Tavrin::Signals::ILoggableSignal>(
+        [this](const Tavrin::Signals::ILoggableSignal& s) { ++heardAsLoggable[typeid(s).name()]; });
   }
 
   template <class T>

@@ -11,9 +11,9 @@
 
 namespace {
 
+using TavrinDemo::Obstacle;
 using testing_support::FindLive;
 using testing_support::SampleScene;
-using TavrinDemo::Obstacle;
 
 float BottomEdge(const engine::GameObject& column) {
   return column.transform().Position().y - column.transform().LossyScale().y * 0.5f;
@@ -42,13 +42,15 @@ TEST_F(SampleScene, ObstaclesComeEveryThreeSecondsAndTheEleventhDestroysTheOldes
   // Oldest first, each 3 s x 3 u/s further left than the one after it; the newest made at the
   // spawn point and scrolled once, in the frame that made it.
   const auto& live = Obstacles().Obstacles();
-  EXPECT_NEAR(live.back()->transform().Position().x, Obstacles().obstaclesSpawnPosition->transform().Position().x - 3 * 0.02f, 1e-4f);
+  EXPECT_NEAR(live.back()->transform().Position().x, Obstacles().obstaclesSpawnPosition->transform().Position().x - 3 * 0.02f,
+              1e-4f);
   for (std::size_t i = 1; i < live.size(); ++i)
     EXPECT_NEAR(live[i]->transform().Position().x - live[i - 1]->transform().Position().x, 9.0f, 0.13f) << i;
 }
 
 TEST_F(SampleScene, TheGapOpensFromHeightToHeightPlusGapAboveTheObstaclesOrigin) {
-  auto& obstacle = *world.Instantiate(world.GetSystem<engine::AssetDatabase>()->LoadTemplate("prefabs/sample/obstacle.json")).GetComponent<Obstacle>();
+  auto& obstacle = *world.Instantiate(world.GetSystem<engine::AssetDatabase>()->LoadTemplate("prefabs/sample/obstacle.json"))
+                        .GetComponent<Obstacle>();
   obstacle.transform().SetPosition({5, -2, 0});
   struct Case {
     float gap, height;

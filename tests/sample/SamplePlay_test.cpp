@@ -75,7 +75,9 @@ TEST(SamplePlay, TheShellsScreensStartRestartAndLeaveTheSampleWithItsTimeAndPoin
   ASSERT_TRUE(menu && menu->IsOpened());
   EXPECT_EQ(FindLive<TavrinDemo::GameController>(world), nullptr);
 
-  auto bus = [&]() -> engine::di::SignalBus& { return engine::di::Context::Of(world)->container().Resolve<engine::di::SignalBus>(); };
+  auto bus = [&]() -> engine::di::SignalBus& {
+    return engine::di::Context::Of(world)->container().Resolve<engine::di::SignalBus>();
+  };
   auto enter = [&](const engine::Handle<engine::Button>& button) {
     button->Click();
     world.Frames(3);

@@ -17,11 +17,10 @@ void TestWorld::RunFor(double seconds, double dt) {
 }
 
 LogCapture::LogCapture() {
-  _id = engine::Log::MessageReceived().Subscribe(
-      [this](const std::string& text, const std::string&, engine::LogType type) {
-        _lines.push_back(text);
-        types.push_back(type);
-      });
+  _id = engine::Log::MessageReceived().Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
+    _lines.push_back(text);
+    types.push_back(type);
+  });
 }
 
 LogCapture::~LogCapture() { engine::Log::MessageReceived().Unsubscribe(_id); }

@@ -23,7 +23,8 @@ Validated Validate(const std::string& level) {
   const std::string errFile = (dir.Path() / "err.txt").string();
   Validated v;
   v.exit = testing_support::RunProgram(std::string(SWAYSHOT_BINARY_DIR) + "/swayshot-tools",
-                                       {"validate", "--assets", SWAYSHOT_SOURCE_DIR "/tests/tools", "levels/" + level}, "/dev/null", errFile);
+                                       {"validate", "--assets", SWAYSHOT_SOURCE_DIR "/tests/tools", "levels/" + level}, "/dev/null",
+                                       errFile);
   std::ifstream in(errFile);
   for (std::string line; std::getline(in, line);) v.problems.push_back(line);
   return v;
@@ -34,7 +35,8 @@ TEST(LevelRules, EachBrokenLevelIsRefusedWithItsOwnProblemsNamingTheObject) {
     const char* file;
     std::vector<std::string> problems;
   } cases[] = {
-      {"no_first_track.json", {"levels/no_first_track.json: Yard: Level._firstTrack is not set: expected the track the runner starts on"}},
+      {"no_first_track.json",
+       {"levels/no_first_track.json: Yard: Level._firstTrack is not set: expected the track the runner starts on"}},
       {"unreachable_track.json",
        {"levels/unreachable_track.json: Yard/Far lane: is never reached: expected every track on the runner's way, which runs "
         "'Lane' -> 'Yard lane' (each track leads to the one whose start point is nearest its end)"}},

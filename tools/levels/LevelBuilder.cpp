@@ -180,9 +180,8 @@ const std::map<std::string, std::string> kEnemyGuns = {{"pistol", "prefabs/guns/
                                                        {"rifle", "prefabs/guns/enemy_rifle.json"},
                                                        {"shotgun", "prefabs/guns/enemy_shotgun.json"}};
 // Enemy templates that differ by their look alone.
-const std::map<std::string, std::string> kEnemyLooks = {{"gunman", "prefabs/enemy.json"},
-                                                        {"thug", "prefabs/enemy_thug.json"},
-                                                        {"guard", "prefabs/enemy_guard.json"}};
+const std::map<std::string, std::string> kEnemyLooks = {
+    {"gunman", "prefabs/enemy.json"}, {"thug", "prefabs/enemy_thug.json"}, {"guard", "prefabs/enemy_guard.json"}};
 constexpr double kRopeHeight = 2.25;  // where the runner's hands hold a rope above its path
 
 class Builder {
@@ -222,20 +221,21 @@ class Builder {
       throw DescriptionError(where + ": rigged=yes: expected two rigged duels (or none), got " + std::to_string(_rigged.size()));
     if (_rigged.size() == 2)
       _children.push_back({{"name", "Tutorial locker"},
-                           {"components",
-                            Json::array({{{"type", "TutorialLocker"},
-                                          {"fields",
-                                           {{"_firstRiggedZone", Ref(_rigged[0], "ShootingZone")},
-                                            {"_secondRiggedZone", Ref(_rigged[1], "ShootingZone")}}}}})}});
-    Json root{{"id", 1},
-              {"name", _name},
-              {"components",
-               Json::array({{{"type", "Level"}, {"id", 2}, {"fields", {{"_firstTrack", Ref(_firstTrack)}, {"_winCon", _winCon}}}}})}};
+                           {"components", Json::array({{{"type", "TutorialLocker"},
+                                                        {"fields",
+                                                         {{"_firstRiggedZone", Ref(_rigged[0], "ShootingZone")},
+                                                          {"_secondRiggedZone", Ref(_rigged[1], "ShootingZone")}}}}})}});
+    Json root{
+        {"id", 1},
+        {"name", _name},
+        {"components",
+         Json::array({{{"type", "Level"}, {"id", 2}, {"fields", {{"_firstTrack", Ref(_firstTrack)}, {"_winCon", _winCon}}}}})}};
     // One object to a line: a level reads, and diffs, object by object.
     std::string out = "{\n  \"objects\": [\n    " + root.dump();
     out.pop_back();  // the closing brace comes after the children
     out += ", \"children\": [\n";
-    for (std::size_t i = 0; i < _children.size(); ++i) out += "        " + _children[i].dump() + (i + 1 < _children.size() ? ",\n" : "\n");
+    for (std::size_t i = 0; i < _children.size(); ++i)
+      out += "        " + _children[i].dump() + (i + 1 < _children.size() ? ",\n" : "\n");
     out += "    ]}\n  ]\n}\n";
     return out;
   }
@@ -247,7 +247,8 @@ class Builder {
     const auto it = _palette.find(nameOrRole);
     const std::string name = it != _palette.end() ? it->second : nameOrRole;
     const std::string asset = "configs/materials/" + name + ".json";
-    if (!fs::exists(_assets / asset)) l.Fail("material", "a material of assets/configs/materials or a palette role", "'" + name + "'");
+    if (!fs::exists(_assets / asset))
+      l.Fail("material", "a material of assets/configs/materials or a palette role", "'" + name + "'");
     return asset;
   }
 
@@ -274,11 +275,12 @@ class Builder {
 
   // Roles of the scenery (wall, roof, ...) named once per level, so a level keeps its few colours.
   void ReadPalette(Line& l) {
-    for (const std::string role : {"wall", "roof", "ground", "road", "pavement", "window", "door", "ladder", "rope", "rope_post", "lamp",
-                                   "crate", "accent"}) {
+    for (const std::string role : {"wall", "roof", "ground", "road", "pavement", "window", "door", "ladder", "rope", "rope_post",
+                                   "lamp", "crate", "accent"}) {
       if (!l.Has(role)) continue;
       const std::string m = l.Text(role);
-      if (!fs::exists(_assets / ("configs/materials/" + m + ".json"))) l.Fail(role, "a material of assets/configs/materials", "'" + m + "'");
+      if (!fs::exists(_assets / ("configs/materials/" + m + ".json")))
+        l.Fail(role, "a material of assets/configs/materials", "'" + m + "'");
       _palette[role] = m;
     }
     l.Done(0);
@@ -309,19 +311,17 @@ class Builder {
     }
     Add({{"id", id},
          {"name", name},
-         {"components",
-          Json::array({{{"type", "Spline"}, {"id", spline}, {"fields", {{"_points", pts}}}},
-                       {{"type", "SplineTrack"},
-                        {"id", track},
-                        {"fields",
-                         {{"_startPoint", Ref(start)},
-                          {"_endPoint", Ref(end)},
-                          {"speedModifier", Num(speed)},
-                          {"_customRig", rig},
-                          {"_spline", Ref(spline)}}}}})},
-         {"children",
-          Json::array({{{"id", start}, {"name", name + " start"}, {"position", Arr(a)}},
-                       {{"id", end}, {"name", name + " end"}, {"position", Arr(b)}}})}});
+         {"components", Json::array({{{"type", "Spline"}, {"id", spline}, {"fields", {{"_points", pts}}}},
+                                     {{"type", "SplineTrack"},
+                                      {"id", track},
+                                      {"fields",
+                                       {{"_startPoint", Ref(start)},
+                                        {"_endPoint", Ref(end)},
+                                        {"speedModifier", Num(speed)},
+                                        {"_customRig", rig},
+                                        {"_spline", Ref(spline)}}}}})},
+         {"children", Json::array({{{"id", start}, {"name", name + " start"}, {"position", Arr(a)}},
+                                   {{"id", end}, {"name", name + " end"}, {"position", Arr(b)}}})}});
     if (rig == 1) DrawLadder(l, name, a, b);
     if (rig == 2) DrawRope(l, name, a, b);
   }
@@ -330,7 +330,8 @@ class Builder {
   void DrawLadder(Line& l, const std::string& name, Vec3 foot, Vec3 top) {
     const double z = foot.z + 0.4, h = top.y - foot.y + 0.6;
     for (double side : {-0.5, 0.5}) Add(Mesh(l, name + " rail", {foot.x + side, foot.y + h / 2, z}, {0.08, h, 0.08}, "ladder"));
-    for (double y = foot.y + 0.4; y < top.y + 0.3; y += 0.5) Add(Mesh(l, name + " rung", {foot.x, y, z}, {1, 0.06, 0.06}, "ladder"));
+    for (double y = foot.y + 0.4; y < top.y + 0.3; y += 0.5)
+      Add(Mesh(l, name + " rung", {foot.x, y, z}, {1, 0.06, 0.06}, "ladder"));
   }
 
   // The line the runner hangs from, at hand height over its path, with a post at each end.
@@ -383,7 +384,11 @@ class Builder {
     l.Done(2);
     const std::int64_t id = NextId();
     _enemies[name] = id;
-    Json o{{"id", id}, {"template", lookIt->second}, {"name", name}, {"position", Arr(at)}, {"rotation", Json::array({0, Num(face), 0})}};
+    Json o{{"id", id},
+           {"template", lookIt->second},
+           {"name", name},
+           {"position", Arr(at)},
+           {"rotation", Json::array({0, Num(face), 0})}};
     if (gun != kEnemyGuns.at("pistol")) o["set"] = {{"Enemy", {{"_startGun", {{"asset", gun}, {"component", "Gun"}}}}}};
     if (jumpsuit) o["children"] = Json::array({{{"template", "prefabs/enemy_jumpsuit.json"}}});
     Add(o);
@@ -409,7 +414,8 @@ class Builder {
     const auto hits = static_cast<std::size_t>(hp);
     if (zones.size() != hits) l.Fail("zones", std::to_string(hits) + " duels, one for each hit", std::to_string(zones.size()));
     if (points.size() + 1 != hits)
-      l.Fail("points", std::to_string(hits - 1) + " teleport points, one after each hit it survives", std::to_string(points.size()));
+      l.Fail("points", std::to_string(hits - 1) + " teleport points, one after each hit it survives",
+             std::to_string(points.size()));
     const std::int64_t id = NextId();
     _enemies[name] = id;
     Json refs = Json::array();
@@ -441,14 +447,15 @@ class Builder {
     return {{"name", name},
             {"position", Arr(at)},
             {"components",
-             Json::array({{{"type", "BoxCollider"},
-                           {"fields", {{"_isTrigger", true}, {"_size", Json::array({0.6, 3, 3})}, {"_center", Json::array({0, 1.5, 0})}}}},
-                          {{"type", "CameraSwitchingTrigger"},
-                           {"fields",
-                            {{"_anchor", anchor},
-                             {"_enemies", enemies},
-                             {"_verticalCameraZOffset", Num(zOffset)},
-                             {"switchToFollowingOnDefeating", backOnDefeat}}}}})}};
+             Json::array(
+                 {{{"type", "BoxCollider"},
+                   {"fields", {{"_isTrigger", true}, {"_size", Json::array({0.6, 3, 3})}, {"_center", Json::array({0, 1.5, 0})}}}},
+                  {{"type", "CameraSwitchingTrigger"},
+                   {"fields",
+                    {{"_anchor", anchor},
+                     {"_enemies", enemies},
+                     {"_verticalCameraZOffset", Num(zOffset)},
+                     {"switchToFollowingOnDefeating", backOnDefeat}}}}})}};
   }
 
   // A climb or drop seen from straight across: an anchor that follows the runner's height, and
@@ -468,7 +475,10 @@ class Builder {
     }
     l.Done(1);
     const std::int64_t id = NextId(), component = NextId();
-    Add({{"id", id}, {"name", name + " anchor"}, {"position", Arr(anchor)}, {"components", Json::array({{{"type", "VerticalCameraAnchor"}, {"id", component}}})}});
+    Add({{"id", id},
+         {"name", name + " anchor"},
+         {"position", Arr(anchor)},
+         {"components", Json::array({{{"type", "VerticalCameraAnchor"}, {"id", component}}})}});
     const bool back = !enemies.empty();
     Add(SwitchTrigger(name + " trigger", trigger, Ref(component), enemies, zOffset, back));
   }

@@ -22,7 +22,7 @@ std::string BuildLevel(const std::string& text, const std::string& file, const s
 
 struct LevelSource {
   std::filesystem::path description;  // tools/levels/street.lvl
-  std::filesystem::path level;         // assets/levels/street.json
+  std::filesystem::path level;        // assets/levels/street.json
 };
 
 // Every description in `descriptions`, in name order, with the level file it makes in

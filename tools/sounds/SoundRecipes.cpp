@@ -21,8 +21,7 @@ struct Reader {
   [[noreturn]] void Fail(const std::string& field, const std::string& expected) const {
     throw std::runtime_error(file + ": " + field + ": expected " + expected);
   }
-  double Number(const json& obj, const std::string& path, const char* key, double fallback, double min,
-                double max) const {
+  double Number(const json& obj, const std::string& path, const char* key, double fallback, double min, double max) const {
     if (!obj.contains(key)) return fallback;
     const json& v = obj[key];
     const std::string field = path + "." + key;
@@ -78,7 +77,8 @@ Layer ParseLayer(const Reader& r, const json& j, const std::string& path) {
     for (std::size_t i = 0; i < notes.size(); ++i) {
       const json& n = notes[i];
       const std::string np = path + ".notes[" + std::to_string(i) + "]";
-      if (!n.is_array() || n.empty() || n.size() > 3 || !std::all_of(n.begin(), n.end(), [](const json& x) { return x.is_number(); }))
+      if (!n.is_array() || n.empty() || n.size() > 3 ||
+          !std::all_of(n.begin(), n.end(), [](const json& x) { return x.is_number(); }))
         r.Fail(np, "[time, note, length] of numbers");
       Strike s;
       s.time = n[0].get<double>();
@@ -138,11 +138,16 @@ struct Noise {
 double Oscillator(Wave wave, double phase, double duty, Noise& noise) {
   const double p = phase - std::floor(phase);
   switch (wave) {
-    case Wave::Sine: return std::sin(2 * std::numbers::pi * p);
-    case Wave::Square: return (p < duty ? 1.0 : -1.0) - (2 * duty - 1);  // centred: no thump at a note's ends
-    case Wave::Saw: return 2 * p - 1;
-    case Wave::Triangle: return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
-    case Wave::Noise: return noise.Next();
+    case Wave::Sine:
+      return std::sin(2 * std::numbers::pi * p);
+    case Wave::Square:
+      return (p < duty ? 1.0 : -1.0) - (2 * duty - 1);  // centred: no thump at a note's ends
+    case Wave::Saw:
+      return 2 * p - 1;
+    case Wave::Triangle:
+      return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+    case Wave::Noise:
+      return noise.Next();
   }
   return 0;
 }
@@ -214,8 +219,10 @@ Wav Synthesize(const SoundRecipe& recipe, std::int32_t rate) {
         if (l.tremoloDepth > 0) env *= 1 - l.tremoloDepth * (0.5 + 0.5 * std::sin(twoPi * l.tremoloRate * t));
         if (n < 0) continue;
         std::int64_t at = begin + n;
-        if (recipe.loop) at %= std::int64_t(mix.size());
-        else if (at >= std::int64_t(mix.size())) break;
+        if (recipe.loop)
+          at %= std::int64_t(mix.size());
+        else if (at >= std::int64_t(mix.size()))
+          break;
         mix[std::size_t(at)] += l.gain * env * x;
       }
     }
@@ -238,8 +245,7 @@ Wav Synthesize(const SoundRecipe& recipe, std::int32_t rate) {
 }
 
 std::int32_t Drift(const Wav& made, const Wav& stored) {
-  if (made.rate != stored.rate || made.channels != stored.channels || made.samples.size() != stored.samples.size())
-    return -1;
+  if (made.rate != stored.rate || made.channels != stored.channels || made.samples.size() != stored.samples.size()) return -1;
   std::int32_t worst = 0;
   for (std::size_t i = 0; i < made.samples.size(); ++i)
     worst = std::max(worst, std::abs(std::int32_t(made.samples[i]) - std::int32_t(stored.samples[i])));

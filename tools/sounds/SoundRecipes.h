@@ -35,7 +35,7 @@ struct Layer {
   double attack = 0.002, decay = 0, release = 0.01;
   double gain = 1;
   double duty = 0.5;
-  double lowpass = 0, highpass = 0;  // Hz; 0: off
+  double lowpass = 0, highpass = 0;          // Hz; 0: off
   double vibratoRate = 0, vibratoDepth = 0;  // Hz, semitones
   double tremoloRate = 0, tremoloDepth = 0;  // Hz, 0..1
   std::uint32_t seed = 1;

@@ -42,12 +42,9 @@ engine::AnimatorState State(std::string name, std::string pose, float length = 1
 std::shared_ptr<AnimatorController> CharacterController() {
   auto c = std::make_shared<AnimatorController>();
   c->name = "Character";
-  c->parameters = {{"MotionSpeed", AnimatorParameterType::Float, 1, false},
-                   {"Running", AnimatorParameterType::Bool, 0, false},
-                   {"Ladder", AnimatorParameterType::Bool, 0, false},
-                   {"Dead", AnimatorParameterType::Bool, 0, false},
-                   {"AimTrigger", AnimatorParameterType::Trigger, 0, false},
-                   {"Hit", AnimatorParameterType::Trigger, 0, false},
+  c->parameters = {{"MotionSpeed", AnimatorParameterType::Float, 1, false},  {"Running", AnimatorParameterType::Bool, 0, false},
+                   {"Ladder", AnimatorParameterType::Bool, 0, false},        {"Dead", AnimatorParameterType::Bool, 0, false},
+                   {"AimTrigger", AnimatorParameterType::Trigger, 0, false}, {"Hit", AnimatorParameterType::Trigger, 0, false},
                    {"Reset", AnimatorParameterType::Trigger, 0, false}};
   AnimatorLayer base;
   base.name = "Base";
@@ -187,7 +184,8 @@ TEST(Animator, LayerWeightsBlendTheLayersOverTheBase) {
   EXPECT_FLOAT_EQ(a.GetLayerWeight(1), 1.04f) << "kept as given";
   c.world.Frame();
   EXPECT_LT(AngleBetween(c.Local(HumanBone::RightUpperArm), aimed), 0.01f);
-  EXPECT_LT(AngleBetween(c.Local(HumanBone::LeftUpperLeg), glm::quat(1, 0, 0, 0)), 0.01f) << "the aim layer leaves the legs to the base";
+  EXPECT_LT(AngleBetween(c.Local(HumanBone::LeftUpperLeg), glm::quat(1, 0, 0, 0)), 0.01f)
+      << "the aim layer leaves the legs to the base";
 
   a.SetLayerWeight(1, 0.5f);
   c.world.Frame();
@@ -313,13 +311,13 @@ TEST(AnimatorController, LoadsFromAssetDataAndRuns) {
       {"layers",
        Value::Array{Value::Map{
            {"name", "Base"},
-           {"states", Value::Array{Value::Map{{"name", "Idle"}, {"pose", "Idle"}},
-                                   Value::Map{{"name", "Run"}, {"pose", "Run"}, {"length", 0.7}, {"speedParameter", "MotionSpeed"}}}},
-           {"transitions",
-            Value::Array{Value::Map{{"from", "Idle"},
-                                    {"to", "Run"},
-                                    {"conditions", Value::Array{Value::Map{{"parameter", "Running"}, {"mode", 0}}}},
-                                    {"duration", 0}}}}}}}};
+           {"states",
+            Value::Array{Value::Map{{"name", "Idle"}, {"pose", "Idle"}},
+                         Value::Map{{"name", "Run"}, {"pose", "Run"}, {"length", 0.7}, {"speedParameter", "MotionSpeed"}}}},
+           {"transitions", Value::Array{Value::Map{{"from", "Idle"},
+                                                   {"to", "Run"},
+                                                   {"conditions", Value::Array{Value::Map{{"parameter", "Running"}, {"mode", 0}}}},
+                                                   {"duration", 0}}}}}}}};
   PlainData ctx;
   auto loaded = std::make_shared<AnimatorController>();
   engine::ReadFields(engine::TypeInfoOf<AnimatorController>(), loaded.get(), data, ctx);
@@ -365,10 +363,10 @@ TEST(Animator, CopiesRunTheirControllerFromTheStart) {
 
 TEST(ProceduralPoses, EachMovesTheBodyItsOwnWay) {
   // Per pose: a bone it must visibly turn away from rest.
-  const std::pair<const char*, HumanBone> expected[] = {
-      {"Run", HumanBone::RightUpperLeg},   {"Climb", HumanBone::LeftUpperArm}, {"Hang", HumanBone::RightUpperArm},
-      {"Fly", HumanBone::Hips},            {"Aim", HumanBone::RightUpperArm},  {"Hit", HumanBone::Spine},
-      {"Dead", HumanBone::Hips},           {"Idle", HumanBone::LeftUpperArm}};
+  const std::pair<const char*, HumanBone> expected[] = {{"Run", HumanBone::RightUpperLeg},  {"Climb", HumanBone::LeftUpperArm},
+                                                        {"Hang", HumanBone::RightUpperArm}, {"Fly", HumanBone::Hips},
+                                                        {"Aim", HumanBone::RightUpperArm},  {"Hit", HumanBone::Spine},
+                                                        {"Dead", HumanBone::Hips},          {"Idle", HumanBone::LeftUpperArm}};
   std::vector<engine::Pose> poses;
   for (const auto& [name, bone] : expected) {
     engine::Pose p;

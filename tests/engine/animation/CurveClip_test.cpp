@@ -52,10 +52,10 @@ TEST(AnimationCurve, WrapsBeforeAndAfterItsKeys) {
   AnimationCurve c = AnimationCurve::Linear(1, 0, 3, 2);
   c.SetPostWrap(CurveWrap::Loop);
   c.SetPreWrap(CurveWrap::PingPong);
-  EXPECT_NEAR(c.Evaluate(3.5f), 0.5f, 1e-5f);   // loops back to time 1.5
+  EXPECT_NEAR(c.Evaluate(3.5f), 0.5f, 1e-5f);    // loops back to time 1.5
   EXPECT_NEAR(c.Evaluate(7.25f), 0.25f, 1e-5f);  // 7.25 -> 1.25
-  EXPECT_NEAR(c.Evaluate(0.5f), 0.5f, 1e-5f);   // mirrored: 0.5 before the start reads 1.5
-  EXPECT_NEAR(c.Evaluate(-2.5f), 0.5f, 1e-5f);  // 3.5 before: past the mirror's far end and back
+  EXPECT_NEAR(c.Evaluate(0.5f), 0.5f, 1e-5f);    // mirrored: 0.5 before the start reads 1.5
+  EXPECT_NEAR(c.Evaluate(-2.5f), 0.5f, 1e-5f);   // 3.5 before: past the mirror's far end and back
 }
 
 namespace {

@@ -73,7 +73,8 @@ TEST(TwoBoneIK, PutsTheTipOnAReachableTargetAtAnyWeight) {
     EXPECT_NEAR(glm::length(b.bones[HumanBone::RightHand].Position() - b.bones[HumanBone::RightLowerArm].Position()), lower, 1e-5f);
     EXPECT_LT(glm::length(b.bones[HumanBone::RightUpperArm].Position() - shoulder), 1e-6f);
   }
-  EXPECT_LT(engine::Angle(b.bones[HumanBone::RightHand].Rotation(), target.Rotation()), 0.05f) << "the hand takes the grip's rotation";
+  EXPECT_LT(engine::Angle(b.bones[HumanBone::RightHand].Rotation(), target.Rotation()), 0.05f)
+      << "the hand takes the grip's rotation";
 }
 
 TEST(TwoBoneIK, StretchesTowardAnUnreachableTargetAndStopsAtItsReach) {
@@ -101,7 +102,8 @@ TEST(TwoBoneIK, BendsTowardTheHintAndTakesANewTargetOnlyAfterARebuild) {
   const glm::vec3 s = b.bones[HumanBone::RightUpperArm].Position();
   const glm::vec3 n = glm::normalize(b.bones[HumanBone::RightHand].Position() - s);
   auto off = [&](const glm::vec3& p) { return (p - s) - n * glm::dot(p - s, n); };
-  EXPECT_GT(glm::dot(glm::normalize(off(b.bones[HumanBone::RightLowerArm].Position())), glm::normalize(off(hint.Position()))), 0.999f);
+  EXPECT_GT(glm::dot(glm::normalize(off(b.bones[HumanBone::RightLowerArm].Position())), glm::normalize(off(hint.Position()))),
+            0.999f);
 
   ik.SetTarget(&other);
   EXPECT_EQ(ik.Target(), &other);

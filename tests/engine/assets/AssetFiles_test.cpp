@@ -82,10 +82,12 @@ TEST(JsonFormat, ReadsEscapesUnicodeAndNumberEdges) {
       {"9223372036854775807", Value(INT64_MAX)},
       // Beyond 64 bits: a floating-point value, in either reader (a byte order mark sends the text to the general one).
       {"[9223372036854775808, 18446744073709551616]", Value::Array{Value(9223372036854775808.0), Value(18446744073709551616.0)}},
-      {"\xEF\xBB\xBF[9223372036854775808, 18446744073709551616]", Value::Array{Value(9223372036854775808.0), Value(18446744073709551616.0)}},
+      {"\xEF\xBB\xBF[9223372036854775808, 18446744073709551616]",
+       Value::Array{Value(9223372036854775808.0), Value(18446744073709551616.0)}},
       {"-9223372036854775809", Value(-9223372036854775808.0)},
-      {"\xEF\xBB\xBF[1]", Value::Array{Value(1)}},               // a byte order mark is skipped
-      {" \t\r\n{ \"a\" : [ ] , \"b\":{},\"c\":[null,true,false] } \n", Value::Map{{"a", Value::Array{}}, {"b", Value::Map{}}, {"c", Value::Array{Value(), Value(true), Value(false)}}}},
+      {"\xEF\xBB\xBF[1]", Value::Array{Value(1)}},  // a byte order mark is skipped
+      {" \t\r\n{ \"a\" : [ ] , \"b\":{},\"c\":[null,true,false] } \n",
+       Value::Map{{"a", Value::Array{}}, {"b", Value::Map{}}, {"c", Value::Array{Value(), Value(true), Value(false)}}}},
       {deepText, deep},
   };
   for (auto& c : cases) {
@@ -98,9 +100,16 @@ TEST(JsonFormat, ReadsEscapesUnicodeAndNumberEdges) {
 }
 
 TEST(JsonFormat, RejectsMalformedStringsNumbersAndStructure) {
-  for (const char* text : {"\"\xC3\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"",
-                           "\"\\u12g4\"", "\"\\x\"", "\"a\tb\"", "\"open", "01", "1.", "-", "1e", ".5", "+1", "1e999",
-                           "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":1,}", "{1: 2}", "tru", "nul", "[1]x", "{} {}", "[", "{\"a\":"}) {
+  for (const char* text : {"\"\xC3\"",    "\"\xC0\xAF\"", "\"\xED\xA0\x80\"",
+                           "\"\\ud800\"", "\"\\udc00\"",  "\"\\ud800\\u0041\"",
+                           "\"\\u12g4\"", "\"\\x\"",      "\"a\tb\"",
+                           "\"open",      "01",           "1.",
+                           "-",           "1e",           ".5",
+                           "+1",          "1e999",        "[1,]",
+                           "[1 2]",       "{\"a\" 1}",    "{\"a\":1,}",
+                           "{1: 2}",      "tru",          "nul",
+                           "[1]x",        "{} {}",        "[",
+                           "{\"a\":"}) {
     try {
       engine::ParseJson(text);
       ADD_FAILURE() << text;
@@ -196,8 +205,9 @@ TEST(Validation, FixturesAreClean) {
   std::string all;
   for (auto& p : r.problems) all += p.Text() + "\n";
   EXPECT_TRUE(r.Ok()) << all;
-  EXPECT_EQ(r.files, (std::vector<std::string>{"configs/other.json", "configs/test.json", "prefabs/bullet.json", "prefabs/gun.json",
-                                               "prefabs/sentry.json", "scenes/first.json", "scenes/guarded.json", "scenes/second.json"}));
+  EXPECT_EQ(r.files,
+            (std::vector<std::string>{"configs/other.json", "configs/test.json", "prefabs/bullet.json", "prefabs/gun.json",
+                                      "prefabs/sentry.json", "scenes/first.json", "scenes/guarded.json", "scenes/second.json"}));
 }
 
 TEST(Validation, ReportsEveryBrokenFileWithoutRunningScenes) {
@@ -206,16 +216,20 @@ TEST(Validation, ReportsEveryBrokenFileWithoutRunningScenes) {
   TempAssets tmp;
   std::filesystem::copy(FixturesRoot(), tmp.Root(), std::filesystem::copy_options::recursive);
   tmp.Write("configs/bad.json", R"({"type": "TestConfig", "fields": {"speed": "fast", "colour": 1}})");
-  tmp.Write("scenes/bad.json", R"({"objects": [{"components": [{"type": "Probe"}, {"type": "Holder", "fields": {"_config": {"asset": "configs/bad.json"}}}]}]})");
+  tmp.Write(
+      "scenes/bad.json",
+      R"({"objects": [{"components": [{"type": "Probe"}, {"type": "Holder", "fields": {"_config": {"asset": "configs/bad.json"}}}]}]})");
   tmp.Write("notes.txt", "not an asset");
   const engine::ValidationReport r = engine::ValidateAssets(tmp.Root(), {});
   std::vector<std::string> lines;
   for (auto& p : r.problems) lines.push_back(p.Text());
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "configs/bad.json: fields/speed: expected a number, got a string",
-                       "configs/bad.json: fields/colour: unknown field of TestConfig (fields: speed, count, label, offset, flag, other)",
-                       "scenes/bad.json: objects/0/components/1/fields/_config: asset 'configs/bad.json' has errors (reported for that file)",
-                   }));
+  EXPECT_EQ(
+      lines,
+      (std::vector<std::string>{
+          "configs/bad.json: fields/speed: expected a number, got a string",
+          "configs/bad.json: fields/colour: unknown field of TestConfig (fields: speed, count, label, offset, flag, other)",
+          "scenes/bad.json: objects/0/components/1/fields/_config: asset 'configs/bad.json' has errors (reported for that file)",
+      }));
   EXPECT_EQ(r.files.size(), 10u);
   EXPECT_TRUE(Probe::Log().empty());
 

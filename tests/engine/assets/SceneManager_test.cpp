@@ -57,7 +57,8 @@ TEST_F(SceneManagerTest, LoadsAdditivelyOnTheNextFrameAndInjectsEverythingBefore
   EXPECT_EQ(first.Name(), "first");
   EXPECT_EQ(scenes.GetSceneByName("first"), first);
   EXPECT_EQ(Names(first.Id()), (std::vector<std::string>{"A", "B", "Sleeping"}));
-  EXPECT_EQ(Probe::Log(), (std::vector<std::string>{"inject a", "inject b", "inject b child", "create a", "create b", "create b child"}));
+  EXPECT_EQ(Probe::Log(),
+            (std::vector<std::string>{"inject a", "inject b", "inject b child", "create a", "create b", "create b child"}));
   EXPECT_EQ(world.Find("Sleeping"), nullptr);  // inactive in the file, never created
 
   SceneHandle second = LoadAndWait("second");
@@ -75,7 +76,8 @@ TEST_F(SceneManagerTest, SceneMadeOfTemplateCopiesWakesTogetherWithItsChangedFie
   SceneHandle h = LoadAndWait("guarded");
   ASSERT_TRUE(h.IsValid());
   const auto& log = Probe::Log();
-  EXPECT_EQ(log, (std::vector<std::string>{"inject north", "inject post", "inject south", "create north", "create post", "create south"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"inject north", "inject post", "inject south", "create north", "create post",
+                                           "create south"}));
   GameObject* north = world.Find("North");
   GameObject* south = world.Find("South");
   ASSERT_TRUE(north && south);
@@ -170,10 +172,12 @@ TEST_F(SceneManagerTest, BrokenSceneReportsFailureAndAddsNothing) {
   testing_support::LogCapture log;
   bool loaded = false;
   std::string failure;
-  scenes.LoadSceneAsync("broken", [&](SceneHandle) { loaded = true; }, [&](const engine::AssetError& e) { failure = e.what(); });
+  scenes.LoadSceneAsync(
+      "broken", [&](SceneHandle) { loaded = true; }, [&](const engine::AssetError& e) { failure = e.what(); });
   world.Frame();
   EXPECT_FALSE(loaded);
-  EXPECT_NE(failure.find("scenes/broken.json: objects/1/components/0/fields/tag: expected a string, got an object"), std::string::npos)
+  EXPECT_NE(failure.find("scenes/broken.json: objects/1/components/0/fields/tag: expected a string, got an object"),
+            std::string::npos)
       << failure;
   EXPECT_TRUE(log.Contains("scene 'broken' did not load"));
   EXPECT_EQ(world.ObjectCount(), objects);
@@ -188,15 +192,15 @@ TEST_F(SceneManagerTest, BrokenSceneReportsFailureAndAddsNothing) {
 
 TEST_F(SceneManagerTest, ASceneWhoseStartUpThrowsIsTakenBackAndReportedAsFailed) {
   world.SetInjector([](engine::Component& c) {
-    if (auto* p = dynamic_cast<Probe*>(&c); p && p->tag == "needs-service")
-      throw std::logic_error("no binding for ISaveManager");
+    if (auto* p = dynamic_cast<Probe*>(&c); p && p->tag == "needs-service") throw std::logic_error("no binding for ISaveManager");
   });
   tmp.Write("scenes/unbound.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"tag": "a"}}]},
                                                    {"name": "B", "components": [{"type": "Probe", "fields": {"tag": "needs-service"}}]}]})");
   const std::size_t objects = world.ObjectCount();
   bool loaded = false;
   std::string failure;
-  scenes.LoadSceneAsync("unbound", [&](SceneHandle) { loaded = true; }, [&](const engine::AssetError& e) { failure = e.what(); });
+  scenes.LoadSceneAsync(
+      "unbound", [&](SceneHandle) { loaded = true; }, [&](const engine::AssetError& e) { failure = e.what(); });
   world.Frame();
   EXPECT_FALSE(loaded);
   EXPECT_NE(failure.find("no binding for ISaveManager"), std::string::npos) << failure;

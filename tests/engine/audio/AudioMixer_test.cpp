@@ -54,7 +54,7 @@ TEST(AudioMixer, PitchAndBendSetHowHighAndHowLongAVoicePlays) {
     EXPECT_FLOAT_EQ(m.Speed(id), c.pitch * c.bend);
     const auto heard = Listen(Mix(m, kRate * 2));
     const double speed = c.pitch * c.bend;
-    EXPECT_NEAR(heard.crossings, 441 * 0.2, 2);  // every cycle of the clip is heard once...
+    EXPECT_NEAR(heard.crossings, 441 * 0.2, 2);                        // every cycle of the clip is heard once...
     EXPECT_NEAR(double(heard.lastSound) / kRate, 0.2 / speed, 0.002);  // ...stretched or squeezed
     EXPECT_FALSE(m.IsPlaying(id));
   }
@@ -102,7 +102,7 @@ TEST(AudioMixer, AnEndedVoicesIdNeverReachesTheVoiceInItsSlot) {
   ASSERT_FALSE(m.IsPlaying(first));
   const auto second = m.Play(Sine(441, 1.0), 1, 1, false, engine::SoundGroup::Game);
   EXPECT_EQ(second.index, first.index);  // the slot is reused...
-  m.Stop(first);                          // ...but the old id stops nothing
+  m.Stop(first);                         // ...but the old id stops nothing
   m.SetPitch(first, 3);
   EXPECT_TRUE(m.IsPlaying(second));
   EXPECT_FLOAT_EQ(m.Pitch(second), 1);

@@ -104,8 +104,10 @@ TEST(Audio, TheGameStoppedHoldsItsSoundsWhileMusicAndClicksGoOn) {
   for (bool pause : {true, false}) {
     SCOPED_TRACE(pause ? "paused" : "time scale 0");
     const auto game = audio.Play("tone");
-    if (pause) audio.SetHeld(true);
-    else audio.SetTimeScale(0);
+    if (pause)
+      audio.SetHeld(true);
+    else
+      audio.SetTimeScale(0);
     const auto click = audio.Play("tone", {.group = engine::SoundGroup::Ui});
     audio.Render(0.5);
     EXPECT_TRUE(audio.IsPlaying(game));

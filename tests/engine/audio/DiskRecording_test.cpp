@@ -47,10 +47,10 @@ std::string Sox(std::vector<std::string> args, const fs::path& log) {
 
 // The RMS amplitude sox measures in [from, from + length) seconds of the raw recording.
 double RmsBySox(const fs::path& raw, double from, double length) {
-  const std::string out = Sox({"-t", "raw", "-e", "floating-point", "-b", "32", "-c", "2", "-r",
-                               std::to_string(engine::Audio::kRate), raw.string(), "-n", "trim",
-                               std::to_string(from), std::to_string(length), "stat"},
-                              raw.string() + ".sox.txt");
+  const std::string out = Sox(
+      {"-t", "raw", "-e", "floating-point", "-b", "32", "-c", "2", "-r", std::to_string(engine::Audio::kRate), raw.string(), "-n",
+       "trim", std::to_string(from), std::to_string(length), "stat"},
+      raw.string() + ".sox.txt");
   std::smatch m;
   const std::regex rms(R"(RMS\s+amplitude:\s+([0-9.eE+-]+))");
   if (!std::regex_search(out, m, rms)) {
@@ -104,8 +104,8 @@ TEST(DiskRecording, TheShotIsInTheDevicesOutputWhereItWasPlayed) {
   EXPECT_GE(onsetAt, at - 0.002);
   EXPECT_LE(onsetAt, at + 1024.0 / engine::Audio::kRate + 0.002);
 
-  EXPECT_LT(RmsBySox(raw, at - 0.1, 0.1), 1e-4);  // silence before
-  EXPECT_GT(RmsBySox(raw, at, 0.1), 0.05);        // the shot
+  EXPECT_LT(RmsBySox(raw, at - 0.1, 0.1), 1e-4);   // silence before
+  EXPECT_GT(RmsBySox(raw, at, 0.1), 0.05);         // the shot
   EXPECT_LT(RmsBySox(raw, at + 0.45, 0.1), 1e-3);  // and its end
 }
 

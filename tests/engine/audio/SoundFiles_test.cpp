@@ -44,8 +44,8 @@ TEST(SoundFiles, SoundsAreHeardButNeverClipAndLoopsJoinWithoutAClick) {
       peak = std::max(peak, std::abs(int(wav.samples[i])));
       if (i) widestStep = std::max(widestStep, std::abs(wav.samples[i] - wav.samples[i - 1]));
     }
-    EXPECT_LT(peak, 32000);         // headroom: below -0.2 dBFS
-    EXPECT_GT(peak, 32768 / 4);     // and not lost under the rest: above -12 dBFS
+    EXPECT_LT(peak, 32000);      // headroom: below -0.2 dBFS
+    EXPECT_GT(peak, 32768 / 4);  // and not lost under the rest: above -12 dBFS
     EXPECT_LT(double(wav.samples.size()) / wav.rate, 12.0);
     if (recipe.loop) {
       EXPECT_LE(std::abs(wav.samples.front() - wav.samples.back()), widestStep);

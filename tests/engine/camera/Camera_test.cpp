@@ -66,7 +66,7 @@ struct Sample {
 
 // The brain's placement at the given times (multiples of 1/30 s), run at `fps`.
 std::vector<Sample> RunAt(int fps, const std::function<glm::vec3(double)>& path, float bodyDamping, float aimDamping,
-                        const std::vector<int>& at30) {
+                          const std::vector<int>& at30) {
   TestWorld w;
   Rig r = MakeRig(w, path, bodyDamping, aimDamping);
   w.Frame(0);  // both runs snap onto the start at time 0
@@ -101,7 +101,8 @@ TEST(VirtualCameraDamping, FollowsTheSamePathAtThirtyAndAtOneHundredTwentyFrames
 TEST(VirtualCameraDamping, LeavesOnePercentOfAJumpAfterOneDampingTimeAtAnyFrameRate) {
   for (int fps : {30, 60, 120}) {
     TestWorld w;
-    Rig r = MakeRig(w, [](double) { return glm::vec3(0); }, 0.8f, 0.5f);
+    Rig r = MakeRig(
+        w, [](double) { return glm::vec3(0); }, 0.8f, 0.5f);
     r.target->GetComponent<Mover>()->SetEnabled(false);
     w.Frames(fps / 2, 1.0 / fps);
     ASSERT_NEAR(r.camera->transform().Position().x, 7.5f, 1e-4f);
@@ -115,7 +116,8 @@ TEST(VirtualCameraDamping, LeavesOnePercentOfAJumpAfterOneDampingTimeAtAnyFrameR
 
 TEST(VirtualCameraDamping, ZeroDampingFollowsRigidlyAndAFirstUpdateSnaps) {
   TestWorld w;
-  Rig r = MakeRig(w, [](double t) { return glm::vec3(0, 0, 10 * t); }, 0, 0);
+  Rig r = MakeRig(
+      w, [](double t) { return glm::vec3(0, 0, 10 * t); }, 0, 0);
   w.Frames(10);
   const glm::vec3 runner = r.target->transform().Position();
   EXPECT_NEAR(glm::length(r.brain->transform().Position() - (runner + glm::vec3(7.5f, 9, -50))), 0, 1e-4f);

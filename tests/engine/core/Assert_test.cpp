@@ -29,9 +29,9 @@ struct AssertThrown : std::runtime_error {
 // the aborting default.
 class ThrowingAsserts {
  public:
-  ThrowingAsserts() : _old(engine::SetAssertHandler([](const engine::AssertFailure& f) {
-                        throw AssertThrown(std::string(f.message) + " [" + f.condition + "]");
-                      })) {}
+  ThrowingAsserts()
+      : _old(engine::SetAssertHandler(
+            [](const engine::AssertFailure& f) { throw AssertThrown(std::string(f.message) + " [" + f.condition + "]"); })) {}
   ~ThrowingAsserts() { engine::SetAssertHandler(_old); }
 
  private:

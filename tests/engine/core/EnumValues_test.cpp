@@ -25,10 +25,13 @@ TEST(EnumValues, AcceptsDeclaredValuesAndFlagCombinationsOnly) {
     std::int64_t value;
     bool expected;
   } cases[] = {
-      {S::Contains, 0, true},     {S::Contains, 2, true},  {S::Contains, 200, true},  {S::Contains, -5, true},
-      {S::Contains, 3, false},    {S::Contains, -1, false}, {S::Contains, 4294967296, false},
-      {L::Contains, 0, true},     {L::Contains, 6, true},  {L::Contains, (1 << 20) | 2, true},
-      {L::Contains, 1, false},    {L::Contains, 8, false}, {L::Contains, -2, false},
+      {S::Contains, 0, true},           {S::Contains, 2, true},
+      {S::Contains, 200, true},         {S::Contains, -5, true},
+      {S::Contains, 3, false},          {S::Contains, -1, false},
+      {S::Contains, 4294967296, false}, {L::Contains, 0, true},
+      {L::Contains, 6, true},           {L::Contains, (1 << 20) | 2, true},
+      {L::Contains, 1, false},          {L::Contains, 8, false},
+      {L::Contains, -2, false},
   };
   for (auto& c : cases) EXPECT_EQ(c.contains(c.value), c.expected) << c.value;
   EXPECT_EQ(S::Describe(), "one of -5 (Below), 0 (Handgun), 1 (AssaultRiffle), 2 (Shotgun), 200 (Far)");

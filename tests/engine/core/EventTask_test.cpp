@@ -123,7 +123,7 @@ engine::Task<int> Later(engine::World& w, int v) {
 engine::Task<int> Chain(engine::World& w) {
   int a = co_await Later(w, 4);
   int b = co_await Later(w, 5);
-  co_return a * b;
+  co_return a* b;
 }
 engine::Task<void> SetAfterATurn(engine::World* w, bool* flag) {
   co_await w->NextTurn();

@@ -192,8 +192,8 @@ TEST(FrameLoop, FixedStepsFollowScaledTimeAndNeverExceedAThirdOfASecond) {
     int frames;
     int expected;
   };
-  for (const Case c : {Case{1, 0.02, 10, 10}, Case{0.5f, 0.02, 10, 5}, Case{0, 0.02, 10, 0}, Case{1, 0.01, 10, 5},
-                       Case{1, 2.0, 1, 16}}) {
+  for (const Case c :
+       {Case{1, 0.02, 10, 10}, Case{0.5f, 0.02, 10, 5}, Case{0, 0.02, 10, 0}, Case{1, 0.01, 10, 5}, Case{1, 2.0, 1, 16}}) {
     TestWorld world;
     auto& counter = world.CreateObject("c").AddComponent<Counter>();
     world.Frame(0);  // first-frame step

@@ -146,8 +146,8 @@ TEST(Lifetime, DestroyingFromADestructionCall) {
     b.name = "b";
     Hooked& other = MakeHooked(w, log, "other");
     a.onDestroy = [&](Hooked&) {
-      w.Destroy(b);                    // on an object already being destroyed
-      w.Destroy(a.gameObject());       // again
+      w.Destroy(b);               // on an object already being destroyed
+      w.Destroy(a.gameObject());  // again
       w.DestroyImmediate(a.gameObject());
       w.DestroyImmediate(other.gameObject());
     };
@@ -258,7 +258,9 @@ engine::Task<int> AwaitsAwaiter(engine::World& w) {
 
 // Only the scheduler's waits and continuation awaitables can be awaited in routines and tasks.
 template <class P, class A>
-concept Awaitable = requires(P& p, A&& a) { p.await_transform(std::forward<A>(a)); };
+concept Awaitable = requires(P& p, A&& a) {
+  p.await_transform(std::forward<A>(a));
+};
 static_assert(Awaitable<engine::Routine::promise_type, engine::Task<int>>);
 static_assert(Awaitable<engine::Routine::promise_type, decltype(engine::NextFrame())>);
 static_assert(Awaitable<engine::Routine::promise_type, decltype(std::declval<engine::World&>().NextTurn())>);
@@ -273,8 +275,8 @@ static_assert(!Awaitable<engine::Task<int>::promise_type, std::suspend_always>);
 // stops it, and every way of stopping it while it waits leaves the waits harmless.
 TEST(Lifetime, RoutinesAwaitingTasksAndTurnsStopSafely) {
   enum class Stop { None, ByHandle, AllOfOwner, OwnerDestroyed, OwnerDestroyedAtOnce, OwnerDeactivated };
-  for (Stop stop : {Stop::None, Stop::ByHandle, Stop::AllOfOwner, Stop::OwnerDestroyed, Stop::OwnerDestroyedAtOnce,
-                    Stop::OwnerDeactivated}) {
+  for (Stop stop :
+       {Stop::None, Stop::ByHandle, Stop::AllOfOwner, Stop::OwnerDestroyed, Stop::OwnerDestroyedAtOnce, Stop::OwnerDeactivated}) {
     SCOPED_TRACE(static_cast<int>(stop));
     TestWorld w;
     auto& owner = w.CreateObject("owner").AddComponent<Owner>();
@@ -284,12 +286,23 @@ TEST(Lifetime, RoutinesAwaitingTasksAndTurnsStopSafely) {
     EXPECT_TRUE(h.IsRunning());
     EXPECT_EQ(w.routines().RunningCount(), 2u);
     switch (stop) {
-      case Stop::None: break;
-      case Stop::ByHandle: h.Stop(); break;
-      case Stop::AllOfOwner: owner.StopAllRoutines(); break;
-      case Stop::OwnerDestroyed: w.Destroy(owner.gameObject()); break;
-      case Stop::OwnerDestroyedAtOnce: w.DestroyImmediate(owner.gameObject()); break;
-      case Stop::OwnerDeactivated: owner.gameObject().SetActive(false); break;
+      case Stop::None:
+        break;
+      case Stop::ByHandle:
+        h.Stop();
+        break;
+      case Stop::AllOfOwner:
+        owner.StopAllRoutines();
+        break;
+      case Stop::OwnerDestroyed:
+        w.Destroy(owner.gameObject());
+        break;
+      case Stop::OwnerDestroyedAtOnce:
+        w.DestroyImmediate(owner.gameObject());
+        break;
+      case Stop::OwnerDeactivated:
+        owner.gameObject().SetActive(false);
+        break;
     }
     w.Frames(5);
     if (stop == Stop::None) {

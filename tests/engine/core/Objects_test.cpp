@@ -117,7 +117,10 @@ struct GunPart : Component {
   int createdWith = -1;
   void OnCreate() override { createdWith = muzzle ? 1 : 0; }
   static void Describe(engine::TypeBuilder<GunPart>& t) {
-    t.Field("muzzle", &GunPart::muzzle).Field("aim", &GunPart::aim).Field("parts", &GunPart::parts).Field("spread", &GunPart::spread);
+    t.Field("muzzle", &GunPart::muzzle)
+        .Field("aim", &GunPart::aim)
+        .Field("parts", &GunPart::parts)
+        .Field("spread", &GunPart::spread);
   }
 };
 }  // namespace

@@ -118,8 +118,7 @@ TEST(Routine, ScaledAndRealSecondsUnderTimeScales) {
     bool real;
     int framesToResume;  // 0.02 s frames for a 0.1 s wait
   };
-  for (const Case c : {Case{1, false, 5}, Case{0.5f, false, 10}, Case{1, true, 5}, Case{0.5f, true, 5},
-                       Case{0, true, 5}}) {
+  for (const Case c : {Case{1, false, 5}, Case{0.5f, false, 10}, Case{1, true, 5}, Case{0.5f, true, 5}, Case{0, true, 5}}) {
     TestWorld world;
     world.time().SetTimeScale(c.scale);
     auto& host = world.CreateObject("h").AddComponent<Host>();

@@ -69,7 +69,7 @@ class ContainerTest : public ::testing::Test {
 TEST_F(ContainerTest, NonLazyBindingsAndQueuedAssetsResolveWhenInstallingFinishes) {
   Container c;
   c.BeginInstall();
-  c.Bind<IClock, Clock>();              // lazy: made only when someone asks
+  c.Bind<IClock, Clock>();  // lazy: made only when someone asks
   c.Bind<Service>().NonLazy();
   c.QueueForInjection(std::make_shared<Asset>("first"));
   c.QueueForInjection(std::make_shared<Asset>("second"));

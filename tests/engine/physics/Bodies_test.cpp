@@ -231,11 +231,23 @@ TEST_F(BodyTest, StaticColliderFollowsEveryChangeOnItsWayToTheRoot) {
     std::function<void()> apply;
     float nearFace;  // -1: the ray misses it
   } changes[] = {
-      {"the level moved", [&] { level.transform().SetPosition({0, 0, 2}); }, 5.5f},
-      {"the block moved", [&] { block.transform().SetLocalPosition({0, 0, 1}); }, 6.5f},
+      {"the level moved",
+       [&] {
+         level.transform().SetPosition({0, 0, 2});
+       },
+       5.5f},
+      {"the block moved",
+       [&] {
+         block.transform().SetLocalPosition({0, 0, 1});
+       },
+       6.5f},
       // The block at 2 + 2, the wall 2 * 4 beyond it and twice as deep.
       {"the level grew", [&] { level.transform().SetLocalScale(glm::vec3(2)); }, 11.0f},
-      {"the block turned round", [&] { block.transform().SetLocalEulerAngles({0, 180, 0}); }, -1.0f},
+      {"the block turned round",
+       [&] {
+         block.transform().SetLocalEulerAngles({0, 180, 0});
+       },
+       -1.0f},
       {"the wall moved to another parent", [&] { wall.transform().SetParent(&yard.transform(), false); }, 13.5f},
       {"nothing changed", [] {}, 13.5f},
       {"the wall left the ray's layers", [&] { wall.SetLayer(PhysicsLayers::kIgnoreRaycast); }, -1.0f},

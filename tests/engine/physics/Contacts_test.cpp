@@ -143,7 +143,9 @@ TEST_F(ContactTest, DeadEnemyLayerLetsBulletsPassWhileLiveLayerStopsThem) {
     std::int32_t bodyLayer, headLayer;
     float aimY;
     bool hit;
-  } cases[] = {{7, 7, 1.0f, true}, {8, 8, 1.0f, false}, {8, 8, 2.3f, false},
+  } cases[] = {{7, 7, 1.0f, true},
+               {8, 8, 1.0f, false},
+               {8, 8, 2.3f, false},
                {7, 8, 2.3f, false},  // children are filtered one by one
                {7, 8, 1.0f, true}};
   std::vector<Enemy> enemies;
@@ -185,9 +187,9 @@ TEST_F(ContactTest, FastSphereStartingInsideAColliderReportsTheContact) {
     Shape shape;
     bool kinematic;
     bool movedOnto;  // the target is put onto the flying sphere instead of the sphere fired inside it
-  } cases[] = {{"inside a box", Box, false, false},          {"inside a capsule", Capsule, false, false},
-               {"inside a sphere", Sphere, false, false},    {"inside a kinematic box", Box, true, false},
-               {"box moved onto it", Box, false, true},      {"kinematic box moved onto it", Box, true, true},
+  } cases[] = {{"inside a box", Box, false, false},           {"inside a capsule", Capsule, false, false},
+               {"inside a sphere", Sphere, false, false},     {"inside a kinematic box", Box, true, false},
+               {"box moved onto it", Box, false, true},       {"kinematic box moved onto it", Box, true, true},
                {"capsule moved onto it", Capsule, true, true}};
   std::vector<Recorder*> shots, targets;
   std::vector<GameObject*> targetObjects;
@@ -253,7 +255,10 @@ TEST_F(ContactTest, FastSpheresOnCollidingLayersMeet) {
     GameObject& a = Bullet(at + glm::vec3(-3.3f, 0, 0), {50, 0, 0}, "a");
     const bool crossing = cases[i].velocityB.z != 0;
     const bool slow = glm::length(cases[i].velocityB) < 1;
-    GameObject& b = Bullet(at + (crossing ? glm::vec3(0, 0, 3.3f) : slow ? glm::vec3(0) : glm::vec3(3.3f, 0, 0)), cases[i].velocityB, "b");
+    GameObject& b = Bullet(at + (crossing ? glm::vec3(0, 0, 3.3f)
+                                 : slow   ? glm::vec3(0)
+                                          : glm::vec3(3.3f, 0, 0)),
+                           cases[i].velocityB, "b");
     a.SetLayer(cases[i].layer);
     b.SetLayer(cases[i].layer);
     pairs.emplace_back(&Record(a), &Record(b));

@@ -90,7 +90,8 @@ TEST_F(LifetimeTest, DestroyImmediateInsideCollisionCallsTouchesNothingFreed) {
       {"head frees its own object", [](LifetimeTest& t, Scene& s) { s.h1->action = [&t, &s](GameObject&) { t.Kill(*s.head); }; },
        true},
       // A synchronous unload destroys every root of the scene at once, one after another.
-      {"enemy unloads the scene", [](LifetimeTest& t, Scene& s) {
+      {"enemy unloads the scene",
+       [](LifetimeTest& t, Scene& s) {
          for (GameObject* g : {s.enemy, s.b1, s.b2}) g->SetSceneId(77);
          s.e1->action = [&t](GameObject&) {
            for (GameObject* g : t.Roots(77)) t.Kill(*g);

@@ -29,11 +29,11 @@ TEST_F(RaycastTest, HitGivesDistancePointAndColliderAndMissesGiveFalse) {
     glm::vec3 origin, direction;
     float maxDistance;
   } misses[] = {
-      {{0, 0, 0}, {0, 0, 1}, 3.4f},   // short of it
-      {{0, 0, 0}, {0, 0, -1}, 10},    // the other way
-      {{0, 3, 0}, {0, 0, 1}, 10},     // above it
-      {{0, 0, 0}, {0, 0, 0}, 10},     // no direction
-      {{0, 0, 0}, {0, 0, 1}, 0},      // no distance
+      {{0, 0, 0}, {0, 0, 1}, 3.4f},  // short of it
+      {{0, 0, 0}, {0, 0, -1}, 10},   // the other way
+      {{0, 3, 0}, {0, 0, 1}, 10},    // above it
+      {{0, 0, 0}, {0, 0, 0}, 10},    // no direction
+      {{0, 0, 0}, {0, 0, 1}, 0},     // no distance
   };
   for (const Miss& m : misses) EXPECT_FALSE(physics.Raycast(m.origin, m.direction, m.maxDistance, &hit));
   EXPECT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}, std::numeric_limits<float>::infinity()));

@@ -216,7 +216,8 @@ TEST_F(Physics2D, ShapesAndBodiesComeFromSceneDataAndAMassThatCannotBeIsRefusedA
   engine::AssetDatabase db(world, root);
   auto& scenes = world.AddSystem<engine::SceneManager>(world, db);
   scenes.LoadScene("drop");
-  EXPECT_TRUE(log.Contains("Rigidbody2D on 'ball': _mass must be a positive number, got 0")) << (log.Lines().empty() ? "" : log.Lines()[0]);
+  EXPECT_TRUE(log.Contains("Rigidbody2D on 'ball': _mass must be a positive number, got 0"))
+      << (log.Lines().empty() ? "" : log.Lines()[0]);
   auto* rb = world.Find("ball")->GetComponent<Rigidbody2D>();
   EXPECT_EQ(rb->Mass(), 1.0f);
   world.Frames(100);

@@ -28,7 +28,7 @@ class AnalyticsCollector {
   };
   struct Event {
     std::string name;
-    std::int64_t seq = -1;   // the "seq" parameter, when there is one
+    std::int64_t seq = -1;    // the "seq" parameter, when there is one
     std::size_t request = 0;  // which request carried it (counting answered ones only)
     nlohmann::json attributes;
     nlohmann::json resource;

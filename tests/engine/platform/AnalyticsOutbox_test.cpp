@@ -183,8 +183,8 @@ TEST(AnalyticsUploader, BacksOffExponentiallyWithJitterAndReadsRetryAfter) {
     std::uint32_t failures;
     double jitter, expected;
   };
-  for (const Case& c : {Case{1, 1, 1}, Case{2, 1, 2}, Case{3, 0.5, 2}, Case{5, 1, 16}, Case{6, 1, 30}, Case{400, 1, 30},
-                        Case{2, 0, 1}}) {
+  for (const Case& c :
+       {Case{1, 1, 1}, Case{2, 1, 2}, Case{3, 0.5, 2}, Case{5, 1, 16}, Case{6, 1, 30}, Case{400, 1, 30}, Case{2, 0, 1}}) {
     EXPECT_DOUBLE_EQ(engine::AnalyticsUploader::BackOff(s, c.failures, c.jitter), c.expected) << c.failures;
   }
   const auto now = std::chrono::system_clock::from_time_t(784111777);  // Sun, 06 Nov 1994 08:49:37 GMT

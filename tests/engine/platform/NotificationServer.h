@@ -50,7 +50,8 @@ class PrivateSessionBus {
     const std::string configArg = "--config-file=" + config;
     char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configArg.c_str()), const_cast<char*>("--nofork"),
                     const_cast<char*>("--print-address=1"), nullptr};
-    if (posix_spawnp(&_pid, "dbus-daemon", &actions, nullptr, argv, environ) != 0) throw std::runtime_error("cannot start dbus-daemon");
+    if (posix_spawnp(&_pid, "dbus-daemon", &actions, nullptr, argv, environ) != 0)
+      throw std::runtime_error("cannot start dbus-daemon");
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     char c;
@@ -91,10 +92,13 @@ class NotificationServer {
     }
   }
   ~NotificationServer() {
-    g_main_context_invoke(_context, [](gpointer loop) -> gboolean {
-      g_main_loop_quit(static_cast<GMainLoop*>(loop));
-      return G_SOURCE_REMOVE;
-    }, _loop);
+    g_main_context_invoke(
+        _context,
+        [](gpointer loop) -> gboolean {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        _loop);
     _thread.join();
   }
 
@@ -165,7 +169,8 @@ class NotificationServer {
     GError* error = nullptr;
     GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
         address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
     GDBusNodeInfo* node = connection ? g_dbus_node_info_new_for_xml(kXml, &error) : nullptr;
     static const GDBusInterfaceVTable vtable{&Call, nullptr, nullptr, {}};

@@ -237,7 +237,10 @@ TEST(DataDirectory, OverrideThenXdgThenHome) {
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(engine::DataDirectory(), fs::path("/home/tester/.local/share/swayshot"));
   if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 }  // namespace

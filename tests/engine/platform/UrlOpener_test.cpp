@@ -21,12 +21,11 @@ TEST(UrlOpener, OnlyHttpAndHttpsAddressesWithAHostCount) {
     const char* url;
     bool web;
   };
-  for (const Case& c : {Case{"https://example.com/terms", true}, Case{"http://example.com", true},
-                        Case{"HTTPS://Example.com/a?b=c#d", true}, Case{"https://user@host:8080/x", true},
-                        Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
-                        Case{"https://", false}, Case{"https:///path", false}, Case{"https://:80/", false},
-                        Case{"https://exa mple.com", false}, Case{"https://example.com/\nrm", false},
-                        Case{"-https://example.com", false}, Case{"", false}, Case{"example.com", false}})
+  for (const Case& c :
+       {Case{"https://example.com/terms", true}, Case{"http://example.com", true}, Case{"HTTPS://Example.com/a?b=c#d", true},
+        Case{"https://user@host:8080/x", true}, Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+        Case{"https://", false}, Case{"https:///path", false}, Case{"https://:80/", false}, Case{"https://exa mple.com", false},
+        Case{"https://example.com/\nrm", false}, Case{"-https://example.com", false}, Case{"", false}, Case{"example.com", false}})
     EXPECT_EQ(engine::IsWebAddress(c.url), c.web) << c.url;
 }
 

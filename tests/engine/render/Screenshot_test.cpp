@@ -385,7 +385,9 @@ TEST_F(ScreenshotTest, MeshesBeyondTheReachOf16BitIndicesDrawWhole) {
   cam.transform().SetPosition({0, 0, -5});
   cam.AddComponent<Camera>().backgroundColor = {0, 0, 0, 1};
   const auto colored = [](glm::vec4 c) {
-    return [c](const std::uint8_t* p) { return std::abs(p[0] - c.r * 255) < 3 && std::abs(p[1] - c.g * 255) < 3 && std::abs(p[2] - c.b * 255) < 3; };
+    return [c](const std::uint8_t* p) {
+      return std::abs(p[0] - c.r * 255) < 3 && std::abs(p[1] - c.g * 255) < 3 && std::abs(p[2] - c.b * 255) < 3;
+    };
   };
   const auto place = [&](std::shared_ptr<Mesh> mesh, glm::vec3 at, glm::vec4 color) {
     auto& g = world.CreateObject("grid");
@@ -402,7 +404,8 @@ TEST_F(ScreenshotTest, MeshesBeyondTheReachOf16BitIndicesDrawWhole) {
   std::vector<GameObject*> tiles;
   for (int row = 0; row < 20; ++row)
     for (int col = 0; col < 15; ++col)
-      tiles.push_back(place(tile, {0.2f * static_cast<float>(col) - 1.4f, 0.25f * static_cast<float>(row) - 2.375f, 0}, {0, 1, 0, 1}));
+      tiles.push_back(
+          place(tile, {0.2f * static_cast<float>(col) - 1.4f, 0.25f * static_cast<float>(row) - 2.375f, 0}, {0, 1, 0, 1}));
   for (std::size_t i = 100; i < tiles.size(); ++i) tiles[i]->SetActive(false);
   PixelImage few = Shot();
   EXPECT_EQ(renderer->Stats().submittedTriangles, 100u * 450u);
@@ -437,7 +440,8 @@ TEST_F(ScreenshotTest, SpritesLargerThanEveryPhoneTakesAreShrunkToFit) {
   wide.height = 4;
   for (int y = 0; y < wide.height; ++y)
     for (int x = 0; x < wide.width; ++x)
-      wide.rgba.insert(wide.rgba.end(), {static_cast<std::uint8_t>(x < 1500 ? 255 : 0), 0, static_cast<std::uint8_t>(x < 1500 ? 0 : 255), 255});
+      wide.rgba.insert(wide.rgba.end(),
+                       {static_cast<std::uint8_t>(x < 1500 ? 255 : 0), 0, static_cast<std::uint8_t>(x < 1500 ? 0 : 255), 255});
   std::string error;
   ASSERT_TRUE(WritePng(root + "/sprites/wide.png", wide, error)) << error;
 
@@ -487,8 +491,10 @@ TEST_F(ScreenshotTest, ASteadySceneFrameAllocatesNothing) {
     auto& g = w2.CreateObject("thing");
     g.transform().SetPosition({static_cast<float>(i % 8) - 4, 0, static_cast<float>(i / 8)});
     auto& r = g.AddComponent<MeshRenderer>();
-    if (i % 10 == 9) r.SetMesh(big);  // instanced
-    else r.SetPrimitive(kinds[i % 4]);
+    if (i % 10 == 9)
+      r.SetMesh(big);  // instanced
+    else
+      r.SetPrimitive(kinds[i % 4]);
     if (i % 7 == 0) r.Material().renderQueue = Material::kTransparentQueue;
   }
   for (int i = 0; i < 3; ++i) w2.Frame();
@@ -551,7 +557,8 @@ TEST_F(ScreenshotTest, TheSkyMeetsTheFogAtTheHorizonAndThingsCastSoftShadowsOnTh
   // Under the thing the ground is darker, softly: darkest at the centre.
   const Camera& eye = *cam.GetComponent<Camera>();
   const glm::vec4 clip = eye.ProjectionMatrix(540.0f / 960.0f) * eye.ViewMatrix() * glm::vec4(0, 0, 0, 1);
-  const glm::ivec2 under(static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 540), static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 960));
+  const glm::ivec2 under(static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 540),
+                         static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 960));
   const float lit = rgb(under.x + 200, under.y).g, centre = rgb(under.x, under.y).g;
   EXPECT_LT(centre, lit * 0.6f) << "no shadow under the thing at " << under.x << "," << under.y;
   // High above the ground the shadow is gone.

@@ -86,8 +86,10 @@ TEST(FontTest, LabelsMeasuredWithTheFontWrapInLayouts) {
 TEST(FontTest, Utf8DecodingAndMissingFonts) {
   EXPECT_EQ(DecodeUtf8("A\xC3\xA9z"), std::u32string(U"A\u00E9z"));
   EXPECT_EQ(DecodeUtf8("\xE2\x82\xAC"), std::u32string(U"\u20AC"));
-  EXPECT_EQ(DecodeUtf8("a\xC3"), std::u32string(U"a\uFFFD"));     // cut short
-  EXPECT_EQ(DecodeUtf8("\xFF" "b"), std::u32string(U"\uFFFDb"));  // never valid
+  EXPECT_EQ(DecodeUtf8("a\xC3"), std::u32string(U"a\uFFFD"));  // cut short
+  EXPECT_EQ(DecodeUtf8("\xFF"
+                       "b"),
+            std::u32string(U"\uFFFDb"));  // never valid
   std::string error;
   EXPECT_EQ(Font::Load("/nonexistent/font.ttf", error), nullptr);
   EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
@@ -96,8 +98,8 @@ TEST(FontTest, Utf8DecodingAndMissingFonts) {
 }
 
 TEST(MeshTest, PrimitivesAreClosedWithOutwardNormals) {
-  for (PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
-                          PrimitiveType::Beam}) {
+  for (PrimitiveType t :
+       {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder, PrimitiveType::Beam}) {
     auto m = Mesh::Primitive(t);
     ASSERT_TRUE(m);
     SCOPED_TRACE(m->name);

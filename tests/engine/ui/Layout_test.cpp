@@ -53,7 +53,7 @@ TEST(LayoutTest, GridFillsRowsAndTheFitterSizesTheGrid) {
   auto& fit = page.AddComponent<ContentSizeFitter>();
   fit.verticalFit = ContentSizeFitter::FitMode::PreferredSize;
   for (int i = 0; i < 7; ++i) w.Element("cell" + std::to_string(i), {0, 0}, {1, 1}, &page);
-  w.Frame();  // the system lays out every frame
+  w.Frame();                         // the system lays out every frame
   EXPECT_EQ(grid.ColumnCount(), 3);  // 540 wide: three cells of 160 and two gaps of 10
   const auto r = ChildRects(page);
   EXPECT_EQ(r[0], glm::vec4(0, 960 - 200, 160, 200));

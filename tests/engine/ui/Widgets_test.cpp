@@ -96,7 +96,7 @@ TEST(PointerRoutingTest, ClickNeedsReleaseOverTheSameButtonAndNoDrag) {
   int aClicks = 0;
   a.AddComponent<Button>().onClick.AddListener([&] { ++aClicks; });
   b.AddComponent<Button>();
-  w.Drag({100, 100}, {400, 100});  // pressed on a, released on b
+  w.Drag({100, 100}, {400, 100});     // pressed on a, released on b
   w.Drag({100, 100}, {100, 105}, 1);  // moved less than the drag threshold: still a click
   EXPECT_EQ(aClicks, 1);
 

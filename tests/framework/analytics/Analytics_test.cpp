@@ -108,9 +108,8 @@ TEST_F(AnalyticsService, EventsLoggedBeforeReadinessGoOutInOrderAtInitializedThe
   EXPECT_EQ(initialized, 1);
   EXPECT_EQ(service->QueuedEvents(), 0u);
   EXPECT_EQ(service->QueuedProperties(), 0u);
-  EXPECT_EQ(Outbox(), (std::vector<Sent>{{"between", {}},
-                                         {"first", {"n=intValue:1"}},
-                                         {"second", {"x=doubleValue:2.5", "s=stringValue:a"}}}));
+  EXPECT_EQ(Outbox(), (std::vector<Sent>{
+                          {"between", {}}, {"first", {"n=intValue:1"}}, {"second", {"x=doubleValue:2.5", "s=stringValue:a"}}}));
   EXPECT_EQ(Properties(), (std::vector<std::pair<std::string, std::string>>{{"tier", "gold"}}));
 
   // After the flush every call goes straight out; Initialized never comes again.

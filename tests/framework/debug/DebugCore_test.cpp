@@ -141,7 +141,8 @@ TEST(CommandsExtender, AssetDataNamingNoRegisteredCommandTypeIsRefusedWithTheFie
   testing_support::ConsoleWorld w;
   const std::filesystem::path root = std::filesystem::path(testing::TempDir()) / "swayshot-extender";
   std::filesystem::create_directories(root / "configs");
-  std::ofstream(root / "configs/bad.json") << R"({"type": "CommandsExtenderSO", "fields": {"_additionalCommandTypes": ["SignalCommand", "TeleportCommand"]}})";
+  std::ofstream(root / "configs/bad.json")
+      << R"({"type": "CommandsExtenderSO", "fields": {"_additionalCommandTypes": ["SignalCommand", "TeleportCommand"]}})";
   engine::AssetDatabase db(w, root);
   try {
     db.LoadConfig<TavrinDemo::Debug::CommandsExtenderSO>("configs/bad.json");

@@ -158,9 +158,8 @@ class LocalizationHttpTest : public LocalizationTest {
       res.status = 500;
       res.set_content("key,English\nplay,Broken\n", "text/csv");
     });
-    http.server.Get("/corrupt.csv", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("\n\n , ,\n", "text/csv");
-    });
+    http.server.Get("/corrupt.csv",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("\n\n , ,\n", "text/csv"); });
     http.server.Get("/short.csv", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("key,English,Russian\nplay,Play,Играть\nquit,Quit\n", "text/csv");
     });

@@ -198,8 +198,8 @@ TEST(GameEventRounding, RoundsHalvesToTheEvenNeighbour) {
     float seconds;
     std::int32_t expected;
   };
-  for (const Case& c : {Case{2.5f, 2}, Case{3.5f, 4}, Case{-0.5f, 0}, Case{12.5f, 12}, Case{13.5f, 14}, Case{0.4999f, 0},
-                        Case{7.51f, 8}}) {
+  for (const Case& c :
+       {Case{2.5f, 2}, Case{3.5f, 4}, Case{-0.5f, 0}, Case{12.5f, 12}, Case{13.5f, 14}, Case{0.4999f, 0}, Case{7.51f, 8}}) {
     EXPECT_EQ(GameEventLogger::RoundTimePlayed(c.seconds), c.expected) << c.seconds;
   }
 }

@@ -74,7 +74,9 @@ struct CameraRig : ::testing::Test {
   engine::VirtualCameraBody& Body(const char* name) const { return *Part(name).GetComponent<engine::VirtualCameraBody>(); }
   engine::VirtualCameraAim& Aim(const char* name) const { return *Part(name).GetComponent<engine::VirtualCameraAim>(); }
   std::string Live() const { return brain->LiveCamera() ? brain->LiveCamera()->gameObject().Name() : "none"; }
-  const engine::CameraTargetGroup& VerticalGroup() const { return *Part("Vertical group").GetComponent<engine::CameraTargetGroup>(); }
+  const engine::CameraTargetGroup& VerticalGroup() const {
+    return *Part("Vertical group").GetComponent<engine::CameraTargetGroup>();
+  }
 
   CameraSwitchingTrigger& MakeTrigger(const char* name, bool anchored, float zOffset = 0) {
     auto& o = w.CreateObject(name, &w.level->transform());

@@ -22,8 +22,8 @@ class TutorialFixture : public ::testing::Test {
     r = w.MakeRunner();
     r.switcher->SwitchGun(w.GunTemplate({}));
     for (int i = 0; i < 3; ++i) {
-      auto foe = w.MakeEnemy<Enemy>("Enemy " + std::to_string(i), {3.0f * static_cast<float>(i) - 3, 1.2f, 10}, &w.GunTemplate({.name = "Gun"}),
-                                    &w.level->transform());
+      auto foe = w.MakeEnemy<Enemy>("Enemy " + std::to_string(i), {3.0f * static_cast<float>(i) - 3, 1.2f, 10},
+                                    &w.GunTemplate({.name = "Gun"}), &w.level->transform());
       auto& o = w.CreateObject("Zone " + std::to_string(i), &w.level->transform());
       o.transform().SetPosition({0, 0, -50});
       o.AddComponent<engine::BoxCollider>().SetIsTrigger(true);

@@ -56,9 +56,11 @@ TEST(DuelScreenshot, TheEnemyFacesTheRunnerUnderTheLaserWithAHeadshotMessageAndT
   player.SetCollaborators(&w.bus, w.levelManager, w.tapButton());
   w.Instantiate(db.LoadTemplate("prefabs/boss_bar.json")).GetComponent<BossBar>()->SetBus(&w.bus);
   const glm::quat facing = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
-  Enemy& enemy = *w.Instantiate(db.LoadTemplate("prefabs/enemy.json"), {0, 1.2f, 12}, facing, &w.level->transform()).GetComponent<Enemy>();
+  Enemy& enemy = *w.Instantiate(db.LoadTemplate("prefabs/enemy.json"), {0, 1.2f, 12}, facing, &w.level->transform())
+                      .GetComponent<Enemy>();
   enemy.SetCollaborators(&w.bus, w.levelManager);
-  Boss& boss = *w.Instantiate(db.LoadTemplate("prefabs/boss.json"), {-4, 1.2f, 20}, facing, &w.level->transform()).GetComponent<Boss>();
+  Boss& boss = *w.Instantiate(db.LoadTemplate("prefabs/boss.json"), {-4, 1.2f, 20}, facing, &w.level->transform())
+                    .GetComponent<Boss>();
   boss.SetCollaborators(&w.bus, w.levelManager);
   w.Frame();
   db.LoadTemplate("prefabs/guns/pistol.json").GetComponent<Gun>()->OnEquip(player);
@@ -75,7 +77,8 @@ TEST(DuelScreenshot, TheEnemyFacesTheRunnerUnderTheLaserWithAHeadshotMessageAndT
 
   // The duel with the enemy: the runner has turned and the laser sways across it.
   auto& zone = *w.Instantiate(db.LoadTemplate("prefabs/shooting_zone.json"), {0, 0, -50}, glm::quat(1, 0, 0, 0),
-                               &w.level->transform()).GetComponent<ShootingZone>();
+                              &w.level->transform())
+                    .GetComponent<ShootingZone>();
   zone.SetTargetEnemy(&enemy);
   zone.Rigged = true;  // so that the picture shows the laser on the enemy
   w.InStep([&] { player.OnTriggerStay(*zone.GetComponent<engine::Collider>()); });
@@ -83,8 +86,8 @@ TEST(DuelScreenshot, TheEnemyFacesTheRunnerUnderTheLaserWithAHeadshotMessageAndT
   ASSERT_TRUE(player.GunSwinger()->InSwinging());
   ASSERT_NE(player.GunSwinger()->LaserBeam(), nullptr);
   EXPECT_TRUE(player.GunSwinger()->LaserBeam()->ActiveInHierarchy());
-  w.Instantiate(db.LoadTemplate("prefabs/headshot_message.json"), enemy.HeadCollider()->transform().Position() + glm::vec3(0, 0.4f, 0),
-                glm::quat(1, 0, 0, 0));
+  w.Instantiate(db.LoadTemplate("prefabs/headshot_message.json"),
+                enemy.HeadCollider()->transform().Position() + glm::vec3(0, 0.4f, 0), glm::quat(1, 0, 0, 0));
   w.Frame();
 
   engine::PixelImage img = renderer.ReadPixels();

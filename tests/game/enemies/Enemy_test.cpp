@@ -60,7 +60,8 @@ TEST(EnemyScore, DoublesForTheHeadAndGrowsWithTheLevelsPlaceInTheList) {
     std::int32_t index;
     std::int32_t amount;
   };
-  for (const Case c : {Case{false, 0, 1}, Case{true, 0, 2}, Case{true, 2, 6}, Case{true, 4, 10}, Case{false, -1, 0}, Case{true, -1, 0}})
+  for (const Case c :
+       {Case{false, 0, 1}, Case{true, 0, 2}, Case{true, 2, 6}, Case{true, 4, 10}, Case{false, -1, 0}, Case{true, -1, 0}})
     EXPECT_EQ(Enemy::ScoreFor(c.headshot, c.index), c.amount) << c.headshot << " at " << c.index;
 }
 

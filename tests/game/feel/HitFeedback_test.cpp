@@ -142,9 +142,7 @@ class FeelFixture : public ::testing::Test {
     return f;
   }
 
-  glm::vec3 HeadOf(const engine::GameObject& root) const {
-    return Named(root, "Head")->transform().Position();
-  }
+  glm::vec3 HeadOf(const engine::GameObject& root) const { return Named(root, "Head")->transform().Position(); }
   static const engine::GameObject* Named(const engine::GameObject& root, const std::string& name) {
     if (root.Name() == name) return &root;
     for (const engine::Transform* c : root.transform().Children())

@@ -18,8 +18,8 @@
 
 namespace {
 
-using testing_support::GameWorld;
 using TavrinDemo::Signals::Common::WinSignal;
+using testing_support::GameWorld;
 
 // An enemy whose death the test decides, and which counts its resets.
 class DuelEnemy : public Enemy {

@@ -69,7 +69,8 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
   engine::Animator& animator = *player.GetAnimator();
   Gun* gun = player.Gun();
   ASSERT_NE(gun, nullptr);
-  engine::GameObject* fakeHand = gun->gameObject().transform().Find("Fake hand") ? &gun->transform().Find("Fake hand")->gameObject() : nullptr;
+  engine::GameObject* fakeHand = gun->gameObject().transform().Find("Fake hand") ? &gun->transform().Find("Fake hand")->gameObject()
+                                                                                 : nullptr;
   ASSERT_NE(fakeHand, nullptr);
   GunStanceRigger* stanceRig = player.Rigger();
   ASSERT_NE(player.GetJumpsuite(), nullptr);
@@ -114,7 +115,8 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
     }
     if (now == player.TransitionTrack() && visits.size() == 4) rigBeforeFlight = player.Rigger();
     if (now == player.TransitionTrack() && visits.size() > 2)
-      poseClearedOnTransition &= !animator.GetBool(Player::kLadder) && !animator.GetBool(Player::kJumpsuite) && fakeHand->ActiveSelf();
+      poseClearedOnTransition &= !animator.GetBool(Player::kLadder) && !animator.GetBool(Player::kJumpsuite) &&
+                                 fakeHand->ActiveSelf();
   }
   ASSERT_GE(visits.size(), 6u);
   SplineTrack* transition = player.TransitionTrack();

@@ -154,8 +154,9 @@ class GameWorld : public TestWorld {
   }
 
   // --- Tracks ------------------------------------------------------------------------------
-  SplineTrack& MakeTrack(const std::string& name, const std::vector<glm::vec3>& points, Track::CustomRig rig = Track::CustomRig::None,
-                         float speedModifier = 1, engine::Transform* parent = nullptr) {
+  SplineTrack& MakeTrack(const std::string& name, const std::vector<glm::vec3>& points,
+                         Track::CustomRig rig = Track::CustomRig::None, float speedModifier = 1,
+                         engine::Transform* parent = nullptr) {
     auto& o = CreateObject(name, parent);
     auto& start = CreateObject(name + " start", &o.transform());
     auto& end = CreateObject(name + " end", &o.transform());
@@ -274,8 +275,7 @@ class GameWorld : public TestWorld {
     r.rifle = StanceRig<GunStanceRigger>("Rifle rig", rigs, 1);
     r.ladder = StanceRig<OneSidedRigger>("Ladder rig", rigs, 2);
     r.rope = StanceRig<OneSidedRigger>("Rope rig", rigs, 2);
-    for (Rig* one : {&r.ladder, &r.rope})
-      static_cast<OneSidedRigger*>(one->rigger)->SetSides({one->aims[0]}, {one->aims[1]});
+    for (Rig* one : {&r.ladder, &r.rope}) static_cast<OneSidedRigger*>(one->rigger)->SetSides({one->aims[0]}, {one->aims[1]});
     r.ladderLeft = {r.ladder.aims[0]};
     r.ladderRight = {r.ladder.aims[1]};
 

@@ -64,8 +64,8 @@ TEST_F(SwingFixture, ANormalSwayRunsPastEachBoundByLessThanAStepAndTurns) {
 
 TEST_F(SwingFixture, ATutorialSwayStartsAtTheBottomAndLocksOnTheStepAfterReachingZero) {
   const std::vector<float> offsets = Swing(true, 30);
-  EXPECT_NEAR(offsets[0], 28.8f, 1e-3f);  // started at +30
-  EXPECT_NEAR(offsets[24], 0.0f, 1e-3f);  // 25 steps
+  EXPECT_NEAR(offsets[0], 28.8f, 1e-3f);   // started at +30
+  EXPECT_NEAR(offsets[24], 0.0f, 1e-3f);   // 25 steps
   EXPECT_NEAR(offsets[25], -1.2f, 1e-3f);  // the locking step still moves
   EXPECT_EQ(offsets[29], offsets[25]);     // then nothing moves
   EXPECT_EQ(locks, 1);
@@ -117,7 +117,7 @@ TEST_F(SwingFixture, WhileTheRunnerTurnsTheAimPointRestsAtTheStartAngleOffTheEne
   EXPECT_NEAR(glm::length(toAim), glm::length(toEnemy), 1e-3f);
   const float angle = glm::degrees(std::acos(glm::dot(glm::normalize(toAim), glm::normalize(toEnemy))));
   EXPECT_NEAR(angle, std::abs(r.swinger->RandomAngle()), 1e-2f);
-  EXPECT_EQ(toAim.y < toEnemy.y, r.swinger->RandomAngle() > 0);  // a positive pitch is down
+  EXPECT_EQ(toAim.y<toEnemy.y, r.swinger->RandomAngle()> 0);  // a positive pitch is down
 }
 
 TEST_F(SwingFixture, TheLaserIsAsLongAsTheHitOrTheGunsReach) {

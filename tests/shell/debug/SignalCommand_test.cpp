@@ -53,7 +53,7 @@ struct Heard {
 TEST(SignalCommand, FiresTheNamedSignalToItsOwnHandlersOnlyAndNothingForAnythingElse) {
   struct Case {
     const char* command;
-    const char* fired;  // null: nothing
+    const char* fired;   // null: nothing
     const char* logged;  // part of an error line; null: none
   };
   const Case cases[] = {

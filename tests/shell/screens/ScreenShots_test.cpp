@@ -47,7 +47,8 @@ TEST_P(ScreenShots, RenderAtThePhoneSizeAndTwiceIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shipped, ScreenShots,
-    ::testing::Values(Shot{"consent", "prefabs/screens/consent.json", [](ShellWorld& w) { w.bus->Broadcast<OpenPrivacyScreenSignal>(); }},
+    ::testing::Values(Shot{"consent", "prefabs/screens/consent.json",
+                           [](ShellWorld& w) { w.bus->Broadcast<OpenPrivacyScreenSignal>(); }},
                       Shot{"menu", "prefabs/screens/main_menu.json", [](ShellWorld& w) { w.bus->Broadcast<ToMainMenuSignal>(); }},
                       Shot{"settings", "prefabs/screens/settings.json", [](ShellWorld& w) { w.bus->Broadcast<SettingsSignal>(); }},
                       Shot{"win", "prefabs/screens/win.json", [](ShellWorld& w) { w.bus->Broadcast<WinSignal>(); }},

@@ -193,7 +193,7 @@ TEST(Screens, TappedButtonsFireTheirSignals) {
   w.RunFor(1.2);
   w.TapChild(s.lost.gameObject(), "Menu button");
   // The first "menu" is the test's own broadcast; the rest are the taps.
-  const std::vector<std::string> want{"menu", "settings", "enter", "pause", "unpause", "pause",
+  const std::vector<std::string> want{"menu", "settings", "enter", "pause",          "unpause", "pause",
                                       "menu", "enter",    "menu",  "enter(restart)", "menu"};
   EXPECT_EQ(heard.seen, want);
   EXPECT_EQ(s.Open(), "Main menu screen");

@@ -43,7 +43,9 @@ class ShellWorld : public TestWorld {
  public:
   // Unless `start` is false the scene starts at once; otherwise add to it, then Start().
   explicit ShellWorld(std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>(), bool start = true)
-      : prefs(std::move(store)), ctx(app::Bootstrap(*this, prefs)), ui(engine::InstallUi(*this)),
+      : prefs(std::move(store)),
+        ctx(app::Bootstrap(*this, prefs)),
+        ui(engine::InstallUi(*this)),
         db(AddSystem<engine::AssetDatabase>(*this, SWAYSHOT_SOURCE_DIR "/assets")) {
     table = db.LoadConfig<Tavrin::Services::Localization::LocalizationManagerSO>("localization/Localization.json");
     scene = &CreateObject("Scene context");
