@@ -246,7 +246,7 @@ class Builder {
   std::string Material(Line& l, const std::string& nameOrRole) {
     const auto it = _palette.find(nameOrRole);
     const std::string name = it != _palette.end() ? it->second : nameOrRole;
-    const std::string asset = "configs/materials/" + name + ".json";
+    std::string asset = "configs/materials/" + name + ".json";
     if (!fs::exists(_assets / asset))
       l.Fail("material", "a material of assets/configs/materials or a palette role", "'" + name + "'");
     return asset;
