@@ -33,6 +33,9 @@ function(swayshot_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     SWAYSHOT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SWAYSHOT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # GoogleTest, glm and the world are in nearly every test file: parse them once per binary.
+  target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>
+    <functional> <filesystem> <glm/glm.hpp> "${PROJECT_SOURCE_DIR}/tests/support/TestWorld.h")
   gtest_discover_tests(${T_NAME} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SWAYSHOT_ASSETS=${PROJECT_SOURCE_DIR}/assets")
 endfunction()
