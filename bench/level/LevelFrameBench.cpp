@@ -191,11 +191,17 @@ int Run(const std::filesystem::path& dir) {
       world.Step(kFrameDt);
       window->SwapBuffers();
     };
-    for (int i = 0; i < kLoadFrames; ++i) step();
+    // The game's own start comes first (consent, inventory, the level the saved progress names);
+    // then the busiest level is loaded over it, as the testers' level grid does.
+    const auto playing = [&](std::int32_t index) {
+      return manager.State() == LevelManager::LevelState::InPlay && (index < 0 || manager.CurrentLevelIndex() == index);
+    };
+    for (int i = 0; i < kMaxStartFrames && !playing(-1); ++i) step();
     manager.StartRoutine(manager.LoadLevelRoutine(busiest.index));
-    for (int i = 0; i < kMaxStartFrames && manager.State() != LevelManager::LevelState::InPlay; ++i) step();
+    for (int i = 0; i < kMaxStartFrames && !playing(busiest.index); ++i) step();
     if (manager.State() != LevelManager::LevelState::InPlay || manager.CurrentLevelIndex() != busiest.index) {
-      std::fprintf(stderr, "bench_level_frame: level %d did not start\n", busiest.index);
+      std::fprintf(stderr, "bench_level_frame: level %d did not start (state %d, level %d)\n", busiest.index,
+                   static_cast<int>(manager.State()), manager.CurrentLevelIndex());
       return 1;
     }
     frameMs = MedianFrameMs(world, *window, renderer, manager, frame);
