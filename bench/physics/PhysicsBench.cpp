@@ -44,7 +44,7 @@ constexpr int kSteps = 3000;
 constexpr int kColumns = 10, kRows = 5, kTargets = kColumns * kRows, kBullets = 300;
 constexpr float kSpacing = 3, kSpeed = 50, kRadius = 0.1f;
 constexpr int kLifeSteps = 250;
-constexpr float kBodyRadius = 0.5f, kBodyHeight = 3, kBodyCentreY = 1.5f;  // cylinder part 2
+constexpr float kBodyRadius = 0.5f, kBodyHeight = 3, kBodyCentreY = 1.5f;  // a cylinder 2 long between the caps
 constexpr float kHeadRadius = 0.3f, kHeadY = 3.3f;
 constexpr unsigned kSeed = 20261223;
 // A contact this many steps after a crossing still counts for it.
