@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -163,6 +164,18 @@ void RebuildLayout(GameObject& root) {
   if (!root.ActiveInHierarchy()) return;
   // Children first: a group measures children that have already fitted themselves.
   for (Transform* c : root.transform().Children()) RebuildLayout(c->gameObject());
+  ArrangeLayoutOf(root);
+}
+
+void LayoutGroup::OnCreate() {
+  if (UiSystem* ui = world().GetSystem<UiSystem>()) ui->AddLayoutController(*this);
+}
+
+void ContentSizeFitter::OnCreate() {
+  if (UiSystem* ui = world().GetSystem<UiSystem>()) ui->AddLayoutController(*this);
+}
+
+void ArrangeLayoutOf(GameObject& root) {
   auto* group = root.GetComponent<LayoutGroup>();
   auto* fitter = root.GetComponent<ContentSizeFitter>();
   if (group && group->IsActiveAndEnabled()) group->Arrange();

@@ -51,6 +51,9 @@ class LayoutGroup : public Component {
   static void Describe(TypeBuilder<LayoutGroup>& t) {
     t.Field("padding", &LayoutGroup::padding).Field("spacing", &LayoutGroup::spacing);
   }
+
+ protected:
+  void OnCreate() override;  // joins the frame's layout
 };
 
 // Stacks the children from the top.
@@ -111,6 +114,9 @@ class ContentSizeFitter : public Component {
   static void Describe(TypeBuilder<ContentSizeFitter>& t) {
     t.Field("horizontalFit", &ContentSizeFitter::horizontalFit).Field("verticalFit", &ContentSizeFitter::verticalFit);
   }
+
+ protected:
+  void OnCreate() override;  // joins the frame's layout
 };
 
 // The height a child asks for in a layout: its layout element, else its text, else its size.
@@ -118,5 +124,7 @@ float PreferredHeightOf(const RectTransform& child, float width);
 
 // Runs layout for the hierarchy under `root`, deepest groups first.
 void RebuildLayout(GameObject& root);
+// Runs the layout group and the size fitter of one object (its children already laid out).
+void ArrangeLayoutOf(GameObject& g);
 
 }  // namespace engine

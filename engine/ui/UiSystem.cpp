@@ -88,8 +88,44 @@ Graphic* UiSystem::Raycast(World& world, glm::vec2 p) const {
   return nullptr;
 }
 
+void UiSystem::AddLayoutController(Component& c) { _layoutControllers.emplace_back(&c); }
+
+void UiSystem::FindLayoutControllers(World& world) {
+  _layoutControllersFound = true;
+  _layoutControllers.clear();  // the walk finds those that joined already too
+  for (GameObject* root : world.RootObjects())
+    root->ForEachInHierarchy([&](GameObject& g) {
+      for (Component* c : g.GetComponents<LayoutGroup>()) _layoutControllers.emplace_back(c);
+      for (Component* c : g.GetComponents<ContentSizeFitter>()) _layoutControllers.emplace_back(c);
+    });
+}
+
+// Deepest objects first, as a walk of the whole hierarchy would lay them out: a group measures
+// children that have already fitted themselves. Objects at one depth do not measure each other.
 void UiSystem::UpdateLayout(World& world) {
-  for (GameObject* root : world.RootObjects()) RebuildLayout(*root);
+  if (!_layoutControllersFound) FindLayoutControllers(world);
+  std::erase_if(_layoutControllers, [](const Handle<Component>& h) { return !h.Get(); });
+  _layoutOrder.clear();
+  for (std::size_t i = 0; i < _layoutControllers.size(); ++i) {
+    GameObject& g = _layoutControllers[i].Get()->gameObject();
+    if (g.IsTemplate() || g.IsBeingDestroyed() || !g.ActiveInHierarchy()) continue;
+    std::int32_t depth = 0;
+    for (const Transform* t = g.transform().Parent(); t; t = t->Parent()) ++depth;
+    _layoutOrder.push_back({depth, i, &g});
+  }
+  // An object with a group and a fitter is laid out once, in the place of the first to join.
+  std::sort(_layoutOrder.begin(), _layoutOrder.end(), [](const LayoutStep& a, const LayoutStep& b) {
+    return a.object != b.object ? std::less<>()(a.object, b.object) : a.order < b.order;
+  });
+  _layoutOrder.erase(std::unique(_layoutOrder.begin(), _layoutOrder.end(),
+                                 [](const LayoutStep& a, const LayoutStep& b) { return a.object == b.object; }),
+                     _layoutOrder.end());
+  std::sort(_layoutOrder.begin(), _layoutOrder.end(),
+            [](const LayoutStep& a, const LayoutStep& b) { return a.depth != b.depth ? a.depth > b.depth : a.order < b.order; });
+  // A group's arranging may end another object's life: each is looked up again by its handle.
+  for (const LayoutStep& step : _layoutOrder)
+    if (Component* c = _layoutControllers[step.order].Get(); c && !c->gameObject().IsBeingDestroyed())
+      ArrangeLayoutOf(c->gameObject());
 }
 
 void UiSystem::OnFrameStart(World& world) {

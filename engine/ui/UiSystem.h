@@ -45,6 +45,10 @@ class UiSystem : public System {
   InputField* Focused() const { return _focused.Get(); }
   void SetFocused(InputField* f);
 
+  // Layout groups and size fitters join when they are made (and those made before the system
+  // are found at its first layout), so the frame's layout visits them alone, not the whole scene.
+  void AddLayoutController(Component& c);
+
  private:
   struct Press {
     Handle<GameObject> downTarget, clickTarget, dragTarget;
@@ -52,7 +56,16 @@ class UiSystem : public System {
     bool dragging = false;
   };
   void Route(World& world, const PointerEvent& e);
+  void FindLayoutControllers(World& world);
   glm::vec2 _screenSize{540, 960};
+  std::vector<Handle<Component>> _layoutControllers;
+  bool _layoutControllersFound = false;
+  struct LayoutStep {
+    std::int32_t depth;
+    std::size_t order;   // when its controller joined
+    GameObject* object;  // for sorting only: laid out through its controller's handle
+  };
+  std::vector<LayoutStep> _layoutOrder;  // scratch, kept from frame to frame
   std::unordered_map<std::int32_t, Press> _presses;
   Handle<InputField> _focused;
 };

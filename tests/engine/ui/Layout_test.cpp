@@ -39,6 +39,35 @@ TEST(LayoutTest, VerticalGroupStacksFromTheTopAndSkipsInactiveOrIgnoredChildren)
   EXPECT_FLOAT_EQ(group.PreferredHeight(), 30 + 50 + 5 + 40);
 }
 
+// The frame lays out only the groups and fitters it knows of: those made before the system
+// too, innermost first (the outer group stacks the inner panel at the height it fitted to).
+TEST(LayoutTest, TheFrameLaysOutGroupsMadeBeforeTheSystemInnermostFirst) {
+  testing_support::TestWorld w;
+  auto element = [&](const std::string& name, float height, GameObject* parent) -> GameObject& {
+    auto& g = w.CreateObject(name, parent ? &parent->transform() : nullptr);
+    auto& r = g.AddComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+    r.sizeDelta = {200, height};
+    return g;
+  };
+  auto& canvas = element("canvas", 960, nullptr);
+  canvas.AddComponent<Canvas>();
+  auto& outer = element("outer", 600, &canvas);
+  outer.AddComponent<VerticalLayoutGroup>().childControlHeight = false;
+  auto& inner = element("inner", 1, &outer);
+  inner.AddComponent<VerticalLayoutGroup>().spacing = 10;
+  inner.AddComponent<ContentSizeFitter>();
+  element("a", 40, &inner);
+  element("b", 40, &inner);
+  auto& below = element("below", 30, &outer);
+  InstallUi(w);
+  w.Frame();
+  const UiRect in = inner.GetComponent<RectTransform>()->ScreenRect();
+  EXPECT_FLOAT_EQ(in.size.y, 40 + 10 + 40);
+  EXPECT_FLOAT_EQ(in.Max().y, outer.GetComponent<RectTransform>()->ScreenRect().Max().y);  // at the top
+  EXPECT_FLOAT_EQ(below.GetComponent<RectTransform>()->ScreenRect().Max().y, in.min.y);    // stacked under it
+}
+
 TEST(LayoutTest, GridFillsRowsAndTheFitterSizesTheGrid) {
   UiWorld w;
   auto& page = w.Element("page", {0, 0}, {0, 0});
