@@ -49,8 +49,10 @@ TEST(AudioMixer, PitchAndBendSetHowHighAndHowLongAVoicePlays) {
     int channels = 2, rate = kRate;
   };
   // The shipped sounds are mono at half the output's rate: they play at their own pitch, on both sides.
-  for (Case c : {Case{1, 1}, Case{0.5f, 1}, Case{1, 0.5f}, Case{2, 1}, Case{1, 0.25f}, Case{1, 1, 1, kRate / 2}, Case{1, 0.5f, 1, kRate / 2}}) {
-    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " bend " << c.bend << " channels " << c.channels << " rate " << c.rate);
+  for (Case c : {Case{1, 1}, Case{0.5f, 1}, Case{1, 0.5f}, Case{2, 1}, Case{1, 0.25f}, Case{1, 1, 1, kRate / 2},
+                 Case{1, 0.5f, 1, kRate / 2}}) {
+    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " bend " << c.bend << " channels " << c.channels << " rate "
+                                    << c.rate);
     engine::AudioMixer m(kRate);
     m.SetGroupBend(engine::SoundGroup::Game, c.bend);
     const auto id = m.Play(Sine(441, 0.2, 0.5f, c.channels, c.rate), 1, c.pitch, false, engine::SoundGroup::Game);
