@@ -13,8 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsigc++-3.0-dev
   libnotify-dev libnotify-bin dunst dbus-daemon dbus-x11
   python3
-  # sound: mixing and decoding, and sox to measure recorded output in the tests
-  libsdl2-mixer-dev sox
+  # sound: sox measures recorded output in the tests (SDL2 itself plays and reads the WAV files)
+  sox
 )
 
 # --- Analytics and local notifications -------------------------------------------------
@@ -72,9 +72,6 @@ if [ "${1:-}" = arm64 ]; then
     [[ " ${HOST_ONLY[*]} " == *" $p "* ]] && continue
     [ "$(dpkg-query -W -f='${Multi-Arch}' "$p" 2>/dev/null)" = same ] && CROSS+=("$p:arm64")
   done
-  # SDL2_mixer pulls in a JACK development package through "libjack-dev | libjack-jackd2-dev";
-  # apt takes the first for amd64 and then cannot pair the arm64 side by itself: name it.
-  if [[ " ${CROSS[*]} " == *" libsdl2-mixer-dev:arm64 "* ]]; then CROSS+=(libjack-dev:arm64); fi
   cross_missing=()
   for p in "${CROSS[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -117,6 +117,53 @@ struct AssetDatabase::Session {
   }
 };
 
+// Loads the templates of deferred references when they are first followed. Outlives the
+// database when a reference does: then it loads nothing.
+class AssetDatabase::DeferredTemplates : public TemplateLoader {
+ public:
+  explicit DeferredTemplates(AssetDatabase* db) : _db(db) {}
+  void Detach() { _db = nullptr; }
+
+  void Check(const Value& v, std::string& path, std::string& component) override {
+    for (auto& [k, e] : v.AsMap()) {
+      if (k == "asset") {
+        if (!e.IsString()) throw FieldError("asset", std::string("expected an asset path, got ") + e.KindName());
+        try {
+          path = NormalizeAssetPath(e.AsString());
+        } catch (const std::invalid_argument& err) {
+          throw FieldError("asset", err.what());
+        }
+      } else if (k == "component") {
+        if (!e.IsString() || e.AsString().empty())
+          throw FieldError("component", std::string("expected a component type name, got ") + e.KindName());
+        component = e.AsString();
+      } else {
+        throw FieldError(k, "unknown key of a reference (keys: asset, component)");
+      }
+    }
+    if (!_db) throw FieldError("", "no asset database to load '" + path + "' from");
+    std::filesystem::path file;
+    try {
+      file = ResolveAssetPath(_db->_root, path);
+    } catch (const std::invalid_argument& err) {
+      throw FieldError("asset", err.what());
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw FieldError("asset", "no file '" + path + "' in the assets folder");
+  }
+
+  Component* Load(const std::string& path, const std::string& component, const std::type_info& type) override {
+    if (!_db) return nullptr;
+    GameObject& root = _db->LoadTemplate(path);
+    for (Component* c : root.GetComponents<Component>())
+      if (component.empty() ? typeid(*c) == type : TypeNameOf(typeid(*c)) == component) return c;
+    throw AssetError(path, "", "its root has no " + (component.empty() ? TypeNameOf(type) : component) + " component");
+  }
+
+ private:
+  AssetDatabase* _db;
+};
+
 // Resolves references while the fields of one file are read.
 class AssetDatabase::Loader : public FieldContext {
  public:
@@ -172,6 +219,8 @@ class AssetDatabase::Loader : public FieldContext {
     const std::string path = Normalize(v.Find("asset")->AsString());
     return Nested(path, [&] { return _db.LoadConfigIn(path, type); });
   }
+
+  std::shared_ptr<TemplateLoader> Deferred() override { return _db._deferred; }
 
   Value WriteObject(const GameObject*) override { throw std::logic_error("loader cannot write"); }
   Value WriteComponent(const Component*) override { throw std::logic_error("loader cannot write"); }
@@ -300,9 +349,10 @@ class AssetDatabase::Writer : public FieldContext {
 
 // --- The database ------------------------------------------------------------------------
 
-AssetDatabase::AssetDatabase(World& world, std::filesystem::path root) : _world(&world), _root(std::move(root)) {}
+AssetDatabase::AssetDatabase(World& world, std::filesystem::path root)
+    : _world(&world), _root(std::move(root)), _deferred(std::make_shared<DeferredTemplates>(this)) {}
 
-AssetDatabase::~AssetDatabase() = default;
+AssetDatabase::~AssetDatabase() { _deferred->Detach(); }
 
 void AssetDatabase::Rollback(Session& s) {
   for (auto& p : s.newConfigs) {

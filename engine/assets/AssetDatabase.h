@@ -24,7 +24,8 @@
 //   {"asset": "prefabs/gun.json", "component": "Gun"}   the Gun on a template's root
 //   {"asset": "prefabs/gun.json", "ref": 7}             object or component 7 of a template
 // Ids are integers, unique within a file. A component reference without "component" takes
-// the component of exactly the field's type.
+// the component of exactly the field's type. A DeferredRef field given {"asset": ...} only
+// checks that the file is there; the template loads when the reference is first followed.
 //
 // Text nested deeper than kMaxJsonDepth (512) arrays and objects is refused as it is read, so
 // a hierarchy is at most about 250 objects deep; it is built without recursion either way.
@@ -100,6 +101,7 @@ class AssetDatabase : public System {
  private:
   class Loader;
   class Writer;
+  class DeferredTemplates;
   class HierarchyReader;
   struct Session;
   struct ConfigEntry {
@@ -132,6 +134,7 @@ class AssetDatabase : public System {
   std::unordered_map<std::string, TemplateEntry> _templates;
   std::unordered_map<const GameObject*, std::string> _templatePaths;
   Session* _session = nullptr;
+  std::shared_ptr<DeferredTemplates> _deferred;  // deferred references load through it
 };
 
 // The registered name of a type, or its C++ name: for messages.

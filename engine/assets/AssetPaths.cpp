@@ -78,10 +78,24 @@ std::string NormalizeAssetPath(std::string_view relative) {
   return s;
 }
 
+namespace {
+// The root's own canonical form, kept: every asset path is checked against the same root, and
+// working it out again costs a readlink for each part of the root's path.
+fs::path CanonicalRoot(const fs::path& root, std::error_code& ec) {
+  thread_local fs::path lastRoot, lastCanonical;
+  if (!lastRoot.empty() && root == lastRoot) return lastCanonical;
+  fs::path c = fs::weakly_canonical(root, ec);
+  if (ec) return c;
+  lastRoot = root;
+  lastCanonical = c;
+  return c;
+}
+}  // namespace
+
 fs::path ResolveAssetPath(const fs::path& root, std::string_view relative) {
   fs::path file = root / NormalizeAssetPath(relative);
   std::error_code ec;
-  const fs::path croot = fs::weakly_canonical(root, ec);
+  const fs::path croot = CanonicalRoot(root, ec);
   const fs::path cfile = fs::weakly_canonical(file, ec);
   if (!ec && !Inside(croot, cfile))
     throw std::invalid_argument("asset path '" + std::string(relative) + "' leaves the assets folder");

@@ -1,13 +1,14 @@
 #include "engine/audio/Audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
@@ -15,16 +16,19 @@ namespace engine {
 
 namespace {
 std::atomic<bool> g_serviceAlive{false};
-constexpr int kChunkFrames = 1024;  // about 23 ms of latency at 44.1 kHz
+constexpr Uint16 kChunkFrames = 1024;  // about 23 ms of latency at 44.1 kHz
+// SDL's dummy driver sleeps a chunk's length between pulls, and closing it waits for that
+// sleep: a short chunk keeps the exit of a headless run from waiting 23 ms for nothing.
+constexpr Uint16 kDummyChunkFrames = 128;
 }  // namespace
 
 struct Audio::Device {
   AudioMixer mixer{kRate};
   mutable std::mutex lock;
   bool sdlAudio = false;  // the audio subsystem is ours to quit
-  bool mixerOpen = false;
+  SDL_AudioDeviceID id = 0;
 
-  // SDL's audio thread: the mix replaces SDL2_mixer's music stream, which we do not use.
+  // SDL's audio thread asks for the next chunk: the mix, float stereo at kRate.
   static void Pull(void* self, Uint8* stream, int bytes) {
     auto* d = static_cast<Device*>(self);
     std::lock_guard g(d->lock);
@@ -42,22 +46,28 @@ struct Audio::Device {
       return false;
     }
     sdlAudio = true;
-    if (Mix_OpenAudioDevice(kRate, AUDIO_F32SYS, 2, kChunkFrames, nullptr, 0) < 0) {
-      error = Mix_GetError();
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    const char* current = SDL_GetCurrentAudioDriver();
+    want.samples = current && std::string_view(current) == "dummy" ? kDummyChunkFrames : kChunkFrames;
+    want.callback = &Device::Pull;
+    want.userdata = this;
+    id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (id == 0) {
+      error = SDL_GetError();
       Close();
       return false;
     }
-    mixerOpen = true;
-    Mix_Init(MIX_INIT_OGG);
+    SDL_PauseAudioDevice(id, 0);
     return true;
   }
 
   void Close() {
-    if (mixerOpen) {
-      Mix_HookMusic(nullptr, nullptr);
-      Mix_CloseAudio();
-      Mix_Quit();
-      mixerOpen = false;
+    if (id != 0) {
+      SDL_CloseAudioDevice(id);
+      id = 0;
     }
     if (sdlAudio) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -67,25 +77,21 @@ struct Audio::Device {
 };
 
 Audio::Audio(Output output) : _output(output), _device(std::make_unique<Device>()) {
-  if (g_serviceAlive.exchange(true)) throw std::logic_error("Audio: one audio service at a time (SDL has one mixer)");
+  if (g_serviceAlive.exchange(true)) throw std::logic_error("Audio: one audio service at a time (SDL has one output)");
+  // Manual mode mixes on the caller's demand: no device, no audio thread.
+  if (output == Output::Manual) return;
   std::string error;
-  bool open = false;
-  if (output == Output::Manual) {
+  bool open = _device->Open(nullptr, error);
+  if (!open) {
+    Log::Warning("No audio device ({}): the game plays silently", error);
     open = _device->Open("dummy", error);
-  } else {
-    open = _device->Open(nullptr, error);
-    if (!open) {
-      Log::Warning("No audio device ({}): the game plays silently", error);
-      open = _device->Open("dummy", error);
-    }
   }
   if (!open) {
-    // Decoding needs an open mixer: without one every load fails and says why.
+    // Clips still load and voices still run; nothing pulls the mix.
     Log::Error("Audio could not open even SDL's dummy driver: {}", error);
     return;
   }
   if (const char* name = SDL_GetCurrentAudioDriver()) _driver = name;
-  if (output == Output::Device) Mix_HookMusic(&Device::Pull, _device.get());
 }
 
 Audio::~Audio() {
@@ -94,27 +100,52 @@ Audio::~Audio() {
 }
 
 bool Audio::Load(const std::string& name, const std::filesystem::path& file) {
-  if (!_device->mixerOpen) {
-    Log::Error("Sound {}: no audio mixer to decode {}", name, file.string());
-    return false;
-  }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     Log::Error("Sound {}: no file {}", name, file.string());
     return false;
   }
-  Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
-  if (!chunk) {
-    Log::Error("Sound {}: {} is not a sound file SDL2_mixer reads: {}", name, file.string(), Mix_GetError());
+  // SDL reads the WAV as it is stored; only a format other than 16-bit mono or stereo is
+  // converted (to 16-bit, at the file's rate, more than two channels down to stereo).
+  SDL_AudioSpec spec{};
+  Uint8* data = nullptr;
+  Uint32 bytes = 0;
+  if (!SDL_LoadWAV(file.string().c_str(), &spec, &data, &bytes)) {
+    Log::Error("Sound {}: {} is not a WAV file SDL reads: {}", name, file.string(), SDL_GetError());
+    return false;
+  }
+  const int channels = spec.channels == 1 ? 1 : 2;
+  SDL_AudioCVT cvt{};
+  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), spec.freq);
+  if (built < 0 || spec.freq <= 0) {
+    Log::Error("Sound {}: {} has a sample format SDL cannot convert: {}", name, file.string(), SDL_GetError());
+    SDL_FreeWAV(data);
     return false;
   }
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
-  clip->rate = kRate;
-  const auto* data = reinterpret_cast<const float*>(chunk->abuf);
-  clip->samples.assign(data, data + chunk->alen / sizeof(float));
-  if (clip->samples.size() % 2) clip->samples.pop_back();
-  Mix_FreeChunk(chunk);
+  clip->rate = spec.freq;
+  clip->channels = channels;
+  if (built == 0) {
+    clip->samples.resize(bytes / sizeof(std::int16_t));
+    std::memcpy(clip->samples.data(), data, clip->samples.size() * sizeof(std::int16_t));
+  } else {
+    std::vector<Uint8> work(std::size_t(bytes) * std::size_t(cvt.len_mult));
+    std::memcpy(work.data(), data, bytes);
+    cvt.buf = work.data();
+    cvt.len = int(bytes);
+    if (SDL_ConvertAudio(&cvt) < 0) {
+      Log::Error("Sound {}: converting {} failed: {}", name, file.string(), SDL_GetError());
+      SDL_FreeWAV(data);
+      return false;
+    }
+    clip->samples.resize(std::size_t(cvt.len_cvt) / sizeof(std::int16_t));
+    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(std::int16_t));
+  }
+  SDL_FreeWAV(data);
+  // A torn last frame of a stereo file is dropped.
+  clip->samples.resize(clip->FrameCount() * std::size_t(channels));
+  clip->samples.shrink_to_fit();
   _clips[name] = std::move(clip);
   return true;
 }
@@ -124,7 +155,7 @@ std::size_t Audio::LoadFolder(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     const auto ext = entry.path().extension();
-    if (entry.is_regular_file() && (ext == ".wav" || ext == ".ogg")) files.push_back(entry.path());
+    if (entry.is_regular_file() && ext == ".wav") files.push_back(entry.path());
   }
   if (ec) Log::Error("Sounds: cannot read the folder {}: {}", folder.string(), ec.message());
   std::sort(files.begin(), files.end());

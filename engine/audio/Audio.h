@@ -3,13 +3,13 @@
 // the time scale's bend on the pitch, a hold for the game's sounds (pause), a global mute,
 // and a record of what was played and when, for tests and for the debug tools.
 //
-// The output is SDL's audio device through SDL2_mixer, which also decodes the files (WAV,
-// OGG). In Device mode the device pulls the mix on SDL's audio thread, on the driver SDL
+// The output is SDL's audio device; SDL also reads the WAV files, which stay in memory as
+// stored (16-bit, mono or stereo, at their own rate) and are converted while mixed. In Device mode the device pulls the mix on SDL's audio thread, on the driver SDL
 // picks (SDL_AUDIODRIVER: "dummy" plays nothing, "disk" writes the output to a file), and
 // falls back to the dummy driver when no device opens, so a machine without sound runs the
 // same. In Manual mode nothing plays by itself: the caller mixes the next frames with
 // Render, which makes the output exact and repeatable in tests.
-// One service at a time per process: SDL has one mixer.
+// One service at a time per process: SDL has one output.
 
 #include <cstdint>
 #include <filesystem>
@@ -63,7 +63,7 @@ class Audio {
   // Decodes a file as the clip `name` (replacing one of that name). Logs and returns false
   // when the file is missing or not a sound.
   bool Load(const std::string& name, const std::filesystem::path& file);
-  // Every .wav and .ogg file of the folder, named by its file name without extension.
+  // Every .wav file of the folder, named by its file name without extension.
   std::size_t LoadFolder(const std::filesystem::path& folder);
   std::shared_ptr<const AudioClip> Clip(std::string_view name) const;
 

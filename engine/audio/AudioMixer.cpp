@@ -77,8 +77,13 @@ double AudioMixer::Position(VoiceId id) const {
 void AudioMixer::SetGroupBend(SoundGroup group, float bend) { _groups[std::size_t(group)].bend = std::max(bend, 0.0f); }
 
 bool AudioMixer::MixVoice(Voice& v, float* out, std::size_t frames, float speed) {
-  const float* s = v.clip->samples.data();
+  const std::int16_t* s = v.clip->samples.data();
   const std::size_t n = v.clip->FrameCount();
+  // A mono clip reads its one sample for both sides.
+  const std::size_t width = v.clip->channels == 1 ? 1 : 2;
+  const std::size_t right = width - 1;
+  constexpr float kScale = 1.0f / 32768.0f;
+  const float gain = v.volume * kScale;
   const double step = double(speed) * v.clip->rate / _rate;
   double p = v.position;
   for (std::size_t f = 0; f < frames; ++f) {
@@ -89,11 +94,13 @@ bool AudioMixer::MixVoice(Voice& v, float* out, std::size_t frames, float speed)
     const std::size_t i = std::size_t(p);
     const float t = float(p - double(i));
     // The frame after the last is the first again for a loop, silence otherwise.
+    const bool hasNext = i + 1 < n || v.loop;
     const std::size_t j = i + 1 < n ? i + 1 : 0;
-    const float nextL = (i + 1 < n || v.loop) ? s[2 * j] : 0.0f;
-    const float nextR = (i + 1 < n || v.loop) ? s[2 * j + 1] : 0.0f;
-    out[2 * f] += v.volume * (s[2 * i] + (nextL - s[2 * i]) * t);
-    out[2 * f + 1] += v.volume * (s[2 * i + 1] + (nextR - s[2 * i + 1]) * t);
+    const float l = float(s[width * i]), r = float(s[width * i + right]);
+    const float nextL = hasNext ? float(s[width * j]) : 0.0f;
+    const float nextR = hasNext ? float(s[width * j + right]) : 0.0f;
+    out[2 * f] += gain * (l + (nextL - l) * t);
+    out[2 * f + 1] += gain * (r + (nextR - r) * t);
     p += step;
   }
   v.position = p;

@@ -1,5 +1,6 @@
 #pragma once
 // The voices that are sounding and the sum of them: interleaved stereo float at one rate.
+// Clips keep their own rate and channel count; a mono clip plays on both sides.
 // Each voice reads its clip at its own pitch (a pitch of 0.5 plays an octave lower and
 // twice as long), so slow motion can bend what is already playing. A held group keeps its
 // voices where they are; muting silences the output while every voice runs on.
@@ -13,13 +14,16 @@
 
 namespace engine {
 
-// Interleaved stereo samples in [-1, 1] at the mixer's rate.
+// A sound as its file holds it: 16-bit samples, mono or interleaved stereo, at the file's
+// own rate. The mixer converts while it mixes, so a clip costs what its file does (a second
+// of mono at 22 kHz is 43 KB, where float stereo at the output's rate would be 353 KB).
 struct AudioClip {
   std::string name;
-  std::vector<float> samples;
+  std::vector<std::int16_t> samples;
+  std::int32_t channels = 2;  // 1 or 2
   std::int32_t rate = 44100;
 
-  std::size_t FrameCount() const { return samples.size() / 2; }
+  std::size_t FrameCount() const { return channels > 0 ? samples.size() / std::size_t(channels) : 0; }
   double Duration() const { return rate > 0 ? double(FrameCount()) / rate : 0.0; }
 };
 

@@ -40,7 +40,8 @@ CameraBrain::Pose CameraBrain::CurrentPose(const VirtualCamera& live) const {
 
 void CameraBrain::UpdateBrain(float dt) {
   // Each virtual camera once, also those on standby, so that a camera going live is settled.
-  std::vector<VirtualCamera*> updated;
+  std::vector<VirtualCamera*>& updated = _updated;  // kept from frame to frame
+  updated.clear();
   for (const Instruction& i : _instructions) {
     VirtualCamera* c = i.camera.Get();
     if (!Usable(c) || std::find(updated.begin(), updated.end(), c) != updated.end()) continue;

@@ -83,6 +83,7 @@ class CameraBrain : public Component {
   Handle<Animator> _animator;
   std::int32_t _layer = 0;
   std::vector<Instruction> _instructions;
+  std::vector<VirtualCamera*> _updated;  // scratch of UpdateBrain
   float _defaultBlend = 0.5f;
   bool _ignoreTimeScale = false;
 

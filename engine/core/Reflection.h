@@ -45,10 +45,25 @@ class FieldError : public std::runtime_error {
   std::string _path;
 };
 
+// Loads a template when a deferred reference to it is first followed (the asset layer
+// implements it). Check validates a reference as it is read, without loading the file.
+class TemplateLoader {
+ public:
+  virtual ~TemplateLoader() = default;
+  // {"asset": path, "component": name} (the component optional): the normalised path and the
+  // name. Throws FieldError for another form or a file that is not there.
+  virtual void Check(const Value& v, std::string& path, std::string& component) = 0;
+  // The component on the root of the template at `path`, loaded if it is not yet. Throws
+  // (the asset layer's error, naming the file and field) when the file does not load.
+  virtual Component* Load(const std::string& path, const std::string& component, const std::type_info& type) = 0;
+};
+
 // Resolves references while fields are read or written (the asset layer implements it).
 class FieldContext {
  public:
   virtual ~FieldContext() = default;
+  // Where deferred references load from; none: they resolve as they are read.
+  virtual std::shared_ptr<TemplateLoader> Deferred() { return nullptr; }
   virtual Value WriteObject(const GameObject* o) = 0;
   virtual GameObject* ReadObject(const Value& v) = 0;
   virtual Value WriteComponent(const Component* c) = 0;
@@ -293,6 +308,69 @@ struct FieldTraits<Handle<T>> {
   static void Copy(Handle<T>& d, const Handle<T>& s, const Remap& m) {
     T* p = s.Get();
     d = p ? static_cast<T*>(static_cast<Object*>(m.Map(static_cast<Object*>(p)))) : nullptr;
+  }
+};
+
+// A reference to a component on a template file that loads the file when first followed,
+// not when the field is read: a list of level templates costs a start nothing until a level
+// is played. A reference into the same file (or read where nothing defers) resolves at once,
+// as a Handle does.
+template <class T>
+class DeferredRef {
+ public:
+  DeferredRef() = default;
+  DeferredRef(T* p) : _handle(p) {}  // NOLINT(google-explicit-constructor): reads like a Handle
+
+  // Set: refers to something, loaded or not.
+  explicit operator bool() const { return !_path.empty() || _handle; }
+  bool Loaded() const { return _path.empty() || _loaded; }
+  const std::string& AssetPath() const { return _path; }
+  // The component, loading its template the first time. Throws what the loader throws (the
+  // reference stays unloaded and a later call tries again); null once the template is gone.
+  T* Get() const {
+    if (!_loaded && !_path.empty() && _loader) {
+      Component* c = _loader->Load(_path, _component, typeid(T));
+      _handle = c ? dynamic_cast<T*>(c) : nullptr;
+      if (c && !_handle.Get()) throw FieldError("", "'" + _path + "' holds no " + typeid(T).name());
+      _loaded = true;
+    }
+    return _handle.Get();
+  }
+
+ private:
+  template <class, class>
+  friend struct FieldTraits;
+  mutable Handle<T> _handle;
+  std::string _path, _component;
+  std::shared_ptr<TemplateLoader> _loader;
+  mutable bool _loaded = false;
+};
+
+template <class T>
+struct FieldTraits<DeferredRef<T>> {
+  static Value Write(const DeferredRef<T>& r, FieldContext& c) {
+    if (r._path.empty()) return FieldTraits<Handle<T>>::Write(r._handle, c);
+    Value::Map m{{"asset", r._path}};
+    if (!r._component.empty()) m.emplace_back("component", r._component);
+    return m;
+  }
+  static void Read(const Value& v, DeferredRef<T>& out, FieldContext& c) {
+    DeferredRef<T> r;
+    std::shared_ptr<TemplateLoader> loader = v.IsMap() && v.Find("asset") && !v.Find("ref") ? c.Deferred() : nullptr;
+    if (loader) {
+      loader->Check(v, r._path, r._component);
+      r._loader = std::move(loader);
+    } else {
+      FieldTraits<Handle<T>>::Read(v, r._handle, c);
+    }
+    out = std::move(r);
+  }
+  static void Copy(DeferredRef<T>& d, const DeferredRef<T>& s, const Remap& m) {
+    d._path = s._path;
+    d._component = s._component;
+    d._loader = s._loader;
+    d._loaded = s._loaded;
+    FieldTraits<Handle<T>>::Copy(d._handle, s._handle, m);
   }
 };
 

@@ -174,11 +174,10 @@ void RoutineScheduler::ParkUntil(std::uint32_t slot, std::function<bool()> until
   _until.push_back({Ref{slot, _slots[slot].gen}, std::move(until), _frame});
 }
 
-std::vector<RoutineScheduler::Ref> RoutineScheduler::TakePhysicsWaiters() {
-  std::vector<Ref> out;
-  out.swap(_physics);
-  _physics.reserve(out.size());
-  return out;
+const std::vector<RoutineScheduler::Ref>& RoutineScheduler::TakePhysicsWaiters() {
+  _physicsBatch.clear();
+  _physicsBatch.swap(_physics);
+  return _physicsBatch;
 }
 
 void RoutineScheduler::ResumeAll(const std::vector<Ref>& refs) {
@@ -192,7 +191,8 @@ void RoutineScheduler::BeginFrame() {
 
 void RoutineScheduler::ResumeTimers(std::vector<Timer>& timers, double now) {
   if (timers.empty()) return;
-  std::vector<Ref> due;
+  std::vector<Ref>& due = _due;
+  due.clear();
   std::erase_if(timers, [&](const Timer& t) {
     if (!Valid(t.ref)) return true;
     if (t.parkedFrame < _frame && now + 1e-9 >= t.wakeAt) {
@@ -201,6 +201,7 @@ void RoutineScheduler::ResumeTimers(std::vector<Timer>& timers, double now) {
     }
     return false;
   });
+  // Resuming may park routines on these timers again, never on `due`.
   for (const Ref& r : due) Resume(r);
 }
 
@@ -215,7 +216,8 @@ void RoutineScheduler::ResumeFramePhase() {
   ResumeTimers(_real, _realTime);
 
   if (!_until.empty()) {
-    std::vector<Condition> pending;
+    std::vector<Condition>& pending = _untilBatch;
+    pending.clear();
     pending.swap(_until);
     for (auto& c : pending) {
       if (!Valid(c.ref)) continue;
@@ -225,13 +227,16 @@ void RoutineScheduler::ResumeFramePhase() {
         _until.push_back(std::move(c));
       }
     }
+    pending.clear();
   }
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
-  std::vector<Ref> batch;
+  std::vector<Ref>& batch = _endOfFrameBatch;
+  batch.clear();
   batch.swap(_endOfFrame);
   for (const Ref& r : batch) Resume(r);
+  batch.clear();
 }
 
 }  // namespace engine

@@ -35,7 +35,9 @@ class RoutineScheduler {
   }
 
   // Frame phases.
-  std::vector<Ref> TakePhysicsWaiters();
+  // The routines waiting for this physics step; the list holds until the next call (it is
+  // kept, with its room, from step to step).
+  const std::vector<Ref>& TakePhysicsWaiters();
   void ResumeAll(const std::vector<Ref>& refs);
   void BeginFrame();        // snapshots the next-frame waiters
   void ResumeFramePhase();  // next-frame waiters, timers, conditions
@@ -78,6 +80,9 @@ class RoutineScheduler {
   std::vector<Slot> _slots;
   std::vector<std::uint32_t> _free;
   std::vector<Ref> _physics, _nextFrame, _nextFrameBatch, _endOfFrame;
+  // The other halves of the swaps above, kept so that a steady frame allocates nothing.
+  std::vector<Ref> _physicsBatch, _endOfFrameBatch, _due;
+  std::vector<Condition> _untilBatch;
   std::vector<Timer> _scaled, _real;
   std::vector<Condition> _until;
   double _scaledTime = 0, _realTime = 0;

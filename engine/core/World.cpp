@@ -205,6 +205,12 @@ std::vector<GameObject*> World::RootObjects() const {
   return out;
 }
 
+bool World::HasRootObjects(std::int32_t scene) const {
+  for (auto& o : _objects)
+    if (o && !o->_template && !o->_destroying && !o->transform().Parent() && o->_scene == scene) return true;
+  return false;
+}
+
 void World::RootObjects(std::vector<GameObject*>& out) const {
   out.clear();
   for (auto& o : _objects)
@@ -353,7 +359,7 @@ void World::CallEach(const ComponentList& list, std::uint8_t call, void (Compone
 }
 
 void World::FixedStep() {
-  const std::vector<RoutineScheduler::Ref> waiting = _routines.TakePhysicsWaiters();
+  const std::vector<RoutineScheduler::Ref>& waiting = _routines.TakePhysicsWaiters();
   CallEach(_physicsList, Component::kCallPhysics, &Component::OnPhysicsStep);
   for (auto& s : _systems) s->OnPhysicsStep(*this, _time._fixedDelta);
   _routines.ResumeAll(waiting);

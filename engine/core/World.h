@@ -82,7 +82,8 @@ class World {
   void ActivateTogether(const std::vector<GameObject*>& objects);
 
   std::vector<GameObject*> RootObjects(std::int32_t scene) const;
-  std::vector<GameObject*> RootObjects() const;  // every scene, no templates
+  bool HasRootObjects(std::int32_t scene) const;  // without making the list
+  std::vector<GameObject*> RootObjects() const;   // every scene, no templates
   // The same into a list the caller keeps (emptied first), so a frame's walk allocates nothing.
   void RootObjects(std::vector<GameObject*>& out) const;
   GameObject* Find(std::string_view name) const;  // first active object with that name

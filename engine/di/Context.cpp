@@ -52,7 +52,7 @@ void Context::OnInject(Component& c) {
 void Context::OnFrameStart(World& world) {
   // A scene that is gone (unloaded) installs afresh if it comes back under the same id.
   for (auto it = _installed.begin(); it != _installed.end();) {
-    if (world.RootObjects(*it).empty())
+    if (!world.HasRootObjects(*it))
       it = _installed.erase(it);
     else
       ++it;

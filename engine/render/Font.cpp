@@ -44,12 +44,21 @@ struct Font::Impl {
   };
   mutable std::map<int, Baked> baked;
   const Baked& Bake(int size) const;
+  // Scratch of Measure and Layout, kept so that laying out text every frame allocates nothing.
+  mutable std::u32string decoded;
+  mutable std::vector<Line> lines;
 };
 
 Font::~Font() = default;
 
 std::u32string DecodeUtf8(const std::string& s) {
   std::u32string out;
+  DecodeUtf8(s, out);
+  return out;
+}
+
+void DecodeUtf8(const std::string& s, std::u32string& out) {
+  out.clear();
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
@@ -75,7 +84,6 @@ std::u32string DecodeUtf8(const std::string& s) {
     out.push_back(cp);
     i += static_cast<std::size_t>(extra) + 1;
   }
-  return out;
 }
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
@@ -155,24 +163,29 @@ std::unique_ptr<Font> Font::LoadDefault(const std::string& assetsDir, std::strin
 
 float Font::Advance(char32_t c, float pixelSize) const { return _impl->advances[GlyphIndex(c)] * pixelSize; }
 
-std::vector<Font::Line> Font::BreakLines(const std::u32string& s, float pixelSize, float wrapWidth) const {
-  std::vector<Line> lines(1, Line{{}, 0});
+std::size_t Font::BreakLines(const std::u32string& s, float pixelSize, float wrapWidth, std::vector<Line>& lines) const {
+  std::size_t used = 0;
+  const auto newLine = [&]() -> Line& {
+    if (used == lines.size()) lines.emplace_back();
+    Line& l = lines[used++];
+    l.text.clear();
+    l.width = 0;
+    return l;
+  };
+  newLine();
   const float space = Advance(U' ', pixelSize);
   std::size_t i = 0;
   while (i < s.size()) {
     if (s[i] == U'\n') {
-      lines.push_back({{}, 0});
+      newLine();
       ++i;
       continue;
     }
     std::size_t j = i;
     float word = 0;
     while (j < s.size() && s[j] != U' ' && s[j] != U'\n') word += Advance(s[j++], pixelSize);
-    Line* line = &lines.back();
-    if (wrapWidth > 0 && !line->text.empty() && line->width + space + word > wrapWidth) {
-      lines.push_back({{}, 0});
-      line = &lines.back();
-    }
+    Line* line = &lines[used - 1];
+    if (wrapWidth > 0 && !line->text.empty() && line->width + space + word > wrapWidth) line = &newLine();
     if (!line->text.empty()) {
       line->text.push_back(U' ');
       line->width += space;
@@ -182,14 +195,15 @@ std::vector<Font::Line> Font::BreakLines(const std::u32string& s, float pixelSiz
     i = j;
     while (i < s.size() && s[i] == U' ') ++i;
   }
-  return lines;
+  return used;
 }
 
 glm::vec2 Font::Measure(const std::string& text, float pixelSize, float wrapWidth) const {
   float w = 0;
-  const auto lines = BreakLines(DecodeUtf8(text), pixelSize, wrapWidth);
-  for (const auto& l : lines) w = std::max(w, l.width);
-  return {w, LineHeight(pixelSize) * static_cast<float>(lines.size())};
+  DecodeUtf8(text, _impl->decoded);
+  const std::size_t count = BreakLines(_impl->decoded, pixelSize, wrapWidth, _impl->lines);
+  for (std::size_t i = 0; i < count; ++i) w = std::max(w, _impl->lines[i].width);
+  return {w, LineHeight(pixelSize) * static_cast<float>(count)};
 }
 
 const FontAtlas& Font::Layout(const std::string& text, float pixelSize, const UiRect& rect, TextAnchor align, bool wrap,
@@ -199,16 +213,18 @@ const FontAtlas& Font::Layout(const std::string& text, float pixelSize, const Ui
   // Glyphs draw at their baked size; only text larger than the largest atlas is scaled.
   const float glyphScale = pixelSize > static_cast<float>(kMaxPixelSize) ? pixelSize / static_cast<float>(kMaxPixelSize) : 1.0f;
   const float size = static_cast<float>(baked) * glyphScale;
-  const auto lines = BreakLines(DecodeUtf8(text), size, wrap ? rect.size.x : 0);
+  DecodeUtf8(text, _impl->decoded);
+  const std::size_t count = BreakLines(_impl->decoded, size, wrap ? rect.size.x : 0, _impl->lines);
+  const std::vector<Line>& lines = _impl->lines;
   const float lineH = LineHeight(size);
-  const float total = lineH * static_cast<float>(lines.size());
+  const float total = lineH * static_cast<float>(count);
   const int a = static_cast<int>(align);
   const int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
   float top = rect.Max().y;
   if (row == 1) top = rect.min.y + (rect.size.y + total) * 0.5f;
   if (row == 2) top = rect.min.y + total;
   const float iw = 1.0f / static_cast<float>(b.atlas.width), ih = 1.0f / static_cast<float>(b.atlas.height);
-  for (std::size_t li = 0; li < lines.size(); ++li) {
+  for (std::size_t li = 0; li < count; ++li) {
     const Line& l = lines[li];
     float x = rect.min.x;
     if (col == 1) x = rect.min.x + (rect.size.x - l.width) * 0.5f;

@@ -54,7 +54,9 @@ class Font {
     std::vector<char32_t> text;
     float width;
   };
-  std::vector<Line> BreakLines(const std::u32string& text, float pixelSize, float wrapWidth) const;
+  // Fills the first lines of `lines` (kept from call to call, so that their text keeps its
+  // room) and returns how many it used.
+  std::size_t BreakLines(const std::u32string& text, float pixelSize, float wrapWidth, std::vector<Line>& lines) const;
   float Advance(char32_t c, float pixelSize) const;  // pixels
 
   struct Impl;
@@ -64,5 +66,7 @@ class Font {
 
 // Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string DecodeUtf8(const std::string& s);
+// The same into `out`, whose room is reused.
+void DecodeUtf8(const std::string& s, std::u32string& out);
 
 }  // namespace engine

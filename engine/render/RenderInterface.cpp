@@ -142,7 +142,7 @@ void RenderSystem::Gl::Quad(GLuint tex, const UiRect& clip, glm::vec2 a, glm::ve
 void RenderSystem::BuildInterface(World& world, UiSystem& ui) {
   Gl& g = *_gl;
   ui.UpdateLayout(world);
-  const auto items = ui.DrawList(world);
+  const auto& items = ui.DrawList(world);
   g.uiBatches.clear();
   g.uiVertices.clear();
   if (g.textCacheFull) {

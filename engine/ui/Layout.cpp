@@ -11,16 +11,23 @@ namespace engine {
 
 namespace {
 
-std::vector<RectTransform*> LayoutChildren(const GameObject& g) {
-  std::vector<RectTransform*> out;
+// Calls f(RectTransform&) for each child the group lays out, in order; no list is made, since
+// layout runs every frame.
+template <class F>
+void ForEachLayoutChild(const GameObject& g, F&& f) {
   for (Transform* c : g.transform().Children()) {
     GameObject& child = c->gameObject();
     if (!child.ActiveSelf()) continue;
     const LayoutElement* le = child.GetComponent<LayoutElement>();
     if (le && le->ignoreLayout) continue;
-    if (auto* r = child.GetComponent<RectTransform>()) out.push_back(r);
+    if (auto* r = child.GetComponent<RectTransform>()) f(*r);
   }
-  return out;
+}
+
+std::size_t LayoutChildCount(const GameObject& g) {
+  std::size_t n = 0;
+  ForEachLayoutChild(g, [&](RectTransform&) { ++n; });
+  return n;
 }
 
 }  // namespace
@@ -37,18 +44,18 @@ float VerticalLayoutGroup::PreferredHeight() const {
   const RectTransform* self = GetComponent<RectTransform>();
   const float inner = self ? self->LocalRect().size.x - padding.left - padding.right : 0;
   float h = padding.top + padding.bottom;
-  const auto children = LayoutChildren(gameObject());
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    const float w = childControlWidth ? inner : children[i]->LocalRect().size.x;
-    h += childControlHeight ? PreferredHeightOf(*children[i], w) : children[i]->LocalRect().size.y;
-    if (i > 0) h += spacing;
-  }
+  std::size_t i = 0;
+  ForEachLayoutChild(gameObject(), [&](RectTransform& c) {
+    const float w = childControlWidth ? inner : c.LocalRect().size.x;
+    h += childControlHeight ? PreferredHeightOf(c, w) : c.LocalRect().size.y;
+    if (i++ > 0) h += spacing;
+  });
   return h;
 }
 
 float VerticalLayoutGroup::PreferredWidth() const {
   float w = 0;
-  for (const RectTransform* c : LayoutChildren(gameObject())) w = std::max(w, c->LocalRect().size.x);
+  ForEachLayoutChild(gameObject(), [&](const RectTransform& c) { w = std::max(w, c.LocalRect().size.x); });
   return w + padding.left + padding.right;
 }
 
@@ -57,29 +64,29 @@ float VerticalLayoutGroup::Arrange() {
   if (!self) return 0;
   const float inner = self->LocalRect().size.x - padding.left - padding.right;
   float y = padding.top;
-  const auto children = LayoutChildren(gameObject());
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    RectTransform& c = *children[i];
+  const std::size_t count = LayoutChildCount(gameObject());
+  std::size_t i = 0;
+  ForEachLayoutChild(gameObject(), [&](RectTransform& c) {
     const float w = childControlWidth ? inner : c.LocalRect().size.x;
     const float h = childControlHeight ? PreferredHeightOf(c, w) : c.LocalRect().size.y;
     c.anchorMin = c.anchorMax = {0, 1};
     c.sizeDelta = {w, h};
     c.anchoredPosition = {padding.left + w * c.pivot.x, -(y + h * (1 - c.pivot.y))};
-    y += h + (i + 1 < children.size() ? spacing : 0);
-  }
+    y += h + (++i < count ? spacing : 0);
+  });
   return y + padding.bottom;
 }
 
 float HorizontalLayoutGroup::PreferredWidth() const {
-  const auto children = LayoutChildren(gameObject());
   float w = padding.left + padding.right;
-  for (std::size_t i = 0; i < children.size(); ++i) w += children[i]->LocalRect().size.x + (i > 0 ? spacing : 0);
+  std::size_t i = 0;
+  ForEachLayoutChild(gameObject(), [&](const RectTransform& c) { w += c.LocalRect().size.x + (i++ > 0 ? spacing : 0); });
   return w;
 }
 
 float HorizontalLayoutGroup::PreferredHeight() const {
   float h = 0;
-  for (const RectTransform* c : LayoutChildren(gameObject())) h = std::max(h, c->LocalRect().size.y);
+  ForEachLayoutChild(gameObject(), [&](const RectTransform& c) { h = std::max(h, c.LocalRect().size.y); });
   return h + padding.top + padding.bottom;
 }
 
@@ -88,13 +95,13 @@ float HorizontalLayoutGroup::Arrange() {
   if (!self) return 0;
   const float innerH = self->LocalRect().size.y - padding.top - padding.bottom;
   float x = padding.left;
-  for (RectTransform* c : LayoutChildren(gameObject())) {
-    const glm::vec2 size = c->LocalRect().size;
-    c->anchorMin = c->anchorMax = {0, 1};
-    c->sizeDelta = size;
-    c->anchoredPosition = {x + size.x * c->pivot.x, -(padding.top + (innerH - size.y) * 0.5f + size.y * (1 - c->pivot.y))};
+  ForEachLayoutChild(gameObject(), [&](RectTransform& c) {
+    const glm::vec2 size = c.LocalRect().size;
+    c.anchorMin = c.anchorMax = {0, 1};
+    c.sizeDelta = size;
+    c.anchoredPosition = {x + size.x * c.pivot.x, -(padding.top + (innerH - size.y) * 0.5f + size.y * (1 - c.pivot.y))};
     x += size.x + spacing;
-  }
+  });
   return PreferredHeight();
 }
 
@@ -107,14 +114,14 @@ std::int32_t GridLayoutGroup::ColumnCount() const {
 }
 
 float GridLayoutGroup::PreferredHeight() const {
-  const auto n = static_cast<std::int32_t>(LayoutChildren(gameObject()).size());
+  const auto n = static_cast<std::int32_t>(LayoutChildCount(gameObject()));
   const std::int32_t cols = ColumnCount(), rows = (n + cols - 1) / cols;
   return padding.top + padding.bottom +
          (rows > 0 ? static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * cellSpacing.y : 0);
 }
 
 float GridLayoutGroup::PreferredWidth() const {
-  const auto n = static_cast<std::int32_t>(LayoutChildren(gameObject()).size());
+  const auto n = static_cast<std::int32_t>(LayoutChildCount(gameObject()));
   const std::int32_t cols = std::min(ColumnCount(), std::max(n, 1));
   return padding.left + padding.right + static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * cellSpacing.x;
 }
@@ -122,14 +129,14 @@ float GridLayoutGroup::PreferredWidth() const {
 float GridLayoutGroup::Arrange() {
   const std::int32_t cols = ColumnCount();
   std::int32_t i = 0;
-  for (RectTransform* c : LayoutChildren(gameObject())) {
+  ForEachLayoutChild(gameObject(), [&](RectTransform& c) {
     const std::int32_t col = i % cols, row = i / cols;
-    c->anchorMin = c->anchorMax = {0, 1};
-    c->sizeDelta = cellSize;
-    c->anchoredPosition = {padding.left + static_cast<float>(col) * (cellSize.x + cellSpacing.x) + cellSize.x * c->pivot.x,
-                           -(padding.top + static_cast<float>(row) * (cellSize.y + cellSpacing.y) + cellSize.y * (1 - c->pivot.y))};
+    c.anchorMin = c.anchorMax = {0, 1};
+    c.sizeDelta = cellSize;
+    c.anchoredPosition = {padding.left + static_cast<float>(col) * (cellSize.x + cellSpacing.x) + cellSize.x * c.pivot.x,
+                          -(padding.top + static_cast<float>(row) * (cellSize.y + cellSpacing.y) + cellSize.y * (1 - c.pivot.y))};
     ++i;
-  }
+  });
   return PreferredHeight();
 }
 

@@ -83,21 +83,31 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
 ScrollRect* PagedScrollView::Scroll() const { return GetComponent<ScrollRect>(); }
 
 namespace {
-std::vector<RectTransform*> ActiveChildRects(const RectTransform& parent) {
-  std::vector<RectTransform*> out;
+// Into `out`, which the caller keeps from frame to frame: paging is refreshed every frame.
+void ActiveChildRects(const RectTransform& parent, std::vector<RectTransform*>& out) {
+  out.clear();
   for (Transform* c : parent.transform().Children()) {
     GameObject& g = c->gameObject();
     if (!g.ActiveSelf()) continue;
     if (auto* r = g.GetComponent<RectTransform>()) out.push_back(r);
   }
-  return out;
 }
-std::vector<Toggle*> PaginationToggles(RectTransform* pagination) {
-  std::vector<Toggle*> out;
-  if (!pagination) return out;
+std::size_t ActiveChildRectCount(const RectTransform& parent) {
+  std::size_t n = 0;
+  for (Transform* c : parent.transform().Children())
+    if (c->gameObject().ActiveSelf() && c->gameObject().GetComponent<RectTransform>()) ++n;
+  return n;
+}
+void PaginationToggles(RectTransform* pagination, std::vector<Toggle*>& out) {
+  out.clear();
+  if (!pagination) return;
   for (Transform* c : pagination->transform().Children())
     if (c->gameObject().ActiveSelf())
       if (Toggle* t = c->gameObject().GetComponentInChildren<Toggle>(true)) out.push_back(t);
+}
+std::vector<Toggle*> PaginationToggles(RectTransform* pagination) {
+  std::vector<Toggle*> out;
+  PaginationToggles(pagination, out);
   return out;
 }
 }  // namespace
@@ -105,7 +115,7 @@ std::vector<Toggle*> PaginationToggles(RectTransform* pagination) {
 std::int32_t PagedScrollView::PageCount() const {
   ScrollRect* s = Scroll();
   if (!s || !s->Content()) return 0;
-  return static_cast<std::int32_t>(ActiveChildRects(*s->Content()).size());
+  return static_cast<std::int32_t>(ActiveChildRectCount(*s->Content()));
 }
 
 float PagedScrollView::PageTarget(std::int32_t page) const {
@@ -140,7 +150,8 @@ void PagedScrollView::Refresh() {
   RectTransform* view = s ? s->Viewport() : nullptr;
   if (!content || !view) return;
   const float w = view->LocalRect().size.x;
-  const auto pages = ActiveChildRects(*content);
+  std::vector<RectTransform*>& pages = _pages;
+  ActiveChildRects(*content, pages);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     RectTransform* p = pages[i];
     p->anchorMin = {0, 0};
@@ -156,7 +167,8 @@ void PagedScrollView::Refresh() {
   content->anchoredPosition.y = 0;
 
   // Pagination toggles side by side, centred, one and a half toggle widths apart.
-  const auto toggles = PaginationToggles(_pagination.Get());
+  std::vector<Toggle*>& toggles = _toggles;
+  PaginationToggles(_pagination.Get(), toggles);
   for (std::size_t i = 0; i < toggles.size(); ++i) {
     RectTransform* tr = toggles[i]->GetComponent<RectTransform>();
     if (!tr) continue;
@@ -170,7 +182,8 @@ void PagedScrollView::Refresh() {
 }
 
 void PagedScrollView::SyncToggles() {
-  const auto toggles = PaginationToggles(_pagination.Get());
+  std::vector<Toggle*>& toggles = _toggles;
+  PaginationToggles(_pagination.Get(), toggles);
   for (std::size_t i = 0; i < toggles.size(); ++i) toggles[i]->SetIsOnWithoutNotify(static_cast<std::int32_t>(i) == _currentPage);
 }
 

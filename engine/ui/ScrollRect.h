@@ -91,6 +91,8 @@ class PagedScrollView : public Component, public IDragHandler {
   void OnFrame() override;
 
  private:
+  std::vector<RectTransform*> _pages;  // scratch of Refresh
+  std::vector<Toggle*> _toggles;       // scratch of Refresh and SyncToggles
   friend class DynamicContent;
   ScrollRect* Scroll() const;
   float PageTarget(std::int32_t page) const;  // horizontal normalised position of a page

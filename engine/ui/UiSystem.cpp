@@ -27,15 +27,16 @@ void FindRootCanvases(GameObject& g, std::vector<Canvas*>& out) {
 
 void CollectGraphics(GameObject& g, UiRect clip, std::vector<UiDrawItem>& out) {
   if (!g.ActiveSelf()) return;
-  for (Canvas* c : g.GetComponents<Canvas>())
-    if (!c->Enabled()) return;
+  bool canvasOff = false;
+  g.ForEachComponent<Canvas>([&](Canvas& c) { canvasOff = canvasOff || !c.Enabled(); });
+  if (canvasOff) return;
   RectTransform* rt = g.GetComponent<RectTransform>();
   if (rt && g.GetComponent<RectMask>()) clip = clip.Intersect(rt->ScreenRect());
   if (rt) {
-    for (Graphic* gr : g.GetComponents<Graphic>()) {
-      if (!gr->IsActiveAndEnabled()) continue;
+    g.ForEachComponent<Graphic>([&](Graphic& gr) {
+      if (!gr.IsActiveAndEnabled()) return;
       UiDrawItem item;
-      item.graphic = gr;
+      item.graphic = &gr;
       UiRect pr, r;
       UiMapping m;
       rt->Resolve(pr, r, m);
@@ -43,7 +44,7 @@ void CollectGraphics(GameObject& g, UiRect clip, std::vector<UiDrawItem>& out) {
       item.clip = clip;
       item.scale = std::abs(m.scale.y * g.transform().LocalScale().y);
       out.push_back(item);
-    }
+    });
   }
   for (Transform* t : g.transform().Children()) CollectGraphics(t->gameObject(), clip, out);
 }
@@ -70,19 +71,25 @@ void CallAll(GameObject* g, F&& f) {
 
 }  // namespace
 
-std::vector<UiDrawItem> UiSystem::DrawList(World& world) const {
-  std::vector<Canvas*> canvases;
-  for (GameObject* root : world.RootObjects()) FindRootCanvases(*root, canvases);
-  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  std::vector<UiDrawItem> out;
+const std::vector<UiDrawItem>& UiSystem::DrawList(World& world) const {
+  _canvases.clear();
+  _roots.clear();
+  world.RootObjects(_roots);
+  for (GameObject* root : _roots) FindRootCanvases(*root, _canvases);
+  // By sorting order, stable; an insertion sort, since std::stable_sort takes a buffer every
+  // call and there are only a few canvases.
+  for (std::size_t i = 1; i < _canvases.size(); ++i)
+    for (std::size_t j = i; j > 0 && _canvases[j]->sortingOrder < _canvases[j - 1]->sortingOrder; --j)
+      std::swap(_canvases[j], _canvases[j - 1]);
+  _drawList.clear();
   const UiRect screen{{0, 0}, _screenSize};
-  for (Canvas* c : canvases)
-    if (c->IsShown()) CollectGraphics(c->gameObject(), screen, out);
-  return out;
+  for (Canvas* c : _canvases)
+    if (c->IsShown()) CollectGraphics(c->gameObject(), screen, _drawList);
+  return _drawList;
 }
 
 Graphic* UiSystem::Raycast(World& world, glm::vec2 p) const {
-  const auto items = DrawList(world);
+  const auto& items = DrawList(world);
   for (auto it = items.rbegin(); it != items.rend(); ++it)
     if (it->graphic->RaycastTarget() && it->clip.Contains(p) && it->rect.Contains(p)) return it->graphic;
   return nullptr;

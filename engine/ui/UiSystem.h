@@ -37,8 +37,9 @@ class UiSystem : public System {
   void OnFrameStart(World& world) override;
 
   void UpdateLayout(World& world);
-  // Every drawn graphic, back to front.
-  std::vector<UiDrawItem> DrawList(World& world) const;
+  // Every drawn graphic, back to front. The list is the system's own, kept from frame to frame
+  // so that a steady frame allocates nothing: it holds until the next call.
+  const std::vector<UiDrawItem>& DrawList(World& world) const;
   // The top-most graphic taking a press at this screen point (pixels, y up), or null.
   Graphic* Raycast(World& world, glm::vec2 screenPoint) const;
 
@@ -65,7 +66,10 @@ class UiSystem : public System {
     std::size_t order;   // when its controller joined
     GameObject* object;  // for sorting only: laid out through its controller's handle
   };
-  std::vector<LayoutStep> _layoutOrder;  // scratch, kept from frame to frame
+  std::vector<LayoutStep> _layoutOrder;       // scratch, kept from frame to frame
+  mutable std::vector<GameObject*> _roots;    // scratch of DrawList
+  mutable std::vector<Canvas*> _canvases;     // scratch of DrawList
+  mutable std::vector<UiDrawItem> _drawList;  // what DrawList returns
   std::unordered_map<std::int32_t, Press> _presses;
   Handle<InputField> _focused;
 };

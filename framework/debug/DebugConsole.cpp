@@ -112,7 +112,8 @@ void DebugConsole::LogToConsole(const std::string& message, const std::string& s
 }
 
 void DebugConsole::OnFrame() {
-  if (!consoleLayoutGroup || !consoleTextExampleMessage) return;
+  // An empty frame makes no list (a deque allocates even when empty).
+  if (!consoleLayoutGroup || !consoleTextExampleMessage || _queuedMessages.empty()) return;
   std::deque<QueuedMessage> queued;
   queued.swap(_queuedMessages);
   for (const QueuedMessage& m : queued) LogToConsole(m);

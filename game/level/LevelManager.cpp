@@ -155,6 +155,9 @@ engine::Routine LevelManager::LoadLevelRoutine(std::int32_t index) {
     ConfigurationError("has no level template at entry " + std::to_string(index));
     co_return;
   }
+  // The level's file is read now, while the old level still stands: one that does not load
+  // leaves the run as it was.
+  if (!LevelTemplate(index)) co_return;
   // The newest load or restart is the one that happens: a request made while this one waits
   // for its frame (a second enter-game, the R key, a data reset) replaces it, so only one copy
   // of a level is ever in the scene.
@@ -172,6 +175,32 @@ engine::Routine LevelManager::LoadLevelRoutine(std::int32_t index) {
   _currentLevelIndex = index;
   LoadLevel(*level);
   _state = LevelState::InPlay;
+  // The level a win leads to is read a little later, so that Next finds it ready.
+  const std::int32_t n = LevelCount();
+  const std::int32_t c = _levelsCompleted + 1;
+  const std::int32_t s = _levelsToSkipAfterLoop;
+  const std::int32_t next = c < n ? c : (s >= 0 && s < n ? s + (c - n) % (n - s) : kNoLevel);
+  if (next != kNoLevel && next != index && !_levels[static_cast<std::size_t>(next)].Loaded()) StartRoutine(PreloadRoutine(next));
+}
+
+::Level* LevelManager::LevelTemplate(std::int32_t index) {
+  try {
+    if (::Level* level = _levels[static_cast<std::size_t>(index)].Get()) return level;
+    ConfigurationError("lost its level template at entry " + std::to_string(index));
+  } catch (const std::exception& e) {
+    ConfigurationError("cannot load the level of entry " + std::to_string(index) + ": " + e.what());
+  }
+  return nullptr;
+}
+
+engine::Routine LevelManager::PreloadRoutine(std::int32_t index) {
+  // A few frames after the load, when the level's own first frames have run.
+  for (int frame = 0; frame < 3; ++frame) co_await engine::NextFrame();
+  try {
+    (void)_levels[static_cast<std::size_t>(index)].Get();
+  } catch (const std::exception&) {
+    // Said when that level is asked for; a preload has nobody to tell.
+  }
 }
 
 engine::Routine LevelManager::RestartCurrentLevelRoutine() {

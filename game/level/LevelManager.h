@@ -74,12 +74,15 @@ class LevelManager : public engine::Component, public engine::di::Injectable {
   engine::Task<> Winning();
   engine::Task<> ClearPrefsDataAsync();
   void StartLoad(std::int32_t index);
+  ::Level* LevelTemplate(std::int32_t index);
+  engine::Routine PreloadRoutine(std::int32_t index);
   void ConfigurationError(const std::string& what) const;
 
   engine::di::SignalBus* _bus = nullptr;
   engine::Handle<::Player> _player;
   engine::Handle<::Level> _currentLevel;
-  std::vector<engine::Handle<::Level>> _levels;
+  // Deferred: each level's file is read when it is first played (or preloaded), not at start.
+  std::vector<engine::DeferredRef<::Level>> _levels;
   std::int32_t _currentLevelIndex = 0;
   std::int32_t _levelsToSkipAfterLoop = 0;
   engine::Handle<::Player> playerTemplate;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
+
 #include <string>
 #include <vector>
 
@@ -185,6 +187,22 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(Text("Level counter"), "LEVEL 3");
   EXPECT_FALSE(game.Shown("Boss HP bar"));
   EXPECT_TRUE(game.Open("Inventory screen"));
+}
+
+// A start reads the level it plays, and the one a win leads to a few frames later, not the
+// whole campaign; Next then finds that level ready.
+TEST_F(GamePlay, TheStartReadsTheLevelItPlaysAndTheNextOneLaterNotTheWholeCampaign) {
+  const auto* db = world.GetSystem<engine::AssetDatabase>();
+  ASSERT_NE(db, nullptr);
+  world.Frames(2);
+  ASSERT_EQ(game.Manager().CurrentLevelIndex(), 1);
+  EXPECT_TRUE(db->IsLoaded("levels/street.json"));
+  EXPECT_FALSE(db->IsLoaded("levels/alleys.json"));
+  EXPECT_FALSE(db->IsLoaded("levels/tower.json"));
+  world.Frames(5);
+  EXPECT_TRUE(db->IsLoaded("levels/alleys.json"));
+  for (const char* other : {"levels/tutorial.json", "levels/warehouse.json", "levels/tower.json"})
+    EXPECT_FALSE(db->IsLoaded(other)) << other;
 }
 
 TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLevel) {

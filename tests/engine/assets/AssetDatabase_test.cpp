@@ -138,6 +138,67 @@ TEST_F(AssetDatabaseTest, CopyOfATemplateRefersIntoTheCopyAndSharesWhatIsOutside
   EXPECT_FALSE(holder->IsActiveAndEnabled());
 }
 
+// A deferred reference checks only that its file is there; the template is read when the
+// reference is first followed, a file that does not load says so then (and is tried again
+// once mended), and a copy or a write keeps the reference as it was given.
+TEST_F(AssetDatabaseTest, DeferredReferencesLoadTheirTemplateWhenFirstFollowed) {
+  TempAssets tmp;
+  tmp.Write("prefabs/a.json", R"({"objects": [{"name": "A", "components": [{"type": "Holder"}]}]})");
+  tmp.Write("prefabs/broken.json", R"({"objects": [{"name": "B", "components": [{"type": "Holder", "fields": {"mode": 7}}]}]})");
+  tmp.Write("prefabs/shelf.json", R"({"objects": [{"id": 1, "name": "Shelf", "components": [{"type": "Shelf", "fields": {"items": [
+      {"asset": "prefabs/a.json", "component": "Holder"}, {"asset": "prefabs/broken.json"}, {"ref": 2}]}}],
+      "children": [{"id": 2, "name": "Local", "components": [{"type": "Holder"}]}]}]})");
+  AssetDatabase db(world, tmp.Root());
+  GameObject& shelfRoot = db.LoadTemplate("prefabs/shelf.json");
+  Shelf* shelf = shelfRoot.GetComponent<Shelf>();
+  ASSERT_NE(shelf, nullptr);
+  ASSERT_EQ(shelf->items.size(), 3u);
+  EXPECT_FALSE(db.IsLoaded("prefabs/a.json"));
+  EXPECT_FALSE(shelf->items[0].Loaded());
+  EXPECT_TRUE(shelf->items[2].Loaded());  // a reference into the same file resolves at once
+  EXPECT_EQ(shelf->items[2].Get(), Child(shelfRoot, 0).GetComponent<Holder>());
+  const engine::Value written = db.WriteHierarchy({&shelfRoot});
+
+  Holder* a = shelf->items[0].Get();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->gameObject().Name(), "A");
+  EXPECT_TRUE(a->gameObject().IsTemplate());
+  EXPECT_EQ(&db.LoadTemplate("prefabs/a.json"), &a->gameObject());  // loaded once, shared
+
+  try {
+    shelf->items[1].Get();
+    ADD_FAILURE() << "a template with a bad field loaded";
+  } catch (const AssetError& e) {
+    EXPECT_EQ(e.Problems().at(0).file, "prefabs/broken.json");
+  }
+  EXPECT_FALSE(shelf->items[1].Loaded());
+  EXPECT_FALSE(db.IsLoaded("prefabs/broken.json"));  // nothing of it kept
+  tmp.Write("prefabs/broken.json", R"({"objects": [{"name": "B", "components": [{"type": "Holder"}]}]})");
+  ASSERT_NE(shelf->items[1].Get(), nullptr);
+
+  // A copy shares what is loaded and defers the same way; writing gives back the file's form.
+  GameObject& copy = world.Instantiate(shelfRoot);
+  Shelf* copied = copy.GetComponent<Shelf>();
+  EXPECT_EQ(copied->items[0].Get(), a);
+  EXPECT_EQ(copied->items[2].Get(), Child(copy, 0).GetComponent<Holder>());
+  EXPECT_EQ(written, db.WriteHierarchy({&shelfRoot}));
+  const engine::Value& items =
+      *written.Find("objects")->AsArray().at(0).Find("components")->AsArray().at(0).Find("fields")->Find("items");
+  EXPECT_EQ(items.AsArray().at(0), engine::Value(engine::Value::Map{{"asset", "prefabs/a.json"}, {"component", "Holder"}}));
+  EXPECT_EQ(items.AsArray().at(1), engine::Value(engine::Value::Map{{"asset", "prefabs/broken.json"}}));
+
+  // A file that is not there is refused when the reference is read, as any reference is.
+  tmp.Write("prefabs/gap.json",
+            R"({"objects": [{"components": [{"type": "Shelf", "fields": {"items": [{"asset": "prefabs/none.json"}]}}]}]})");
+  try {
+    db.LoadTemplate("prefabs/gap.json");
+    ADD_FAILURE() << "a reference to a missing file was taken";
+  } catch (const AssetError& e) {
+    EXPECT_NE(e.Problems().at(0).Text().find("prefabs/none.json"), std::string::npos) << e.what();
+    EXPECT_NE(e.Problems().at(0).Text().find("items/0"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(AssetDatabaseTest, ConfigurationAssetKeepsDefaultsForMissingFieldsAndIsShared) {
   AssetDatabase db(world, FixturesRoot());
   auto c = db.LoadConfig<TestConfig>("configs/test.json");

@@ -19,6 +19,7 @@ void RegisterTestTypes() {
   r.Register<OtherConfig>("OtherConfig");
   r.Register<Mover>("Mover");
   r.Register<Holder>("Holder");
+  r.Register<Shelf>("Shelf");
   r.Register<Probe>("Probe");
 }
 

@@ -80,6 +80,13 @@ class Holder : public engine::Component {
   }
 };
 
+// A list of templates read only when one is asked for (as the level list is).
+class Shelf : public engine::Component {
+ public:
+  std::vector<engine::DeferredRef<Holder>> items;
+  static void Describe(engine::TypeBuilder<Shelf>& t) { t.Field("items", &Shelf::items); }
+};
+
 // Records when it is injected and created, to check the order of a scene's start.
 class Probe : public engine::Component {
  public:

@@ -9,15 +9,16 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// A stereo sine of `hz` lasting `seconds`.
-std::shared_ptr<engine::AudioClip> Sine(double hz, double seconds, float amplitude = 0.5f) {
+// A sine of `hz` lasting `seconds`, 16-bit as a file holds it (stereo at the mixer's rate
+// unless told otherwise).
+std::shared_ptr<engine::AudioClip> Sine(double hz, double seconds, float amplitude = 0.5f, int channels = 2, int rate = kRate) {
   auto clip = std::make_shared<engine::AudioClip>();
-  clip->rate = kRate;
-  const auto n = std::size_t(seconds * kRate);
+  clip->rate = rate;
+  clip->channels = channels;
+  const auto n = std::size_t(seconds * rate);
   for (std::size_t i = 0; i < n; ++i) {
-    const float v = amplitude * float(std::sin(2 * std::numbers::pi * hz * double(i) / kRate));
-    clip->samples.push_back(v);
-    clip->samples.push_back(v);
+    const double v = amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate);
+    for (int c = 0; c < channels; ++c) clip->samples.push_back(std::int16_t(std::lround(v * 32767)));
   }
   return clip;
 }
@@ -45,14 +46,20 @@ Heard Listen(const std::vector<float>& out) {
 TEST(AudioMixer, PitchAndBendSetHowHighAndHowLongAVoicePlays) {
   struct Case {
     float pitch, bend;
+    int channels = 2, rate = kRate;
   };
-  for (Case c : {Case{1, 1}, Case{0.5f, 1}, Case{1, 0.5f}, Case{2, 1}, Case{1, 0.25f}}) {
-    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " bend " << c.bend);
+  // The shipped sounds are mono at half the output's rate: they play at their own pitch, on both sides.
+  for (Case c : {Case{1, 1}, Case{0.5f, 1}, Case{1, 0.5f}, Case{2, 1}, Case{1, 0.25f}, Case{1, 1, 1, kRate / 2},
+                 Case{1, 0.5f, 1, kRate / 2}}) {
+    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " bend " << c.bend << " channels " << c.channels << " rate "
+                                    << c.rate);
     engine::AudioMixer m(kRate);
     m.SetGroupBend(engine::SoundGroup::Game, c.bend);
-    const auto id = m.Play(Sine(441, 0.2), 1, c.pitch, false, engine::SoundGroup::Game);
+    const auto id = m.Play(Sine(441, 0.2, 0.5f, c.channels, c.rate), 1, c.pitch, false, engine::SoundGroup::Game);
     EXPECT_FLOAT_EQ(m.Speed(id), c.pitch * c.bend);
-    const auto heard = Listen(Mix(m, kRate * 2));
+    const auto out = Mix(m, kRate * 2);
+    for (std::size_t f = 0; f < out.size() / 2; ++f) ASSERT_EQ(out[2 * f], out[2 * f + 1]) << "frame " << f;
+    const auto heard = Listen(out);
     const double speed = c.pitch * c.bend;
     EXPECT_NEAR(heard.crossings, 441 * 0.2, 2);                        // every cycle of the clip is heard once...
     EXPECT_NEAR(double(heard.lastSound) / kRate, 0.2 / speed, 0.002);  // ...stretched or squeezed

@@ -40,9 +40,11 @@ double Rms(const std::vector<float>& out) {
   return out.empty() ? 0 : std::sqrt(sum / double(out.size()));
 }
 
-TEST(Audio, LoadsEveryShippedSoundAtTheMixersRate) {
+// A clip is what its file stores, sample for sample: no conversion to the output's rate and
+// channels at load, which would take eight times the memory.
+TEST(Audio, KeepsEveryShippedSoundAsItsFileStoresIt) {
   engine::Audio audio(engine::Audio::Output::Manual);
-  EXPECT_EQ(audio.DriverName(), "dummy");
+  EXPECT_EQ(audio.DriverName(), "");  // mixing by hand opens no device
   const fs::path sounds = fs::path(SWAYSHOT_SOURCE_DIR) / "assets" / "sounds";
   std::size_t files = 0;
   for (const auto& e : fs::directory_iterator(sounds)) files += e.path().extension() == ".wav";
@@ -50,8 +52,10 @@ TEST(Audio, LoadsEveryShippedSoundAtTheMixersRate) {
   const auto shot = audio.Clip("shot_pistol");
   ASSERT_TRUE(shot);
   const auto stored = tools::sounds::ReadWav(sounds / "shot_pistol.wav");
-  EXPECT_EQ(shot->rate, engine::Audio::kRate);
-  EXPECT_NEAR(shot->Duration(), double(stored.samples.size()) / stored.rate, 0.001);
+  EXPECT_EQ(shot->rate, stored.rate);
+  EXPECT_EQ(shot->channels, stored.channels);
+  EXPECT_EQ(shot->samples, stored.samples);
+  EXPECT_NEAR(shot->Duration(), double(stored.samples.size()) / stored.channels / stored.rate, 1e-9);
 }
 
 TEST(Audio, AFileThatIsNoSoundIsReportedByNameAndPlaysNothing) {
