@@ -1,0 +1,137 @@
+// The screens around play as a player and a tester meet them in the shipped game scene: the
+// back key on every screen, the screens a level load leaves up, the level counter after a
+// jump, and the debug console's hold on the keyboard.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/Graphic.h"
+#include "tests/app/GameDriver.h"
+
+namespace {
+
+using testing_support::GameDriver;
+using State = LevelManager::LevelState;
+
+class ScreenFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.Frames(3);
+    game.AgreeToTerms();
+    world.Frames(2);
+  }
+  void Key(engine::Key k) {
+    world.input().TapKey(k);
+    world.Frame();
+  }
+  std::string Counter() const { return game.Object("Level counter").GetComponent<engine::TextLabel>()->Text(); }
+  // Plays the street through its duels to its win screen.
+  void WinTheStreet() {
+    game.Play();
+    LevelManager& manager = game.Manager();
+    while (manager.State() != State::Won) {
+      ASSERT_TRUE(game.RunUntil([&] { return manager.State() == State::Won || game.Swinging(); }, 20)) << "stalled";
+      if (manager.State() == State::Won) break;
+      Enemy* next = game.WinNextDuel();
+      ASSERT_TRUE(next && game.RunUntil([&] { return next->Dead(); }, 2)) << "a duel was not won";
+    }
+    ASSERT_TRUE(game.RunUntil([&] { return game.Open("Win screen"); }, 2));
+  }
+  void JumpTo(std::size_t index) {
+    if (!game.Shown("Debug panel")) Key(engine::Key::F1);
+    game.PressTool("Levels button");
+    world.Frame();
+    std::vector<engine::GameObject*> cells;
+    for (engine::Transform* t : game.Object("Level grid").transform().Children()) cells.push_back(&t->gameObject());
+    ASSERT_LT(index, cells.size());
+    game.Tap(cells[index]->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+    world.Frames(3);
+    ASSERT_EQ(game.Manager().CurrentLevelIndex(), static_cast<std::int32_t>(index));
+  }
+
+  std::shared_ptr<testing_support::MemoryStore> store = [] {
+    auto s = std::make_shared<testing_support::MemoryStore>();
+    s->SetString(LevelManager::LevelsCompletedKey, "1");  // past the tutorial: play starts on the street
+    return s;
+  }();
+  testing_support::TestWorld world;
+  GameDriver game{world, store};
+};
+
+// Escape on the win and lost screens opens nothing behind them, and Next or Restart bring the
+// next level's inventory up clear of any pause.
+TEST_F(ScreenFlow, TheBackKeyOnTheWinAndLostScreensLeavesNoPauseForTheNextLevel) {
+  WinTheStreet();
+  Key(engine::Key::Escape);
+  EXPECT_FALSE(game.Open("Pause screen"));
+  EXPECT_TRUE(game.Open("Win screen"));
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+  game.Press("Win screen", "Next button");
+  world.Frames(3);
+  ASSERT_TRUE(game.Open("Inventory screen"));
+  EXPECT_FALSE(game.Open("Pause screen"));
+
+  game.Play();
+  ASSERT_NE(game.MissNextDuel(), nullptr);
+  ASSERT_TRUE(game.RunUntil([&] { return game.Open("Lost screen"); }, 10)) << "the miss did not lose";
+  Key(engine::Key::Escape);
+  EXPECT_FALSE(game.Open("Pause screen"));
+  EXPECT_TRUE(game.Open("Lost screen"));
+  game.Press("Lost screen", "Restart button");
+  world.Frames(3);
+  EXPECT_TRUE(game.Open("Inventory screen"));
+  EXPECT_FALSE(game.Open("Pause screen"));
+}
+
+// A pause left up when a level comes in another way (the tester's R, a jump) is gone with the
+// time it stopped: the new level's inventory is on top and time runs.
+TEST_F(ScreenFlow, ALevelLoadClearsAPauseAndTheResultScreens) {
+  game.Play();
+  world.Frames(10);
+  Key(engine::Key::Escape);
+  ASSERT_TRUE(game.Open("Pause screen"));
+  ASSERT_EQ(world.time().TimeScale(), 0.0f);
+  Key(engine::Key::R);
+  world.Frames(3);
+  EXPECT_TRUE(game.Open("Inventory screen"));
+  EXPECT_FALSE(game.Open("Pause screen"));
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+
+  game.Play();
+  world.Frames(10);
+  game.Press("Game screen", "Pause button");
+  ASSERT_TRUE(game.Open("Pause screen"));
+  JumpTo(3);
+  EXPECT_FALSE(game.Open("Pause screen"));
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+}
+
+// A jump from the win screen brings the chosen level in at its inventory with the win screen
+// gone, and the counter reads as that level reads when play reaches it; a win there counts
+// from the saved count again.
+TEST_F(ScreenFlow, AJumpFromTheWinScreenClosesItAndTheCounterFollowsTheJump) {
+  EXPECT_EQ(Counter(), "LEVEL 1");
+  WinTheStreet();
+  JumpTo(5);
+  EXPECT_FALSE(game.Open("Win screen"));
+  EXPECT_TRUE(game.Open("Inventory screen"));
+  EXPECT_EQ(Counter(), "LEVEL 5");
+  JumpTo(2);  // the level the saved count (2) chooses reads the count
+  EXPECT_EQ(Counter(), "LEVEL 2");
+  Key(engine::Key::F1);
+  game.Play();
+  world.Frames(5);
+  Key(engine::Key::F1);
+  game.PressTool("Win button");
+  world.Frames(2);
+  ASSERT_TRUE(game.Open("Win screen"));
+  Key(engine::Key::F1);
+  game.Press("Win screen", "Next button");
+  world.Frames(3);
+  EXPECT_EQ(game.Manager().CurrentLevelIndex(), 3);
+  EXPECT_EQ(Counter(), "LEVEL 3");
+}
+
+}  // namespace
