@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "framework/debug/DebugConsole.h"
 #include "tests/app/GameDriver.h"
 
 namespace {
@@ -132,6 +133,43 @@ TEST_F(ScreenFlow, AJumpFromTheWinScreenClosesItAndTheCounterFollowsTheJump) {
   world.Frames(3);
   EXPECT_EQ(game.Manager().CurrentLevelIndex(), 3);
   EXPECT_EQ(Counter(), "LEVEL 3");
+}
+
+// Typed into the open console, the tester's keys stay in it: R restarts nothing, Space wins no
+// duel, Escape closes the console and pauses nothing. It shows what the start logged, before
+// it existed.
+TEST_F(ScreenFlow, AnOpenConsoleTakesTheKeyboardAndShowsTheLogFromTheStart) {
+  game.Play();
+  ASSERT_TRUE(game.RunUntil([&] { return game.Swinging(); }, 8)) << "no duel on the street";
+  ShootingZone* duel = game.DuelZone();
+  Key(engine::Key::BackQuote);
+  ASSERT_TRUE(game.Open("Debug screen"));
+  const auto* console = game.Object("Debug screen").GetComponent<Tavrin::Debug::DebugConsole>();
+  std::vector<std::string> lines;
+  for (const auto& m : console->Messages()) lines.push_back(m.line ? m.line->Text() : "");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CommandsExtenderSO enabled"), lines.end()) << "the start's lines are missing";
+
+  world.input().Type("r ");
+  Key(engine::Key::R);
+  Key(engine::Key::Space);
+  world.Frames(3);
+  EXPECT_EQ(game.DuelZone(), duel) << "a key typed into the console reached the duel";
+  EXPECT_TRUE(game.Swinging());
+  EXPECT_EQ(game.Manager().State(), State::InPlay);
+  EXPECT_FALSE(game.Open("Inventory screen")) << "a key typed into the console restarted the level";
+
+  Key(engine::Key::Escape);
+  EXPECT_FALSE(game.Open("Debug screen"));
+  EXPECT_FALSE(game.Open("Pause screen"));
+  // Closed, the keys are the game's again: Escape pauses, and the back-quote opens the console
+  // once per press.
+  Key(engine::Key::Escape);
+  EXPECT_TRUE(game.Open("Pause screen"));
+  Key(engine::Key::Escape);
+  Key(engine::Key::BackQuote);
+  EXPECT_TRUE(game.Open("Debug screen"));
+  Key(engine::Key::BackQuote);
+  EXPECT_FALSE(game.Open("Debug screen"));
 }
 
 }  // namespace
