@@ -29,7 +29,12 @@ void InventoryItemCell::Init(std::shared_ptr<IEquipable> equipable, Score& curre
   if (engine::TextLabel* name = _itemName.Get()) {
     std::string text = _equipable->GetName();
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    name->SetText(std::move(text));
+    if (auto* localized = name->GetComponent<Tavrin::Services::Localization::Localizable>()) {
+      localized->SetFallback(std::move(text));
+      localized->UpdateKey(NameKey(_equipable->GetName()));
+    } else {
+      name->SetText(std::move(text));
+    }
   }
   ShowCount(_priceText, "{0}", _equipable->GetCost());
   currency.Modified.Subscribe(this, &InventoryItemCell::TryUnlockItem);
@@ -39,6 +44,12 @@ void InventoryItemCell::Init(std::shared_ptr<IEquipable> equipable, Score& curre
     button->onClick.AddListener(this, &InventoryItemCell::OnSelection);
   else
     engine::Log::Error("inventory cell '{}' has no button on its object", gameObject().Name());
+}
+
+std::string InventoryItemCell::NameKey(const std::string& gunName) {
+  std::string key = "gun_";
+  for (char c : gunName) key.push_back(c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return key;
 }
 
 void InventoryItemCell::ShowCount(const engine::Handle<engine::TextLabel>& label, const char* fallback, std::int32_t value) {

@@ -9,6 +9,8 @@
 
 #include "engine/ui/Graphic.h"
 #include "framework/debug/DebugConsole.h"
+#include "framework/localization/ILocalizationManager.h"
+#include "framework/localization/LocalizationManagerSO.h"
 #include "tests/app/GameDriver.h"
 
 namespace {
@@ -170,6 +172,33 @@ TEST_F(ScreenFlow, AnOpenConsoleTakesTheKeyboardAndShowsTheLogFromTheStart) {
   EXPECT_TRUE(game.Open("Debug screen"));
   Key(engine::Key::BackQuote);
   EXPECT_FALSE(game.Open("Debug screen"));
+}
+
+// The HUD's counter and the guns' names are read from the localisation table: each language
+// shows its own, and every gun of the inventory has its row.
+TEST_F(ScreenFlow, TheCounterAndTheGunNamesSpeakThePlayersLanguage) {
+  using Tavrin::Services::Localization::LanguageId;
+  auto& table = game.Context().container().Resolve<Tavrin::Services::Localization::ILocalizationManager>();
+  struct Case {
+    LanguageId language;
+    const char* counter;
+    const char* pistol;
+  };
+  for (const Case& c : {Case{LanguageId::German, "LEVEL 1", "PISTOLE"}, Case{LanguageId::Russian, "УРОВЕНЬ 1", "ПИСТОЛЕТ"},
+                        Case{LanguageId::English, "LEVEL 1", "PISTOL"}}) {
+    SCOPED_TRACE(c.pistol);
+    table.SetLanguage(c.language);
+    world.Frame();
+    EXPECT_EQ(Counter(), c.counter);
+    const auto name = [&](const char* gun) { return game.GunCell(gun).gameObject().GetComponentsInChildren<engine::TextLabel>(); };
+    bool found = false;
+    for (const engine::TextLabel* label : name("Pistol")) found = found || label->Text() == c.pistol;
+    EXPECT_TRUE(found) << "the pistol's cell does not read " << c.pistol;
+    for (InventoryItemCell* cell : game.Screen("Inventory screen").gameObject().GetComponentsInChildren<InventoryItemCell>())
+      for (const engine::TextLabel* label : cell->gameObject().GetComponentsInChildren<engine::TextLabel>())
+        EXPECT_EQ(label->Text().find(Tavrin::Services::Localization::LocalizationManagerSO::kNoKey), std::string::npos)
+            << label->Text();
+  }
 }
 
 }  // namespace
