@@ -201,4 +201,53 @@ TEST_F(ScreenFlow, TheCounterAndTheGunNamesSpeakThePlayersLanguage) {
   }
 }
 
+// All thirteen levels of the testers' grid can be reached: a cell outside the grid's view is
+// dragged into it, and a tap on it loads its level.
+TEST_F(ScreenFlow, EveryLevelOfTheDebugGridCanBeScrolledToAndChosen) {
+  const float height = world.GetSystem<engine::UiSystem>()->ScreenSize().y;
+  const auto window = [&](glm::vec2 p) { return glm::vec2(p.x, height - p.y); };
+  const auto drag = [&](glm::vec2 from, glm::vec2 to) {
+    world.input().PointerDown(window(from));
+    world.Frame();
+    for (int i = 1; i <= 6; ++i) {
+      world.input().Pointer({engine::PointerEvent::Kind::Move, window(glm::mix(from, to, static_cast<float>(i) / 6)), 0});
+      world.Frame();
+    }
+    world.input().PointerUp(window(to));
+    world.Frame();
+  };
+  // Where the grid's cells can be seen and pressed: inside every mask above them and the screen.
+  const auto visible = [&](const engine::GameObject& cell) {
+    engine::UiRect shown{{0, 0}, world.GetSystem<engine::UiSystem>()->ScreenSize()};
+    for (const engine::Transform* t = cell.transform().Parent(); t; t = t->Parent())
+      if (t->gameObject().GetComponent<engine::RectMask>())
+        shown = shown.Intersect(t->gameObject().GetComponent<engine::RectTransform>()->ScreenRect());
+    const engine::UiRect r = cell.GetComponent<engine::RectTransform>()->ScreenRect();
+    return shown.Contains(r.min + glm::vec2(1)) && shown.Contains(r.Max() - glm::vec2(1));
+  };
+  Key(engine::Key::F1);
+  for (std::size_t index = 0; index < 13; ++index) {
+    SCOPED_TRACE("level " + std::to_string(index + 1));
+    game.PressTool("Levels button");
+    world.Frame();
+    ASSERT_TRUE(game.Shown("Level grid"));
+    std::vector<engine::GameObject*> cells;
+    for (engine::Transform* t : game.Object("Level grid").transform().Children()) cells.push_back(&t->gameObject());
+    ASSERT_EQ(cells.size(), 13u);
+    engine::GameObject& cell = *cells[index];
+    for (int tries = 0; tries < 8 && !visible(cell); ++tries) {
+      const engine::UiRect r = cell.GetComponent<engine::RectTransform>()->ScreenRect();
+      const engine::UiRect view =
+          game.Object("Level grid").transform().Parent()->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+      const glm::vec2 from = view.Center();
+      drag(from, from + glm::vec2(0, glm::clamp(view.Center().y - r.Center().y, -view.size.y * 0.4f, view.size.y * 0.4f)));
+    }
+    ASSERT_TRUE(visible(cell)) << "the cell cannot be brought into view";
+    game.Tap(cell.GetComponent<engine::RectTransform>()->ScreenRect().Center());
+    world.Frames(3);
+    EXPECT_EQ(game.Manager().CurrentLevelIndex(), static_cast<std::int32_t>(index));
+    EXPECT_FALSE(game.Shown("Level grid"));
+  }
+}
+
 }  // namespace
