@@ -131,7 +131,8 @@ TEST_F(TemplateDuel, TheHeadshotMessageStaysInsideTheScreenNearItsEdges) {
   const glm::mat4 viewProj = camera.ProjectionMatrix(screen.x / screen.y) * camera.ViewMatrix();
   const glm::mat4 toWorld = glm::inverse(viewProj);
   // Points at 10 units whose projection lies at the picture's edges and corners.
-  for (const glm::vec2 edge : {glm::vec2(0.99f, 0), glm::vec2(-0.99f, 0), glm::vec2(0, 0.99f), glm::vec2(0, -0.99f), glm::vec2(0.98f, 0.98f)}) {
+  for (const glm::vec2 edge :
+       {glm::vec2(0.99f, 0), glm::vec2(-0.99f, 0), glm::vec2(0, 0.99f), glm::vec2(0, -0.99f), glm::vec2(0.98f, 0.98f)}) {
     SCOPED_TRACE(std::to_string(edge.x) + ", " + std::to_string(edge.y));
     glm::vec4 nearPoint = toWorld * glm::vec4(edge, -1, 1), farPoint = toWorld * glm::vec4(edge, 1, 1);
     const glm::vec3 a = glm::vec3(nearPoint) / nearPoint.w, b = glm::vec3(farPoint) / farPoint.w;
