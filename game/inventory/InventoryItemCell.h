@@ -67,6 +67,7 @@ class InventoryItemCell : public engine::Component, public ISelectable {
 
  private:
   engine::Routine Popup();
+  void PlacePopup(engine::RectTransform& popup);
   void ShowCount(const engine::Handle<engine::TextLabel>& label, const char* fallback, std::int32_t value);
 
   engine::Handle<engine::RectTransform> _infoPopup;

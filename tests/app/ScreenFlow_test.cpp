@@ -250,4 +250,31 @@ TEST_F(ScreenFlow, EveryLevelOfTheDebugGridCanBeScrolledToAndChosen) {
   }
 }
 
+// The price of a locked gun pops up beside its cell, inside the inventory's page: it neither
+// covers the cell tapped nor runs past the panel, in any column or row.
+TEST_F(ScreenFlow, ALockedGunsPricePopsUpBesideItsCellInsideThePage) {
+  const engine::UiRect page = game.On("Inventory screen", "Pages").GetComponent<engine::RectTransform>()->ScreenRect();
+  int checked = 0;
+  for (InventoryItemCell* cell : game.Screen("Inventory screen").gameObject().GetComponentsInChildren<InventoryItemCell>()) {
+    if (!cell->Equipable() || cell->Equipable()->IsUnlocked()) continue;
+    const engine::UiRect c = cell->GetComponent<engine::RectTransform>()->ScreenRect();
+    if (!page.Contains(c.Center())) continue;  // on a later page
+    SCOPED_TRACE(cell->Equipable()->GetName());
+    game.PressGun(cell->Equipable()->GetName());
+    world.Frames(15);  // grown
+    const engine::RectTransform* popup = cell->InfoPopup();
+    ASSERT_TRUE(popup && popup->gameObject().ActiveInHierarchy());
+    const engine::UiRect p = popup->ScreenRect();
+    EXPECT_TRUE(page.Contains(p.min) && page.Contains(p.Max()))
+        << "the popup runs past the page: " << p.min.x << "," << p.min.y << " " << p.size.x << "x" << p.size.y << " in "
+        << page.min.x << "," << page.min.y << " " << page.size.x << "x" << page.size.y << " cell " << c.min.x << "," << c.min.y
+        << " " << c.size.x << "x" << c.size.y;
+    const engine::UiRect overlap = p.Intersect(c);
+    EXPECT_TRUE(overlap.size.x <= 0 || overlap.size.y <= 0) << "the popup covers the cell tapped";
+    world.Frames(100);  // gone again
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}
+
 }  // namespace
