@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Font.h"
 #include "engine/ui/Graphic.h"
 #include "framework/debug/DebugConsole.h"
 #include "framework/localization/ILocalizationManager.h"
+#include "framework/localization/Localizable.h"
 #include "framework/localization/LocalizationManagerSO.h"
 #include "tests/app/GameDriver.h"
 
@@ -275,6 +277,49 @@ TEST_F(ScreenFlow, ALockedGunsPricePopsUpBesideItsCellInsideThePage) {
     ++checked;
   }
   EXPECT_GE(checked, 5);
+}
+
+// In every language each localised text fits its box as the shipped font draws it (a caption
+// keeps its button's margin), and stays inside the screen: the menus, the HUD, the inventory
+// and the testers' tools.
+TEST_F(ScreenFlow, EveryLocalisedTextFitsItsBoxInEveryLanguage) {
+  using namespace Tavrin::Services::Localization;
+  std::string error;
+  const std::unique_ptr<engine::Font> font = engine::Font::LoadDefault(SWAYSHOT_SOURCE_DIR "/assets", error);
+  ASSERT_TRUE(font) << error;
+  const engine::Font* f = font.get();
+  engine::TextLabel::SetMeasure([f](const std::string& t, float size, float wrap) { return f->Measure(t, size, wrap); });
+  Key(engine::Key::F1);  // the testers' panel, with its captions
+  auto& table = game.Context().container().Resolve<ILocalizationManager>();
+  const glm::vec2 screen = world.GetSystem<engine::UiSystem>()->ScreenSize();
+  for (const LanguageId language : {LanguageId::English, LanguageId::German, LanguageId::Russian}) {
+    table.SetLanguage(language);
+    world.Frame();
+    int checked = 0;
+    for (engine::GameObject* root : world.RootObjects())
+      for (const Localizable* text : root->GetComponentsInChildren<Localizable>()) {
+        const engine::GameObject& o = text->gameObject();
+        const auto* label = o.GetComponent<engine::TextLabel>();
+        const auto* rect = o.GetComponent<engine::RectTransform>();
+        if (!label || !rect || !o.ActiveInHierarchy() || label->Text().empty()) continue;
+        SCOPED_TRACE(std::string(LanguageName(language)) + ": " + o.Name() + " \"" + label->Text() + "\"");
+        const glm::vec2 box = rect->Size();
+        const glm::vec2 need = label->PreferredSize(label->Wrap() ? box.x : 0);
+        EXPECT_LE(need.x, box.x + 0.5f) << "wider than its box";
+        EXPECT_LE(need.y, box.y + 0.5f) << "taller than its box";
+        bool masked = false;
+        for (const engine::Transform* t = o.transform().Parent(); t; t = t->Parent())
+          masked = masked || t->gameObject().GetComponent<engine::RectMask>() != nullptr;
+        if (!masked) {
+          const engine::UiRect r = rect->ScreenRect();
+          EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.Max().x <= screen.x + 0.5f && r.Max().y <= screen.y + 0.5f)
+              << "outside the screen";
+        }
+        ++checked;
+      }
+    EXPECT_GT(checked, 20);
+  }
+  engine::TextLabel::SetMeasure({});
 }
 
 }  // namespace
