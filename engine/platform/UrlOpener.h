@@ -22,7 +22,7 @@ class IUrlOpener {
   // As OpenUrl, and `done` hears once whether the address was opened: at once when it was
   // refused or could not be handed over, otherwise from a later Poll, once the platform has
   // said. A backend that knows at once (the default) tells at once.
-  virtual void OpenUrlThen(const std::string& url, Done done) {
+  virtual void OpenUrlThen(const std::string& url, const Done& done) {
     const bool opened = OpenUrl(url);
     if (done) done(opened);
   }

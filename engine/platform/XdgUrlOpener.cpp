@@ -84,7 +84,7 @@ std::size_t XdgUrlOpener::Reap() {
 
 bool XdgUrlOpener::OpenUrl(const std::string& url) { return Start(url, {}); }
 
-void XdgUrlOpener::OpenUrlThen(const std::string& url, Done done) {
+void XdgUrlOpener::OpenUrlThen(const std::string& url, const Done& done) {
   if (!Start(url, done) && done) done(false);
 }
 

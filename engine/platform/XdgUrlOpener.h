@@ -20,7 +20,7 @@ class XdgUrlOpener : public IUrlOpener {
   ~XdgUrlOpener() override;
 
   bool OpenUrl(const std::string& url) override;
-  void OpenUrlThen(const std::string& url, Done done) override;
+  void OpenUrlThen(const std::string& url, const Done& done) override;
   void Poll() override { Reap(); }
   // Collects the exit of finished children and tells their `done`; gives how many are still
   // running.

@@ -123,13 +123,9 @@ void InventoryItemCell::PlacePopup(engine::RectTransform& popup) {
   const glm::vec2 half = popup.Size() * scale * 0.5f * 1.1f;
   const float gap = 4 * scale;
   const float above = cell.Max().y + gap + half.y, below = cell.min.y - gap - half.y;
-  float y = above;
-  if (above + half.y > bounds.Max().y) {
-    if (below - half.y >= bounds.min.y)
-      y = below;
-    else if (bounds.Max().y - cell.Max().y < cell.min.y - bounds.min.y)
-      y = below;
-  }
+  const bool fitsAbove = above + half.y <= bounds.Max().y, fitsBelow = below - half.y >= bounds.min.y;
+  const bool roomierBelow = bounds.Max().y - cell.Max().y < cell.min.y - bounds.min.y;
+  float y = !fitsAbove && (fitsBelow || roomierBelow) ? below : above;
   y = std::clamp(y, bounds.min.y + half.y, std::max(bounds.min.y + half.y, bounds.Max().y - half.y));
   const float x = std::clamp(cell.Center().x, bounds.min.x + half.x, std::max(bounds.min.x + half.x, bounds.Max().x - half.x));
   popup.anchoredPosition = (glm::vec2(x, y) - cell.Center()) / scale;
