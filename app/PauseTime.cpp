@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "signals/CommonSignals.h"
+#include "signals/GameSignals.h"
 
 using namespace TavrinDemo::Signals::Common;
 
@@ -11,6 +12,13 @@ void PauseTime::OnCreate() {
   _bus->Subscribe<PauseSignal>(this, &PauseTime::Hold);
   _bus->Subscribe<UnpauseSignal>(this, &PauseTime::Release);
   _bus->Subscribe<ToMainMenuSignal>(this, &PauseTime::Release);
+  _bus->Subscribe<LevelLoadedSignal>(this, &PauseTime::OnLevelLoaded);
+}
+
+// A level that comes in while paused (the tester's R or jump) starts unpaused: the unpause
+// signal closes the pause screen and brings time back for everyone who listens.
+void PauseTime::OnLevelLoaded() {
+  if (_holding) _bus->Broadcast<UnpauseSignal>();
 }
 
 void PauseTime::OnFrame() {

@@ -2,7 +2,7 @@
 // Stops the game's time while the pause screen is up: the pause signal freezes it, unpause
 // and the way to the main menu bring back the scale from before the pause. A scale set while
 // paused (a headshot's slow motion ending on its real-time clock) becomes the one to bring
-// back, and time stays stopped.
+// back, and time stays stopped. A level load ends a pause left up.
 
 #include "engine/core/Component.h"
 #include "engine/di/Container.h"
@@ -20,6 +20,7 @@ class PauseTime : public engine::Component, public engine::di::Injectable {
  private:
   void Hold();
   void Release();
+  void OnLevelLoaded();
 
   engine::di::SignalBus* _bus = nullptr;
   bool _holding = false;

@@ -9,6 +9,7 @@ bool Input::PointerWentDown() const {
 }
 
 void Input::BeginFrame() {
+  _takenThisFrame = _taken;
   _down.clear();
   _up.clear();
   // Keys tapped last frame go up now, so a tap is down for exactly one frame.

@@ -87,9 +87,21 @@ struct PointerEvent {
 
 class Input {
  public:
-  bool GetKeyDown(Key k) const { return _down.count(k) != 0; }
-  bool GetKeyUp(Key k) const { return _up.count(k) != 0; }
-  bool GetKey(Key k) const { return _held.count(k) != 0; }
+  // The keys as the game reads them: nothing while the keyboard is taken.
+  bool GetKeyDown(Key k) const { return !_takenThisFrame && OwnKeyDown(k); }
+  bool GetKeyUp(Key k) const { return !_takenThisFrame && _up.count(k) != 0; }
+  bool GetKey(Key k) const { return !_takenThisFrame && _held.count(k) != 0; }
+
+  // A text field or an open console takes the keyboard: from the moment it takes it until
+  // the end of the frame it lets it go, the game's reads above see no key, so a key meant
+  // for it (a letter, Escape) never also restarts, pauses or fires behind it.
+  void TakeKeys(bool taken) {
+    _taken = taken;
+    _takenThisFrame = _takenThisFrame || taken;
+  }
+  bool KeysTaken() const { return _taken; }
+  // What the keyboard's taker reads: the keys whether taken or not.
+  bool OwnKeyDown(Key k) const { return _down.count(k) != 0; }
 
   const std::vector<PointerEvent>& PointerEvents() const { return _pointer; }
   bool PointerWentDown() const;
@@ -123,6 +135,7 @@ class Input {
   std::string _queuedText, _text;
   std::set<Key> _down, _up, _held;
   glm::vec2 _pointerPos{0};
+  bool _taken = false, _takenThisFrame = false;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,8 @@ struct LogState {
   std::mutex queuedMutex;
   std::vector<std::tuple<std::string, std::string, LogType>> queued;
   std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
+  // The latest lines the main loop heard, oldest first (main loop only).
+  std::deque<Log::Line> recent;
 
   LogState() {
     console = spdlog::stderr_color_mt("swayshot");
@@ -81,7 +84,7 @@ void Log::Write(LogType type, std::string_view text, std::string_view stackTrace
     s.queued.emplace_back(t, st, type);
     return;
   }
-  s.received.Invoke(t, st, type);
+  Deliver(t, st, type);
 }
 
 void Log::DeliverQueued() {
@@ -92,8 +95,22 @@ void Log::DeliverQueued() {
     const std::lock_guard lock(s.queuedMutex);
     lines.swap(s.queued);
   }
-  for (auto& [text, trace, type] : lines) s.received.Invoke(text, trace, type);
+  for (auto& [text, trace, type] : lines) Deliver(text, trace, type);
 }
+
+void Log::Deliver(const std::string& text, const std::string& stackTrace, LogType type) {
+  auto& s = State();
+  s.recent.push_back({text, stackTrace, type});
+  if (s.recent.size() > kRecentLines) s.recent.pop_front();
+  s.received.Invoke(text, stackTrace, type);
+}
+
+std::vector<Log::Line> Log::Recent() {
+  const auto& r = State().recent;
+  return {r.begin(), r.end()};
+}
+
+void Log::ClearRecent() { State().recent.clear(); }
 
 void Log::SetStackTraceSource(StackTraceSource source) { State().traceSource.store(source); }
 

@@ -6,10 +6,12 @@
 // on the main loop only: a line written on another thread reaches the console at once and
 // the listeners at the start of the next frame.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -46,6 +48,16 @@ class Log {
 
   // text, stack trace, type
   static Event<const std::string&, const std::string&, LogType>& MessageReceived();
+
+  // The latest lines raised on MessageReceived (at most kRecentLines, oldest first), so that a
+  // listener that comes late (the debug console of a scene) can show the log from the start.
+  struct Line {
+    std::string text, stackTrace;
+    LogType type = LogType::Log;
+  };
+  static constexpr std::size_t kRecentLines = 200;
+  static std::vector<Line> Recent();
+  static void ClearRecent();
   // Raises MessageReceived for the lines other threads wrote, oldest first; the world calls
   // it at the start of every frame. The calling thread counts as the main loop from now on.
   static void DeliverQueued();
@@ -59,6 +71,9 @@ class Log {
   // Console output on or off (tests keep the console quiet unless asked).
   static void SetConsoleEnabled(bool enabled);
   static bool ConsoleEnabled();
+
+ private:
+  static void Deliver(const std::string& text, const std::string& stackTrace, LogType type);
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // (xdg-open on the desktop). Only http and https addresses are opened: anything else could
 // start a program or read a local file, so it is logged and ignored.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,10 +12,23 @@ namespace engine {
 
 class IUrlOpener {
  public:
+  // Whether the browser took the address in the end.
+  using Done = std::function<void(bool opened)>;
+
   virtual ~IUrlOpener() = default;
   // Hands `url` to the system browser; false (with a log line) when it was refused or
   // nothing could open it. Never blocks on the browser.
   virtual bool OpenUrl(const std::string& url) = 0;
+  // As OpenUrl, and `done` hears once whether the address was opened: at once when it was
+  // refused or could not be handed over, otherwise from a later Poll, once the platform has
+  // said. A backend that knows at once (the default) tells at once.
+  virtual void OpenUrlThen(const std::string& url, const Done& done) {
+    const bool opened = OpenUrl(url);
+    if (done) done(opened);
+  }
+  // Collects what the platform has said about earlier opens and tells their `done`, on the
+  // caller's thread; the opener's user calls it once a frame. Never blocks.
+  virtual void Poll() {}
 };
 
 // An absolute http:// or https:// address with a host and no spaces or control characters.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,15 +62,33 @@ bool IsWebAddress(std::string_view url) {
 XdgUrlOpener::~XdgUrlOpener() { Reap(); }
 
 std::size_t XdgUrlOpener::Reap() {
-  std::erase_if(_children, [](pid_t pid) {
+  std::vector<std::pair<Child, bool>> finished;
+  std::erase_if(_children, [&](Child& child) {
     int status = 0;
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    return r == pid || (r < 0 && errno == ECHILD);
+    const pid_t r = ::waitpid(child.pid, &status, WNOHANG);
+    if (r == child.pid) {
+      const bool opened = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (!opened)
+        Log::Warning("'{}' could not open {} ({} {}); open the address in a browser yourself", _program, child.url,
+                     WIFEXITED(status) ? "exit status" : "signal", WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+      finished.emplace_back(std::move(child), opened);
+      return true;
+    }
+    return r < 0 && errno == ECHILD;  // reaped elsewhere: nothing more to hear
   });
+  // Told after the list is settled: a listener may open another address.
+  for (auto& [child, opened] : finished)
+    if (child.done) child.done(opened);
   return _children.size();
 }
 
-bool XdgUrlOpener::OpenUrl(const std::string& url) {
+bool XdgUrlOpener::OpenUrl(const std::string& url) { return Start(url, {}); }
+
+void XdgUrlOpener::OpenUrlThen(const std::string& url, const Done& done) {
+  if (!Start(url, done) && done) done(false);
+}
+
+bool XdgUrlOpener::Start(const std::string& url, Done done) {
   Reap();
   if (!IsWebAddress(url)) {
     Log::Error("not opening '{}': only http and https addresses are opened", url);
@@ -89,7 +108,7 @@ bool XdgUrlOpener::OpenUrl(const std::string& url) {
     Log::Warning("cannot open {}: starting '{}' failed: {}", url, program, std::strerror(err));
     return false;
   }
-  _children.push_back(pid);
+  _children.push_back({pid, url, std::move(done)});
   return true;
 }
 

@@ -32,6 +32,8 @@ bool IsTorso(std::string_view name) {
 }  // namespace
 
 void CharacterLook::OnCreate() {
+  if (_dressed) return;
+  _dressed = true;
   GameObject* head = nullptr;
   gameObject().ForEachInHierarchy([&](GameObject& g) {
     if (!head && g.Name() == "Head") head = &g;

@@ -30,7 +30,8 @@ class CharacterLook : public Component {
         .Field("_hat", &CharacterLook::_hat)
         .Field("_hatColor", &CharacterLook::_hatColor)
         .Field("_girth", &CharacterLook::_girth)
-        .Field("_rim", &CharacterLook::_rim);
+        .Field("_rim", &CharacterLook::_rim)
+        .Field("_dressed", &CharacterLook::_dressed);
   }
 
  private:
@@ -42,6 +43,9 @@ class CharacterLook : public Component {
   glm::vec3 _hatColor{0.15f, 0.15f, 0.18f};
   float _girth = 1;  // the torso's width and depth against the figure's own
   float _rim = 0.6f;
+  // Set once the look is on the figure. A copy of a live character copies its figure as
+  // worn (the hat, the widened torso), so the copy must not put the look on again.
+  bool _dressed = false;
 
   void MakeHat(GameObject& head);
 };

@@ -49,11 +49,11 @@ void InputField::Submit() {
 void InputField::ProcessInput(const Input& input) {
   // Within one frame the erase comes before the new text: the usual order of a correction.
   std::string t = _text;
-  if (input.GetKeyDown(Key::Backspace)) PopCodePoint(t);
+  if (input.OwnKeyDown(Key::Backspace)) PopCodePoint(t);
   for (char c : input.TextTyped())
     if (static_cast<unsigned char>(c) >= 0x20) t.push_back(c);
   if (t != _text) Set(t, true);
-  if (input.GetKeyDown(Key::Return)) Submit();
+  if (input.OwnKeyDown(Key::Return)) Submit();
 }
 
 void InputField::Set(std::string t, bool notify) {

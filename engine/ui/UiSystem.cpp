@@ -25,11 +25,22 @@ void FindRootCanvases(GameObject& g, std::vector<Canvas*>& out) {
   for (Transform* t : g.transform().Children()) FindRootCanvases(t->gameObject(), out);
 }
 
-void CollectGraphics(GameObject& g, UiRect clip, std::vector<UiDrawItem>& out) {
+struct NestedCanvas {
+  GameObject* object;
+  std::int32_t order;
+  UiRect clip;
+};
+
+void CollectTree(GameObject& g, UiRect clip, std::vector<UiDrawItem>& out, std::vector<NestedCanvas>& nested, bool root) {
   if (!g.ActiveSelf()) return;
   bool canvasOff = false;
   g.ForEachComponent<Canvas>([&](Canvas& c) { canvasOff = canvasOff || !c.Enabled(); });
   if (canvasOff) return;
+  if (!root)
+    if (Canvas* c = g.GetComponent<Canvas>()) {
+      nested.push_back({&g, c->sortingOrder, clip});
+      return;
+    }
   RectTransform* rt = g.GetComponent<RectTransform>();
   if (rt && g.GetComponent<RectMask>()) clip = clip.Intersect(rt->ScreenRect());
   if (rt) {
@@ -46,7 +57,18 @@ void CollectGraphics(GameObject& g, UiRect clip, std::vector<UiDrawItem>& out) {
       out.push_back(item);
     });
   }
-  for (Transform* t : g.transform().Children()) CollectGraphics(t->gameObject(), clip, out);
+  for (Transform* t : g.transform().Children()) CollectTree(t->gameObject(), clip, out, nested, false);
+}
+
+// A canvas inside another draws on top of the rest of it (in sortingOrder among the canvases
+// nested there), so a popup on one cell of a grid is not covered by the cells after it.
+void CollectGraphics(GameObject& g, UiRect clip, std::vector<UiDrawItem>& out) {
+  std::vector<NestedCanvas> nested;  // stays without a buffer where nothing is nested
+  CollectTree(g, clip, out, nested, true);
+  // Stable, by insertion: std::stable_sort would take a buffer every call.
+  for (std::size_t i = 1; i < nested.size(); ++i)
+    for (std::size_t j = i; j > 0 && nested[j].order < nested[j - 1].order; --j) std::swap(nested[j], nested[j - 1]);
+  for (const NestedCanvas& n : nested) CollectGraphics(*n.object, n.clip, out);
 }
 
 template <class I>

@@ -1,6 +1,10 @@
 #include "framework/debug/DebugConsole.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "framework/ui/GetComponentLazyExtension.h"
 #include "framework/ui/ScrollRectExtensions.h"
@@ -24,6 +28,11 @@ void DebugConsole::Init() {
   for (const auto* toggle : {&normalToggle, &warningToggle, &errorToggle})
     if (engine::Toggle* t = toggle->Get()) t->onValueChanged.AddListener(this, &DebugConsole::OnLogToggleChanged);
   if (ErrorViewUIController* view = errorView.Get()) view->Close();
+  // The lines written before the console existed (the start's) come first, as far as it keeps.
+  const std::vector<engine::Log::Line> earlier = engine::Log::Recent();
+  const std::size_t keep = std::min(earlier.size(), static_cast<std::size_t>(std::max(maxMessagesCount, 0)));
+  for (std::size_t i = earlier.size() - keep; i < earlier.size(); ++i)
+    LogToConsole(earlier[i].text, earlier[i].stackTrace, earlier[i].type);
   using Receive = void (DebugConsole::*)(const std::string&, const std::string&, LogType);
   engine::Log::MessageReceived().Subscribe(this, static_cast<Receive>(&DebugConsole::LogToConsole));
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 namespace Tavrin::Debug {
 
@@ -34,13 +37,27 @@ void DebugScreen::OnFirstFrame() {
 void DebugScreen::SetOpenedInternal(bool value) {
   CanvasScreen::SetOpenedInternal(value);
   if (DebugConsole* console = debugConsole.Get()) console->ScrollConsoleToBottom();
-  // Open, the command line takes the keys at once; closed, it lets them go.
+  // Open, the screen takes the keyboard from the game and its command line takes the keys at
+  // once; closed, it lets them go.
+  world().input().TakeKeys(value);
+  if (value) _openedInFrame = time().FrameCount();
   if (engine::InputField* field = commandInputField.Get()) {
     if (value)
       field->ActivateInputField();
     else
       field->DeactivateInputField();
   }
+}
+
+void DebugScreen::OnFrame() {
+  // Escape, or the key that opened it, closes it; not in the frame it opened, whose key that was.
+  if (!IsOpened() || time().FrameCount() == _openedInFrame) return;
+  const engine::Input& input = world().input();
+  if (input.OwnKeyDown(engine::Key::Escape) || input.OwnKeyDown(engine::Key::BackQuote)) Close();
+}
+
+void DebugScreen::OnDisable() {
+  if (IsOpened()) world().input().TakeKeys(false);
 }
 
 void DebugScreen::SendCommand() {

@@ -2,8 +2,10 @@
 // The testers' debug screen: the log mirror above a command line. A command sent (the send
 // button, or Return in the input field) shows in the log as typed and runs through the
 // debug core; the field is then cleared for the next one and keeps the focus. The screen
-// starts closed; a control configured in the scene opens it.
+// starts closed; a control configured in the scene opens it. While open it takes the
+// keyboard from the game; Escape or the back-quote key closes it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,10 +45,14 @@ class DebugScreen : public Tavrin::UI::CanvasScreen {
   void OnCreate() override;
   void OnFirstFrame() override;
   void SetOpenedInternal(bool value) override;
+  void OnFrame() override;
+  void OnDisable() override;
 
  private:
   void OnSubmitted(const std::string& text);
   void OnTyped(const std::string& text);
+
+  std::uint64_t _openedInFrame = 0;
 };
 
 }  // namespace Tavrin::Debug

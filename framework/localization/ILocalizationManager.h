@@ -18,6 +18,8 @@ class ILocalizationManager {
   virtual ~ILocalizationManager() = default;
   virtual engine::Event<>& LanguageChanged() = 0;
   virtual std::string Get(const std::string& key) const = 0;
+  // Whether the table has a row for `key`.
+  virtual bool HasKey(const std::string& key) const = 0;
   // A null formatArgs gives the text unformatted; bad placeholders throw std::invalid_argument.
   virtual std::string Get(const std::string& key, const FormatArgs* formatArgs) const = 0;
   virtual void SetLanguage(LanguageId language) = 0;

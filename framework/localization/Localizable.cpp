@@ -31,7 +31,9 @@ void Localizable::UpdateText() {
     _warned = true;
     return;
   }
-  std::string str = _localization->Get(key, _parameters ? &*_parameters : nullptr);
+  std::string str = !_fallback.empty() && !_localization->HasKey(key)
+                        ? _fallback
+                        : _localization->Get(key, _parameters ? &*_parameters : nullptr);
   if (!_text) _text = GetComponent<engine::TextLabel>();
   if (!_text) return;
   _text->SetText(std::move(str));

@@ -25,6 +25,9 @@ class Localizable : public engine::Component, public engine::di::Injectable {
 
   void UpdateText();
   void UpdateKey(std::string newKey);
+  // Shown instead when the table has no row for the key (a gun added without one); empty
+  // shows what the table says of a missing key.
+  void SetFallback(std::string text) { _fallback = std::move(text); }
   // Arguments for the text's {0}, {1}, ...; none (nullopt) shows the text unformatted.
   void UpdateParams(std::optional<FormatArgs> parameters);
 
@@ -40,6 +43,7 @@ class Localizable : public engine::Component, public engine::di::Injectable {
   engine::Handle<engine::TextLabel> _text;
   std::optional<FormatArgs> _parameters;
   bool _warned = false;
+  std::string _fallback;
 };
 
 }  // namespace Tavrin::Services::Localization

@@ -22,6 +22,8 @@ std::string LocalizationManagerSO::Get(const std::string& key) const {
   return text.empty() ? key : text;
 }
 
+bool LocalizationManagerSO::HasKey(const std::string& key) const { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
 std::string LocalizationManagerSO::Get(const std::string& key, const FormatArgs* formatArgs) const {
   std::string format = Get(key);
   if (!formatArgs) return format;

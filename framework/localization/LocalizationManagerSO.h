@@ -45,6 +45,7 @@ class LocalizationManagerSO : public ILocalizationManager {
   // --- the service ------------------------------------------------------------------
   engine::Event<>& LanguageChanged() override { return _languageChanged; }
   std::string Get(const std::string& key) const override;
+  bool HasKey(const std::string& key) const override;
   std::string Get(const std::string& key, const FormatArgs* formatArgs) const override;
   // Sets the language and raises LanguageChanged, also when it did not change.
   void SetLanguage(LanguageId language) override;

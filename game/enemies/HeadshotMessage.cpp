@@ -28,7 +28,15 @@ void HeadshotMessage::OnAfterFrame() {
   const bool visible = clip.w > 1e-4f;
   label->gameObject().SetActive(visible);
   if (!visible) return;
-  const glm::vec2 anchor = glm::vec2(clip.x, clip.y) / clip.w * 0.5f + 0.5f;
+  glm::vec2 anchor = glm::vec2(clip.x, clip.y) / clip.w * 0.5f + 0.5f;
+  // A head near an edge of the picture keeps its message whole: the label stops at the edge.
+  const engine::RectTransform* canvas = label->ParentRect();
+  const glm::vec2 room = canvas ? canvas->Size() : screen;
+  if (room.x > 0 && room.y > 0) {
+    const glm::vec2 size = label->Size();
+    const glm::vec2 low = label->pivot * size / room, high = glm::vec2(1) - (glm::vec2(1) - label->pivot) * size / room;
+    anchor = glm::clamp(anchor, glm::min(low, high), glm::max(low, high));
+  }
   label->anchorMin = label->anchorMax = anchor;
   label->anchoredPosition = {0, 0};
 }

@@ -1,9 +1,13 @@
 #include "game/inventory/InventoryItemCell.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/localization/Localizable.h"
 #include "framework/localization/TextFormat.h"
 #include "game/level/Score.h"
@@ -29,7 +33,12 @@ void InventoryItemCell::Init(std::shared_ptr<IEquipable> equipable, Score& curre
   if (engine::TextLabel* name = _itemName.Get()) {
     std::string text = _equipable->GetName();
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    name->SetText(std::move(text));
+    if (auto* localized = name->GetComponent<Tavrin::Services::Localization::Localizable>()) {
+      localized->SetFallback(std::move(text));
+      localized->UpdateKey(NameKey(_equipable->GetName()));
+    } else {
+      name->SetText(std::move(text));
+    }
   }
   ShowCount(_priceText, "{0}", _equipable->GetCost());
   currency.Modified.Subscribe(this, &InventoryItemCell::TryUnlockItem);
@@ -39,6 +48,12 @@ void InventoryItemCell::Init(std::shared_ptr<IEquipable> equipable, Score& curre
     button->onClick.AddListener(this, &InventoryItemCell::OnSelection);
   else
     engine::Log::Error("inventory cell '{}' has no button on its object", gameObject().Name());
+}
+
+std::string InventoryItemCell::NameKey(const std::string& gunName) {
+  std::string key = "gun_";
+  for (char c : gunName) key.push_back(c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return key;
 }
 
 void InventoryItemCell::ShowCount(const engine::Handle<engine::TextLabel>& label, const char* fallback, std::int32_t value) {
@@ -86,6 +101,36 @@ void InventoryItemCell::ShowSelection() {
   PopupAnimation();
 }
 
+// Beside the cell, never over it: above it when there is room inside the page (the nearest
+// masking view above the cell), else below, else on the roomier side; moved in from the
+// page's sides.
+void InventoryItemCell::PlacePopup(engine::RectTransform& popup) {
+  const auto* cellRect = GetComponent<engine::RectTransform>();
+  if (!cellRect) return;
+  popup.anchorMin = popup.anchorMax = popup.pivot = glm::vec2(0.5f);
+  popup.anchoredPosition = glm::vec2(0);
+  const engine::UiRect cell = cellRect->ScreenRect();
+  if (cellRect->Size().x <= 0) return;
+  // Screen pixels per canvas unit, from the cell: the popup itself may be scaled by its tween.
+  const float scale = cell.size.x / cellRect->Size().x;
+  engine::UiRect bounds{{0, 0}, engine::UiScreenSize(world())};
+  for (const engine::Transform* t = transform().Parent(); t; t = t->Parent())
+    if (t->gameObject().GetComponent<engine::RectMask>()) {
+      if (const auto* r = t->gameObject().GetComponent<engine::RectTransform>()) bounds = r->ScreenRect();
+      break;
+    }
+  // Room for the punch that follows the grow (a tenth larger at its peak).
+  const glm::vec2 half = popup.Size() * scale * 0.5f * 1.1f;
+  const float gap = 4 * scale;
+  const float above = cell.Max().y + gap + half.y, below = cell.min.y - gap - half.y;
+  const bool fitsAbove = above + half.y <= bounds.Max().y, fitsBelow = below - half.y >= bounds.min.y;
+  const bool roomierBelow = bounds.Max().y - cell.Max().y < cell.min.y - bounds.min.y;
+  float y = !fitsAbove && (fitsBelow || roomierBelow) ? below : above;
+  y = std::clamp(y, bounds.min.y + half.y, std::max(bounds.min.y + half.y, bounds.Max().y - half.y));
+  const float x = std::clamp(cell.Center().x, bounds.min.x + half.x, std::max(bounds.min.x + half.x, bounds.Max().x - half.x));
+  popup.anchoredPosition = (glm::vec2(x, y) - cell.Center()) / scale;
+}
+
 engine::RoutineHandle InventoryItemCell::PopupAnimation() {
   if (_tween) return {};
   return StartRoutine(Popup());
@@ -95,6 +140,7 @@ engine::Routine InventoryItemCell::Popup() {
   engine::RectTransform* popup = _infoPopup.Get();
   if (!popup || !_equipable) co_return;
   popup->gameObject().SetActive(true);
+  PlacePopup(*popup);
   ShowCount(_infoPopupText, kRequiredScore, _equipable->GetCost());
   engine::Transform& scale = popup->transform();
   scale.SetLocalScale(glm::vec3(0));

@@ -26,6 +26,8 @@ class Score;
 class InventoryItemCell : public engine::Component, public ISelectable {
  public:
   static constexpr const char* kRequiredScore = "Required Score: {0}";
+  // The localisation key of a gun's shown name: "Assault rifle" -> "gun_assault_rifle".
+  static std::string NameKey(const std::string& gunName);
 
   // Raised when the user taps the cell: (this cell, its gun).
   engine::Event<ISelectable&, IEquipable&> Selected;
@@ -65,6 +67,7 @@ class InventoryItemCell : public engine::Component, public ISelectable {
 
  private:
   engine::Routine Popup();
+  void PlacePopup(engine::RectTransform& popup);
   void ShowCount(const engine::Handle<engine::TextLabel>& label, const char* fallback, std::int32_t value);
 
   engine::Handle<engine::RectTransform> _infoPopup;

@@ -1,10 +1,10 @@
 #include "game/level/LevelVisualizer.h"
 
-#include <string>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
+#include "framework/localization/Localizable.h"
+#include "framework/localization/TextFormat.h"
 #include "game/level/LevelManager.h"
 #include "signals/GameSignals.h"
 
@@ -18,14 +18,25 @@ void LevelVisualizer::OnCreate() {
   if (!_counterText) engine::Log::Error("level counter '{}' has no text label on its object", gameObject().Name());
 }
 
-void LevelVisualizer::OnFirstFrame() { _bus->Subscribe<LevelLoadedSignal>(this, &LevelVisualizer::LevelNumberChangeHandler); }
+void LevelVisualizer::OnFirstFrame() {
+  _bus->Subscribe<LevelLoadedSignal>(this, &LevelVisualizer::LevelNumberChangeHandler);
+  // Until the first level is in, the counter reads the saved count, never a bare "{0}".
+  if (const LevelManager* manager = _levelmanager.Get()) Show(manager->CurrentLevelIndex());
+}
 
-void LevelVisualizer::LevelNumberChangeHandler(const LevelLoadedSignal&) {
-  engine::TextLabel* label = _counterText.Get();
+void LevelVisualizer::LevelNumberChangeHandler(const LevelLoadedSignal& signal) { Show(signal.Index()); }
+
+void LevelVisualizer::Show(std::int32_t index) {
   const LevelManager* manager = _levelmanager.Get();
-  if (!label || !manager) return;
-  // The count of completed levels, not the list entry: the first level reads "LEVEL 0".
-  std::string text = kLevelText;
-  text.replace(text.find("{0}"), 3, std::to_string(manager->LevelsCompleted()));
-  label->SetText(std::move(text));
+  if (!manager) return;
+  // The count of completed levels, not the list entry: the first level reads "LEVEL 0". A
+  // level the count would not choose (a tester's jump) reads as it reads when play reaches it
+  // on a first run through the list: its entry.
+  const bool jumped = index >= 0 && index != manager->CalculateLevelIndex();
+  const Tavrin::Services::Localization::FormatArgs args{engine::Value(jumped ? index : manager->LevelsCompleted())};
+  if (auto* localized = GetComponent<Tavrin::Services::Localization::Localizable>()) {
+    localized->UpdateParams(args);
+    return;
+  }
+  if (engine::TextLabel* label = _counterText.Get()) label->SetText(Tavrin::Services::Localization::FormatText(kLevelText, args));
 }

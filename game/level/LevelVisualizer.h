@@ -1,6 +1,9 @@
 #pragma once
 // The on-screen level counter: "LEVEL n", where n is the number of completed levels, updated
-// whenever a level is (re)loaded.
+// whenever a level is (re)loaded; through the localisation table when the object has a
+// Localizable (key "level").
+
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -28,6 +31,8 @@ class LevelVisualizer : public engine::Component, public engine::di::Injectable 
   void OnFirstFrame() override;
 
  private:
+  void Show(std::int32_t levelIndex);
+
   engine::di::SignalBus* _bus = nullptr;
   engine::Handle<LevelManager> _levelmanager;
   engine::Handle<engine::TextLabel> _counterText;

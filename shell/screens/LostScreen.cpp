@@ -2,6 +2,7 @@
 
 #include "shell/screens/ScreenWiring.h"
 #include "signals/CommonSignals.h"
+#include "signals/GameSignals.h"
 
 namespace TavrinDemo::BasicScreens {
 
@@ -14,6 +15,8 @@ void LostScreen::OnCreate() {
   _bus->Subscribe<LostSignal>(this, &LostScreen::OnLostSignal);
   _bus->Subscribe<ToMainMenuSignal>(this, &LostScreen::Dismiss);
   _bus->Subscribe<EnterGameSignal>(this, &LostScreen::Dismiss);
+  // However a level comes in (a tester's jump, a data reset), its result screen is over.
+  _bus->Subscribe<LevelLoadedSignal>(this, &LostScreen::Dismiss);
   AddClick(toMenuButton, this, &LostScreen::OnToMenuClicked, "toMenuButton", ButtonNeed::Optional);
   AddClick(restartButton, this, &LostScreen::OnRestartClicked, "restartButton", ButtonNeed::Optional);
 }

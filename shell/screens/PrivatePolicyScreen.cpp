@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/UrlOpener.h"
+#include "framework/localization/Localizable.h"
+#include "framework/localization/TextFormat.h"
 #include "framework/saves/ISaveManager.h"
 #include "shell/screens/ScreenWiring.h"
 #include "signals/CommonSignals.h"
@@ -60,11 +62,35 @@ engine::Task<> PrivatePolicyScreen::CheckConsent() {
 }
 
 void PrivatePolicyScreen::OpenTermOfServiceLink() {
+  ShowOpenFailed(false);
   if (!_urlOpener) {
     engine::Log::Error("screen '{}' cannot open {}: no address opener is installed", gameObject().Name(), termOfServiceUrl);
+    ShowOpenFailed(true);
     return;
   }
-  _urlOpener->OpenUrl(termOfServiceUrl);
+  const engine::Handle<PrivatePolicyScreen> self = this;
+  _urlOpener->OpenUrlThen(termOfServiceUrl, [self](bool opened) {
+    if (PrivatePolicyScreen* screen = self.Get()) screen->ShowOpenFailed(!opened);
+  });
+}
+
+// The opener hears from the platform between frames; asking each frame also reaps its
+// finished children.
+void PrivatePolicyScreen::OnFrame() {
+  if (_urlOpener) _urlOpener->Poll();
+}
+
+void PrivatePolicyScreen::ShowOpenFailed(bool shown) {
+  engine::TextLabel* notice = openFailedNotice.Get();
+  if (!notice) return;
+  // Shown first: a hidden label's Localizable has no service until its object is live.
+  notice->gameObject().SetActive(shown);
+  if (!shown) return;
+  const Tavrin::Services::Localization::FormatArgs args{engine::Value(termOfServiceUrl)};
+  if (auto* localized = notice->GetComponent<Tavrin::Services::Localization::Localizable>())
+    localized->UpdateParams(args);
+  else
+    notice->SetText(Tavrin::Services::Localization::FormatText(kOpenFailedText, args));
 }
 
 void PrivatePolicyScreen::AgreeWithTermOfService() {

@@ -2,6 +2,7 @@
 
 #include "shell/screens/ScreenWiring.h"
 #include "signals/CommonSignals.h"
+#include "signals/GameSignals.h"
 
 namespace TavrinDemo::BasicScreens {
 
@@ -14,6 +15,8 @@ void WinScreen::OnCreate() {
   _bus->Subscribe<WinSignal>(this, &WinScreen::Open);
   _bus->Subscribe<ToMainMenuSignal>(this, &WinScreen::Close);
   _bus->Subscribe<EnterGameSignal>(this, &WinScreen::Close);
+  // However a level comes in (a tester's jump, a data reset), its result screen is over.
+  _bus->Subscribe<LevelLoadedSignal>(this, &WinScreen::Close);
   AddClick(toMenuButton, this, &WinScreen::OnToMenuClicked, "toMenuButton", ButtonNeed::Optional);
   AddClick(nextButton, this, &WinScreen::OnNextClicked, "nextButton", ButtonNeed::Optional);
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -83,6 +84,39 @@ TEST_F(XdgUrlOpenerTest, AMissingOpenerIsAWarning) {
   EXPECT_EQ(log.types[0], engine::LogType::Warning);
   EXPECT_EQ(log.types[1], engine::LogType::Warning);
   EXPECT_TRUE(log.Contains("was not found"));
+}
+
+// Poll reaps a finished opener at once, so none is left defunct, and its exit status tells
+// whether a browser took the address; refusals are told at once.
+TEST_F(XdgUrlOpenerTest, PollReapsTheOpenerAndTellsWhetherTheAddressWasOpened) {
+  struct Case {
+    const char* name;
+    int exitStatus;
+    bool opened;
+  };
+  for (const Case& c : {Case{"browser", 0, true}, Case{"no-browser", 3, false}, Case{"failing", 4, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path program = dir / c.name;
+    std::ofstream(program) << "#!/bin/sh\nexit " << c.exitStatus << "\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    engine::XdgUrlOpener opener(program.string());
+    testing_support::LogCapture log;
+    std::vector<bool> told;
+    opener.OpenUrlThen("https://example.com/terms", [&](bool opened) { told.push_back(opened); });
+    EXPECT_TRUE(told.empty()) << "told before the opener said";
+    for (int i = 0; i < 500 && told.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      opener.Poll();
+    }
+    ASSERT_EQ(told, std::vector<bool>{c.opened});
+    EXPECT_EQ(opener.Reap(), 0u);
+    EXPECT_EQ(log.Contains("could not open"), !c.opened);
+  }
+  engine::XdgUrlOpener missing("swayshot-no-such-opener");
+  std::vector<bool> told;
+  missing.OpenUrlThen("https://example.com", [&](bool opened) { told.push_back(opened); });
+  missing.OpenUrlThen("file:///etc/passwd", [&](bool opened) { told.push_back(opened); });
+  EXPECT_EQ(told, (std::vector<bool>{false, false}));
 }
 
 }  // namespace

@@ -93,6 +93,15 @@ TEST(CharacterLookTest, AVariantTemplateGetsItsOwnColoursHatAndBuild) {
   };
   EXPECT_EQ(hats(plain), 0);
   EXPECT_EQ(hats(variant), 2);
+
+  // A copy of the dressed character, and a copy of that copy, wear the one hat and build.
+  GameObject& copy = w.Instantiate(variant);
+  GameObject& copyOfCopy = w.Instantiate(copy);
+  for (const GameObject* figure : {&copy, &copyOfCopy}) {
+    EXPECT_EQ(hats(*figure), 2);
+    EXPECT_FLOAT_EQ(Shape(*figure, "Chest shape")->transform().LocalScale().x, 0.6f);
+    EXPECT_EQ(Shape(*figure, "Chest shape")->SharedMaterial()->color, glm::vec4(0, 0, 1, 1));
+  }
 }
 
 }  // namespace

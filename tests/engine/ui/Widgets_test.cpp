@@ -89,6 +89,24 @@ TEST(PointerRoutingTest, APressReachesOnlyTheTopMostButton) {
   EXPECT_EQ(backClicks, 3);
 }
 
+// A canvas nested in another draws above all of that canvas's other content, whatever comes
+// after it in the hierarchy (a popup on a grid's first cell over the cells after it), and a
+// press there reaches it; nested canvases among themselves go by their order.
+TEST(PointerRoutingTest, ANestedCanvasDrawsAndTakesPressesAboveItsLaterSiblings) {
+  ui_test::UiWorld w;
+  auto& first = w.ImageElement("First cell", {0, 0}, {100, 100});
+  auto& popup = w.ImageElement("Popup", {50, 0}, {100, 50}, &first);
+  popup.AddComponent<engine::Canvas>().sortingOrder = 70;
+  auto& low = w.ImageElement("Low popup", {0, 0}, {100, 50}, &first);
+  low.AddComponent<engine::Canvas>().sortingOrder = 10;
+  w.ImageElement("Second cell", {100, 0}, {100, 100});
+  w.Frame();
+  std::vector<std::string> order;
+  for (const engine::UiDrawItem& item : w.ui.DrawList(w)) order.push_back(item.graphic->gameObject().Name());
+  EXPECT_EQ(order, (std::vector<std::string>{"First cell", "Second cell", "Low popup", "Popup"}));
+  EXPECT_EQ(&w.ui.Raycast(w, {120, 20})->gameObject(), &popup);
+}
+
 TEST(PointerRoutingTest, ClickNeedsReleaseOverTheSameButtonAndNoDrag) {
   UiWorld w;
   auto& a = w.ImageElement("a", {0, 0}, {200, 200});

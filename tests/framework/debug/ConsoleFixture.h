@@ -24,6 +24,9 @@ class ConsoleWorld : public ShellWorld {
     extender = db.LoadConfig<TavrinDemo::Debug::CommandsExtenderSO>("configs/commands_extender.json");
     scene->GetComponent<TavrinDemo::Signals::Common::SignalsInstaller>()->injectableSOs = {core, extender};
     Start();
+    // The log keeps its latest lines for the process: the console starts with none of them,
+    // so that each test sees its own lines alone.
+    engine::Log::ClearRecent();
     root = &Add("prefabs/debug/console.json");
     screen = root->GetComponent<Tavrin::Debug::DebugScreen>();
     console = root->GetComponent<Tavrin::Debug::DebugConsole>();

@@ -25,6 +25,31 @@ void LogLines(int count, const std::string& prefix = "line ") {
   for (int i = 1; i <= count; ++i) Log::Info(prefix + std::to_string(i));
 }
 
+// A console made after lines were logged (the game's start) shows them first, the newest up to
+// its limit, with their types and stack traces, and then goes on with the new ones.
+TEST(DebugConsole, ShowsTheLinesLoggedBeforeItExistedUpToItsLimit) {
+  ConsoleWorld w;
+  Log::Write(LogType::Error, "early error", "early trace");
+  Log::Info("early line");
+  auto& first = *w.Add("prefabs/debug/console.json").GetComponent<DebugConsole>();
+  w.Frame();
+  ASSERT_EQ(first.Messages().size(), 2u);
+  EXPECT_EQ(first.Messages()[0].type, LogType::Error);
+  EXPECT_EQ(first.Messages()[0].line->Text(), "early error");
+  EXPECT_EQ(first.Messages()[0].line->Color(), glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(first.Messages()[1].line->Text(), "early line");
+
+  LogLines(60, "early ");
+  auto& later = *w.Add("prefabs/debug/console.json").GetComponent<DebugConsole>();
+  w.Frame();
+  Log::Info("after");
+  const auto& m = later.Messages();
+  ASSERT_EQ(m.size(), 50u);
+  EXPECT_EQ(m.front().line->Text(), "early 12");
+  EXPECT_EQ(m[m.size() - 2].line->Text(), "early 60");
+  EXPECT_EQ(m.back().line->Text(), "after");
+}
+
 TEST(DebugConsole, KeepsTheNewestLinesUpToItsLimitAndNoneAtLimitZero) {
   struct Case {
     std::int32_t limit;

@@ -6,6 +6,8 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiComponents.h"
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/BossBar.h"
@@ -117,6 +119,37 @@ TEST_F(TemplateDuel, TheHeadshotMessageRisesAndGoesAwayWithinItsLifetime) {
   EXPECT_GT(message.transform().Position().y, 2.5f);
   w.RunFor(0.5);
   EXPECT_FALSE(handle);
+}
+
+// A headshot at the edge of the picture keeps its message whole on the screen: the label is
+// moved in from the edge it would cross, wherever the head is.
+TEST_F(TemplateDuel, TheHeadshotMessageStaysInsideTheScreenNearItsEdges) {
+  auto& eye = w.CreateObject("Camera");
+  eye.transform().SetPosition({0, 1.5f, 0});
+  auto& camera = eye.AddComponent<engine::Camera>();
+  const glm::vec2 screen = engine::UiScreenSize(w);
+  const glm::mat4 viewProj = camera.ProjectionMatrix(screen.x / screen.y) * camera.ViewMatrix();
+  const glm::mat4 toWorld = glm::inverse(viewProj);
+  // Points at 10 units whose projection lies at the picture's edges and corners.
+  for (const glm::vec2 edge :
+       {glm::vec2(0.99f, 0), glm::vec2(-0.99f, 0), glm::vec2(0, 0.99f), glm::vec2(0, -0.99f), glm::vec2(0.98f, 0.98f)}) {
+    SCOPED_TRACE(std::to_string(edge.x) + ", " + std::to_string(edge.y));
+    glm::vec4 nearPoint = toWorld * glm::vec4(edge, -1, 1), farPoint = toWorld * glm::vec4(edge, 1, 1);
+    const glm::vec3 a = glm::vec3(nearPoint) / nearPoint.w, b = glm::vec3(farPoint) / farPoint.w;
+    const glm::vec3 at = a + glm::normalize(b - a) * 10.0f;
+    engine::GameObject& message = w.Instantiate(db->LoadTemplate("prefabs/headshot_message.json"), at, glm::quat(1, 0, 0, 0));
+    w.Frame();
+    auto* label = message.GetComponentInChildren<engine::TextLabel>();
+    ASSERT_NE(label, nullptr);
+    const engine::UiRect r = label->GetComponent<engine::RectTransform>()->ScreenRect();
+    const glm::vec2 text = label->PreferredSize(0);
+    EXPECT_LE(text.x, r.size.x) << "the text is wider than its label";
+    EXPECT_GE(r.min.x, 0.0f);
+    EXPECT_GE(r.min.y, 0.0f);
+    EXPECT_LE(r.Max().x, screen.x);
+    EXPECT_LE(r.Max().y, screen.y);
+    w.DestroyImmediate(message);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/splines/Spline.h"
 #include "engine/splines/SplineFollower.h"
+#include "framework/localization/LocalizationManagerSO.h"
 #include "game/camera/CameraRegistration.h"
 #include "game/duel/DuelRegistration.h"
 #include "game/duel/SlowMotionManager.h"
@@ -93,6 +94,7 @@ class GameWorld : public TestWorld {
     RegisterEnemiesTypes();
     RegisterCameraTypes();
     RegisterLevelTypes();
+    Tavrin::Services::Localization::RegisterLocalizationTypes();  // the game's templates carry localised texts
     AddSystem<engine::PhysicsWorld>();
     bus.DeclareSignalWithInterfaces<TavrinDemo::Signals::Common::EnterGameSignal>();
     bus.DeclareSignalWithInterfaces<TavrinDemo::Signals::Common::WinSignal>();

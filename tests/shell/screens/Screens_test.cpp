@@ -268,6 +268,26 @@ TEST(Consent, AFreshInstallStopsTimeUntilThePlayerAgreesAndThenNeverAsksAgain) {
   EXPECT_EQ(again.time().TimeScale(), 1);
 }
 
+// When no browser takes the terms page the screen says so, with the address, and the next try
+// that opens it takes the notice away.
+TEST(Consent, ATermsPageNoBrowserOpensIsSaidOnTheScreen) {
+  ShellWorld w;
+  Screens s(w);
+  w.bus->Broadcast<OpenPrivacyScreenSignal>();
+  w.Frame();
+  engine::GameObject& notice = *w.Find(s.consent.gameObject(), "Open failed notice");
+  EXPECT_FALSE(notice.ActiveInHierarchy());
+  w.opener->browser = false;
+  w.TapChild(s.consent.gameObject(), "Terms button");
+  w.Frame();
+  ASSERT_TRUE(notice.ActiveInHierarchy());
+  EXPECT_EQ(notice.GetComponent<engine::TextLabel>()->Text(), "No browser opened. The terms are at " + s.consent.termOfServiceUrl);
+  EXPECT_TRUE(s.consent.IsOpened());
+  w.opener->browser = true;
+  w.TapChild(s.consent.gameObject(), "Terms button");
+  EXPECT_FALSE(notice.ActiveInHierarchy());
+}
+
 TEST(Consent, ADisabledScreenNoLongerAnswers) {
   ShellWorld w;
   Screens s(w);

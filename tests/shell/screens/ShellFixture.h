@@ -27,9 +27,10 @@ namespace testing_support {
 
 struct RecordingOpener : engine::IUrlOpener {
   std::vector<std::string> opened;
+  bool browser = true;  // whether a browser takes the address
   bool OpenUrl(const std::string& url) override {
     opened.push_back(url);
-    return true;
+    return browser;
   }
 };
 
