@@ -134,11 +134,12 @@ engine::Routine ShootingZone::WonDuel(bool headshot) {
   if (Enemy* enemy = _targetEnemy.Get()) enemy->Hitted.Unsubscribe(this, &ShootingZone::HandlePlayerHit);
   if (Player* player = _player.Get()) player->ContinueMovement();
   const SlowMotionConfig& settings = SlowMotionSettings();
-  if (SlowMotionManager* slowMotion = SlowMotionManager::Instance) slowMotion->StartMotion(settings.shootingPrepareDuration);
+  SlowMotionManager* slowMotion = SlowMotionManager::Instance;
+  if (slowMotion) slowMotion->StartMotion(settings.shootingPrepareDuration);
   if (headshot) {
-    time().SetTimeScale(settings.headshotTimeScale);
+    // The manager outlives this zone and its level: a load within the slowdown still ends it.
+    if (slowMotion) slowMotion->SlowDownForHeadshot();
     co_await engine::RealSeconds{settings.headshotTimeStop};
-    time().SetTimeScale(1);
   }
   _player = nullptr;
 }

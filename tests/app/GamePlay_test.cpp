@@ -333,4 +333,23 @@ TEST_F(GamePlay, APauseInAHeadshotsSlowMotionHoldsUntilContinueAndThenRunsAtFull
   EXPECT_EQ(world.time().TimeScale(), 1.0f);
 }
 
+// Paused within the slowdown, the level changes under the pause (a tester's jump): the zone
+// whose duel slowed the game is gone with its level, and continuing runs at full pace.
+TEST_F(GamePlay, ALevelLoadedWhilePausedInAHeadshotsSlowMotionContinuesAtFullPace) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  StartLevel();
+  ASSERT_NE(game.WinNextDuel(GameDriver::Aim::Head), nullptr);
+  ASSERT_TRUE(game.RunUntil([&] { return world.time().TimeScale() == 0.5f; }, 1)) << "no headshot slow motion";
+  game.Press("Game screen", "Pause button");
+  game.Manager().StartRoutine(game.Manager().LoadLevelRoutine(2));
+  world.Frames(30);
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  ASSERT_EQ(game.Manager().CurrentLevelIndex(), 2);
+  if (game.Open("Pause screen")) game.Press("Pause screen", "Continue button");
+  world.Frames(30);
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+}
+
 }  // namespace

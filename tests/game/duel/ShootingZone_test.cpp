@@ -192,6 +192,47 @@ TEST_F(ZoneFixture, AHeadshotHalvesTheTimeScaleForThreeTenthsOfARealSecond) {
   EXPECT_EQ(zone->CurrentPlayer(), nullptr);
 }
 
+// The slowdown belongs to the scene, not to the zone: the level going away with its zones (a
+// Next or a tester's jump within the 0.3 s), a restart, or the manager's own scene unloading
+// all leave the game at full pace for good.
+enum class Cut { LevelDestroyed, Restart, ManagerDestroyed };
+class ZoneSlowdown : public ZoneFixture, public ::testing::WithParamInterface<Cut> {};
+
+TEST_P(ZoneSlowdown, AHeadshotsSlowdownCutShortLeavesTheGameAtFullPace) {
+  Enter(*zone);
+  w.RunFor(0.6);
+  Strike(Release({3, 1.2f, 10}), true);
+  ASSERT_FLOAT_EQ(w.time().TimeScale(), 0.5f);
+  w.RunFor(0.1);
+  switch (GetParam()) {
+    case Cut::LevelDestroyed:
+      w.Destroy(w.level->gameObject());
+      break;
+    case Cut::Restart:
+      r.player->ResetOnLevelStart();  // a load and a restart both begin with it
+      EXPECT_FLOAT_EQ(w.time().TimeScale(), 1);
+      break;
+    case Cut::ManagerDestroyed:
+      w.Destroy(w.slowMotion->gameObject());
+      break;
+  }
+  w.RunFor(1.0);
+  EXPECT_FLOAT_EQ(w.time().TimeScale(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ZoneSlowdown, ::testing::Values(Cut::LevelDestroyed, Cut::Restart, Cut::ManagerDestroyed),
+                         [](const ::testing::TestParamInfo<Cut>& cut) {
+                           switch (cut.param) {
+                             case Cut::LevelDestroyed:
+                               return "LevelDestroyed";
+                             case Cut::Restart:
+                               return "Restart";
+                             case Cut::ManagerDestroyed:
+                               return "ManagerDestroyed";
+                           }
+                           return "";
+                         });
+
 TEST_F(ZoneFixture, ABulletThatStrikesAWallOrAnotherEnemyIsAMissAtOnce) {
   auto& wall = w.CreateObject("Wall");
   wall.AddComponent<engine::BoxCollider>();
