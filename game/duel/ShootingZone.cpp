@@ -53,7 +53,12 @@ std::vector<std::pair<engine::Handle<Bullet>, float>>::iterator ShootingZone::Fi
 
 // --- The duel ------------------------------------------------------------------------
 
-void ShootingZone::Init(Player& player) {
+bool ShootingZone::Init(Player& player) {
+  if (Enemy* enemy = _targetEnemy.Get(); enemy && enemy->Dead()) {
+    // Nobody to duel: the runner runs on, and the dead never fire back.
+    SetTrigger(false);
+    return false;
+  }
   _player = &player;
   UnsubscribeFromGun();
   if (Gun* gun = player.Gun()) {
@@ -65,7 +70,7 @@ void ShootingZone::Init(Player& player) {
   Enemy* enemy = _targetEnemy.Get();
   if (!enemy) {
     engine::Log::Error("{}: a shooting zone needs a target enemy", gameObject().Name());
-    return;
+    return true;
   }
   enemy->AimAtPlayer(player);
   // A lost duel stays subscribed; once is enough when the restarted run enters again.
@@ -77,6 +82,7 @@ void ShootingZone::Init(Player& player) {
     bus->Broadcast(ShootingStartedSignal(enemy));
     if (auto* boss = dynamic_cast<Boss*>(enemy)) bus->Broadcast(BossFightStartedSignal(boss));
   }
+  return true;
 }
 
 void ShootingZone::UnsubscribeFromGun() {

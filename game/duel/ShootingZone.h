@@ -35,8 +35,9 @@ class ShootingZone : public engine::Component {
   // A tutorial duel: the gun swinger locks the laser on the enemy. Cleared by the level reset.
   bool Rigged = false;
 
-  // The runner entered: the duel starts.
-  void Init(Player& player);
+  // The runner entered: the duel starts, unless its enemy is dead already (a stray bullet):
+  // then the zone only switches itself off, the duel counts as won and false is returned.
+  bool Init(Player& player);
   // The runner's gun released a bullet during the duel.
   void AddBulletInHitMissHandling(Bullet& bullet);
   // Back to armed for a new level run.

@@ -255,8 +255,7 @@ void Player::EndTransitionTrackHandler() {
 void Player::OnTriggerStay(engine::Collider& other) {
   engine::GameObject& object = other.gameObject();
 
-  if (auto* zone = object.GetComponent<ShootingZone>()) {
-    zone->Init(*this);
+  if (auto* zone = object.GetComponent<ShootingZone>(); zone && zone->Init(*this)) {
     Enemy* enemy = zone->TargetEnemy();
     engine::Transform* enemyTransform = enemy ? &enemy->transform() : nullptr;
     if (enemyTransform) StartRoutine(AimAtTarget(*enemyTransform, PrepareDuration()));

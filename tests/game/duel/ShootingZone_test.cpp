@@ -233,6 +233,43 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ZoneSlowdown, ::testing::Values(Cut::LevelDestroy
                            return "";
                          });
 
+// A stray bullet killed the enemy before the runner reached its zone: there is nobody to duel,
+// so the runner runs through at full speed and the zone is spent for this run.
+TEST_F(ZoneFixture, AZoneWhoseEnemyIsAlreadyDeadIsRunThroughAsAWonDuel) {
+  Strike(Release({3, 1.2f, 10}), false);
+  ASSERT_TRUE(foe.enemy->Dead());
+  r.player->StartLevel();
+  w.RunFor(0.6);
+  Enter(*zone);
+  EXPECT_FALSE(zone->GetComponent<engine::Collider>()->Enabled());
+  EXPECT_EQ(zone->CurrentPlayer(), nullptr);
+  EXPECT_TRUE(signals.empty());
+  w.RunFor(1.5);
+  EXPECT_FLOAT_EQ(w.slowMotion->AnimationSpeedModifier, 1);
+  EXPECT_FLOAT_EQ(r.player->CurrentSpeed(), 15);
+  EXPECT_FALSE(r.swinger->InSwinging());
+  EXPECT_EQ(fireBacks, 0);
+  EXPECT_EQ(losses, 0);
+}
+
+// The shot missed and the enemy waits its response time; a late bullet kills it meanwhile.
+TEST_F(ZoneFixture, AnEnemyKilledWhileItWaitsToFireBackNeverFires) {
+  Enter(*zone);
+  Bullet& miss = Release({3, 1.2f, 10});
+  Move(miss, 15);
+  w.Frame();
+  Move(miss, 16);
+  w.Frame();
+  ASSERT_EQ(zone->JudgedBullets(), 0u);  // the miss is declared: the fire-back is on its way
+  Strike(Release({3, 1.2f, 10}), false);
+  ASSERT_TRUE(foe.enemy->Dead());
+  foe.enemy->KillPlayer();  // a second request, made on the dead
+  w.RunFor(1.5);
+  EXPECT_EQ(fireBacks, 0);
+  EXPECT_EQ(losses, 0);
+  EXPECT_FALSE(r.player->IsDead());
+}
+
 TEST_F(ZoneFixture, ABulletThatStrikesAWallOrAnotherEnemyIsAMissAtOnce) {
   auto& wall = w.CreateObject("Wall");
   wall.AddComponent<engine::BoxCollider>();
