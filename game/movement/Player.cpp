@@ -121,6 +121,13 @@ void Player::SetLayerWeight(int layer, float weight) {
 // --- Movement ------------------------------------------------------------------------
 
 void Player::StartLevel() {
+  // The collider is off for a moment after a reset, while the level is placed. A run started
+  // within that moment (Play pressed as soon as the inventory shows) must see every zone on
+  // its way, and the placing is done by the time a press arrives: the collider comes on now.
+  if (_colliderOff.IsRunning()) {
+    StopRoutine(_colliderOff);
+    if (engine::Collider* c = _collider.Get()) c->SetEnabled(true);
+  }
   _currentSpeed = Settings().MovementSpeed;
   SetBool(_runningBoolAnimator, true);
 }
@@ -359,7 +366,7 @@ void Player::ResetOnLevelStart() {
   SetLayerWeight(kHitLayer, 0);
   SetBool(kDead, false);
   if (SlowMotionManager* slowMotion = SlowMotionManager::Instance) slowMotion->ResetOnLevelStart();
-  StartRoutine(DisableColliderWhileLoading(Settings().DisablingTimeWhileLoading));
+  _colliderOff = StartRoutine(DisableColliderWhileLoading(Settings().DisablingTimeWhileLoading));
 }
 
 engine::Routine Player::DisableColliderWhileLoading(float seconds) {

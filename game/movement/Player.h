@@ -113,6 +113,8 @@ class Player : public GunKeeper, public engine::di::Injectable {
   engine::Handle<::GunSwinger> _gunSwinger;
   float _currentSpeed = 0;
   bool _ableToMove = true;
+  // Switches the collider off for a moment after every reset; the run's start ends it early.
+  engine::RoutineHandle _colliderOff;
   engine::Handle<SplineTrack> _transitionTrackSampler;
   engine::Handle<SplineTrack> _transitionTrack;
   engine::Handle<Track> _currentTrack;

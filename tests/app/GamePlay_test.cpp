@@ -333,6 +333,23 @@ TEST_F(GamePlay, APauseInAHeadshotsSlowMotionHoldsUntilContinueAndThenRunsAtFull
   EXPECT_EQ(world.time().TimeScale(), 1.0f);
 }
 
+// Play pressed the moment the rooftops' inventory comes up: the lookout's appearing zone lies a
+// few steps from the start, where the runner would pass it while its collider is still off.
+TEST_F(GamePlay, PlayPressedAtOnceAfterALoadStillPassesEveryTriggerOnTheWay) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  LevelManager& manager = game.Manager();
+  manager.StartRoutine(manager.LoadLevelRoutine(5));
+  ASSERT_TRUE(game.RunUntil([&] { return manager.CurrentLevelIndex() == 5 && game.Open("Inventory screen"); }, 1));
+  game.Press("Inventory screen", "Play button");
+  ASSERT_TRUE(game.RunUntil([&] { return game.Swinging(); }, 8)) << "no duel in the rooftops' alley";
+  const Enemy* target = game.DuelZone()->TargetEnemy();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->gameObject().Name(), "Lookout");
+  EXPECT_TRUE(target->gameObject().ActiveInHierarchy()) << "the duel is against a lookout who never showed himself";
+}
+
 // Paused within the slowdown, the level changes under the pause (a tester's jump): the zone
 // whose duel slowed the game is gone with its level, and continuing runs at full pace.
 TEST_F(GamePlay, ALevelLoadedWhilePausedInAHeadshotsSlowMotionContinuesAtFullPace) {
