@@ -32,6 +32,11 @@ const SlowMotionConfig& SlowMotionSettings() {
 }
 }  // namespace
 
+bool ShootingZone::Armed() const {
+  const auto* trigger = GetComponent<engine::Collider>();
+  return trigger && trigger->Enabled();
+}
+
 void ShootingZone::SetTrigger(bool on) {
   if (auto* trigger = GetComponent<engine::Collider>()) trigger->SetEnabled(on);
 }
@@ -169,6 +174,9 @@ void ShootingZone::DebugWinScene() {
   ClearDictionary();
   StartRoutine(WonDuel(false));
   if (GunSwinger* swinger = player->GunSwinger()) swinger->StopSwinging();
+  // The enemy stands on, but a level won by defeating every enemy must stay winnable.
+  Level* level = GetComponentInParent<Level>();
+  if (Enemy* enemy = _targetEnemy.Get(); enemy && level) level->DuelWonWithoutKill(*enemy);
 }
 
 void ShootingZone::ResetOnLevelStart() {

@@ -31,6 +31,8 @@ class ShootingZone : public engine::Component {
   // Bullets of the duel still being judged, nearest-last distances included.
   std::size_t JudgedBullets() const { return _distanceDictionary.size(); }
   float BulletMissThreshold() const { return _bulletMissThreshold; }
+  // Its trigger is on: its duel is still to come in this run.
+  bool Armed() const;
 
   // A tutorial duel: the gun swinger locks the laser on the enemy. Cleared by the level reset.
   bool Rigged = false;
