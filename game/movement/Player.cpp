@@ -134,6 +134,9 @@ void Player::StartLevel() {
 
 void Player::ContinueMovement() {
   if (!_ableToMove) return;
+  // A duel won while the runner still turned to its enemy (a late bullet of the last shot): the
+  // turn ends here, so no sway starts for a duel that is over.
+  StopRoutine(_turn);
   const float prepare = PrepareDuration();
   StartRoutine(StopAiming(prepare, false));
   StartRoutine(StartMovement(prepare));
@@ -281,7 +284,7 @@ void Player::OnTriggerStay(engine::Collider& other) {
   if (auto* zone = object.GetComponent<ShootingZone>(); zone && zone->Init(*this)) {
     Enemy* enemy = zone->TargetEnemy();
     engine::Transform* enemyTransform = enemy ? &enemy->transform() : nullptr;
-    if (enemyTransform) StartRoutine(AimAtTarget(*enemyTransform, PrepareDuration()));
+    if (enemyTransform) _turn = StartRoutine(AimAtTarget(*enemyTransform, PrepareDuration()));
     StartRoutine(StopMovement(StopDuration()));
     if (::GunSwinger* swinger = _gunSwinger.Get(); swinger && enemyTransform) swinger->SetTarget(*enemyTransform, zone->Rigged);
     if (enemyTransform) {

@@ -117,6 +117,7 @@ class Player : public GunKeeper, public engine::di::Injectable {
   bool _ableToMove = true;
   // Switches the collider off for a moment after every reset; the run's start ends it early.
   engine::RoutineHandle _colliderOff;
+  engine::RoutineHandle _turn;  // the turn toward a duel's enemy, whose end starts the sway
   engine::Handle<SplineTrack> _transitionTrackSampler;
   engine::Handle<SplineTrack> _transitionTrack;
   engine::Handle<Track> _currentTrack;

@@ -233,6 +233,21 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ZoneSlowdown, ::testing::Values(Cut::LevelDestroy
                            return "";
                          });
 
+// A late bullet of the last shot kills the enemy while the runner still turns to it: the duel
+// is won, and no sway starts for it when the turn would have ended.
+TEST_F(ZoneFixture, ADuelWonDuringTheTurnStartsNoSway) {
+  r.player->StartLevel();
+  Enter(*zone);
+  w.RunFor(0.2);
+  ASSERT_FALSE(r.swinger->InSwinging());
+  Strike(Release({3, 1.2f, 10}), false);
+  ASSERT_TRUE(foe.enemy->Dead());
+  w.RunFor(1.0);
+  EXPECT_FALSE(r.swinger->InSwinging());
+  EXPECT_FALSE(r.swinger->LaserBeam() && r.swinger->LaserBeam()->ActiveSelf());
+  EXPECT_FLOAT_EQ(r.player->CurrentSpeed(), 15);
+}
+
 // A stray bullet killed the enemy before the runner reached its zone: there is nobody to duel,
 // so the runner runs through at full speed and the zone is spent for this run.
 TEST_F(ZoneFixture, AZoneWhoseEnemyIsAlreadyDeadIsRunThroughAsAWonDuel) {
