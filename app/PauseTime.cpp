@@ -1,6 +1,7 @@
 #include "app/PauseTime.h"
 
 #include "engine/core/Time.h"
+#include "game/duel/SlowMotionManager.h"
 #include "signals/CommonSignals.h"
 #include "signals/GameSignals.h"
 
@@ -35,5 +36,8 @@ void PauseTime::Hold() {
 void PauseTime::Release() {
   if (!_holding) return;
   _holding = false;
-  time().SetTimeScale(_timeScale);
+  // Time already held still before the pause stays so; otherwise the game's pace now, for a
+  // headshot's slowdown may have ended, or been cut short by a level load, meanwhile.
+  SlowMotionManager* slowMotion = SlowMotionManager::Instance;
+  time().SetTimeScale(_timeScale == 0 || !slowMotion ? _timeScale : slowMotion->Pace());
 }

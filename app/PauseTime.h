@@ -1,8 +1,8 @@
 #pragma once
 // Stops the game's time while the pause screen is up: the pause signal freezes it, unpause
-// and the way to the main menu bring back the scale from before the pause. A scale set while
-// paused (a headshot's slow motion ending on its real-time clock) becomes the one to bring
-// back, and time stays stopped. A level load ends a pause left up.
+// and the way to the main menu bring back the game's pace (a headshot's slow motion only while
+// it still lasts). A scale set by someone else while paused is taken back to zero at once. A
+// level load ends a pause left up.
 
 #include "engine/core/Component.h"
 #include "engine/di/Container.h"
@@ -24,5 +24,5 @@ class PauseTime : public engine::Component, public engine::di::Injectable {
 
   engine::di::SignalBus* _bus = nullptr;
   bool _holding = false;
-  float _timeScale = 1;  // the scale from before the pause
+  float _timeScale = 1;  // the scale from before the pause; zero when time was held already
 };

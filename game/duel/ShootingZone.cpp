@@ -32,6 +32,11 @@ const SlowMotionConfig& SlowMotionSettings() {
 }
 }  // namespace
 
+bool ShootingZone::Armed() const {
+  const auto* trigger = GetComponent<engine::Collider>();
+  return trigger && trigger->Enabled();
+}
+
 void ShootingZone::SetTrigger(bool on) {
   if (auto* trigger = GetComponent<engine::Collider>()) trigger->SetEnabled(on);
 }
@@ -53,7 +58,12 @@ std::vector<std::pair<engine::Handle<Bullet>, float>>::iterator ShootingZone::Fi
 
 // --- The duel ------------------------------------------------------------------------
 
-void ShootingZone::Init(Player& player) {
+bool ShootingZone::Init(Player& player) {
+  if (Enemy* enemy = _targetEnemy.Get(); enemy && enemy->Dead()) {
+    // Nobody to duel: the runner runs on, and the dead never fire back.
+    SetTrigger(false);
+    return false;
+  }
   _player = &player;
   UnsubscribeFromGun();
   if (Gun* gun = player.Gun()) {
@@ -65,7 +75,7 @@ void ShootingZone::Init(Player& player) {
   Enemy* enemy = _targetEnemy.Get();
   if (!enemy) {
     engine::Log::Error("{}: a shooting zone needs a target enemy", gameObject().Name());
-    return;
+    return true;
   }
   enemy->AimAtPlayer(player);
   // A lost duel stays subscribed; once is enough when the restarted run enters again.
@@ -77,6 +87,7 @@ void ShootingZone::Init(Player& player) {
     bus->Broadcast(ShootingStartedSignal(enemy));
     if (auto* boss = dynamic_cast<Boss*>(enemy)) bus->Broadcast(BossFightStartedSignal(boss));
   }
+  return true;
 }
 
 void ShootingZone::UnsubscribeFromGun() {
@@ -134,11 +145,12 @@ engine::Routine ShootingZone::WonDuel(bool headshot) {
   if (Enemy* enemy = _targetEnemy.Get()) enemy->Hitted.Unsubscribe(this, &ShootingZone::HandlePlayerHit);
   if (Player* player = _player.Get()) player->ContinueMovement();
   const SlowMotionConfig& settings = SlowMotionSettings();
-  if (SlowMotionManager* slowMotion = SlowMotionManager::Instance) slowMotion->StartMotion(settings.shootingPrepareDuration);
+  SlowMotionManager* slowMotion = SlowMotionManager::Instance;
+  if (slowMotion) slowMotion->StartMotion(settings.shootingPrepareDuration);
   if (headshot) {
-    time().SetTimeScale(settings.headshotTimeScale);
+    // The manager outlives this zone and its level: a load within the slowdown still ends it.
+    if (slowMotion) slowMotion->SlowDownForHeadshot();
     co_await engine::RealSeconds{settings.headshotTimeStop};
-    time().SetTimeScale(1);
   }
   _player = nullptr;
 }
@@ -162,6 +174,9 @@ void ShootingZone::DebugWinScene() {
   ClearDictionary();
   StartRoutine(WonDuel(false));
   if (GunSwinger* swinger = player->GunSwinger()) swinger->StopSwinging();
+  // The enemy stands on, but a level won by defeating every enemy must stay winnable.
+  Level* level = GetComponentInParent<Level>();
+  if (Enemy* enemy = _targetEnemy.Get(); enemy && level) level->DuelWonWithoutKill(*enemy);
 }
 
 void ShootingZone::ResetOnLevelStart() {

@@ -31,12 +31,15 @@ class ShootingZone : public engine::Component {
   // Bullets of the duel still being judged, nearest-last distances included.
   std::size_t JudgedBullets() const { return _distanceDictionary.size(); }
   float BulletMissThreshold() const { return _bulletMissThreshold; }
+  // Its trigger is on: its duel is still to come in this run.
+  bool Armed() const;
 
   // A tutorial duel: the gun swinger locks the laser on the enemy. Cleared by the level reset.
   bool Rigged = false;
 
-  // The runner entered: the duel starts.
-  void Init(Player& player);
+  // The runner entered: the duel starts, unless its enemy is dead already (a stray bullet):
+  // then the zone only switches itself off, the duel counts as won and false is returned.
+  bool Init(Player& player);
   // The runner's gun released a bullet during the duel.
   void AddBulletInHitMissHandling(Bullet& bullet);
   // Back to armed for a new level run.

@@ -13,6 +13,11 @@ void SlowMotionManager::OnCreate() {
   Instance = this;
 }
 
+// A scene unloaded within a slowdown must not leave the next one at half speed.
+void SlowMotionManager::OnDisable() {
+  if (_slowingDown) EndSlowdown();
+}
+
 void SlowMotionManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
@@ -30,6 +35,28 @@ void SlowMotionManager::StartMotion(float duration) {
 void SlowMotionManager::ResetOnLevelStart() {
   StopAllRoutines();
   AnimationSpeedModifier = 1;
+  if (_slowingDown) EndSlowdown();
+}
+
+float SlowMotionManager::Pace() const { return SlowingDown() ? _slowMotionConfig->headshotTimeScale : 1.0f; }
+
+void SlowMotionManager::SlowDownForHeadshot() {
+  StopRoutine(_slowdown);
+  _slowingDown = true;
+  _slowdown = StartRoutine(Slowdown(_slowMotionConfig->headshotTimeScale, _slowMotionConfig->headshotTimeStop));
+}
+
+engine::Routine SlowMotionManager::Slowdown(float scale, float seconds) {
+  time().SetTimeScale(scale);
+  co_await engine::RealSeconds{seconds};
+  EndSlowdown();
+}
+
+void SlowMotionManager::EndSlowdown() {
+  StopRoutine(_slowdown);
+  _slowingDown = false;
+  // Time held still (the pause, the consent) stays still; whoever holds it brings back the pace.
+  if (time().TimeScale() != 0) time().SetTimeScale(1);
 }
 
 // Neither ramp clamps: the last pass may overshoot by one step before the final value lands.

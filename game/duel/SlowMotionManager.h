@@ -1,6 +1,8 @@
 #pragma once
 // The scene's one owner of the characters' animation speed factor: ramps it down to a standstill
 // when a duel starts and back up when it is won. The world's clock keeps running meanwhile.
+// It also owns a headshot's short slowdown of the whole game, so that the way back to full
+// pace does not go away with the level whose duel started it.
 
 #include <memory>
 
@@ -23,7 +25,17 @@ class SlowMotionManager : public engine::Component {
   // Each stops the ramp started last and starts its own; the first step runs inside the call.
   void StopMotion(float duration);
   void StartMotion(float duration);
+  // Also ends a headshot's slowdown: a level load, a restart or a return to the menu leaves the
+  // game at its pace.
   void ResetOnLevelStart();
+
+  // The time scale at headshotTimeScale for headshotTimeStop real seconds, then back to the
+  // pace; a second headshot meanwhile starts the count again.
+  void SlowDownForHeadshot();
+  bool SlowingDown() const { return _slowingDown; }
+  // The time scale play runs at when nothing holds time still: the headshot's while its
+  // slowdown lasts, else 1.
+  float Pace() const;
 
   static void Describe(engine::TypeBuilder<SlowMotionManager>& t) {
     t.Field("_slowMotionConfig", &SlowMotionManager::_slowMotionConfig)
@@ -32,12 +44,17 @@ class SlowMotionManager : public engine::Component {
 
  protected:
   void OnCreate() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:
   engine::Routine StopRamp(float duration);
   engine::Routine StartRamp(float duration);
+  engine::Routine Slowdown(float scale, float seconds);
+  void EndSlowdown();
 
   std::shared_ptr<::SlowMotionConfig> _slowMotionConfig = std::make_shared<::SlowMotionConfig>();
   engine::RoutineHandle _ramp;
+  engine::RoutineHandle _slowdown;
+  bool _slowingDown = false;  // kept apart from the routine, which ends with the object unasked
 };

@@ -86,12 +86,15 @@ void Enemy::EquipStartGun() {
 
 void Enemy::AimAtPlayer(Player& player) { StartRoutine(AimAtTarget(player.transform(), PrepareDuration())); }
 
-void Enemy::KillPlayer() { StartRoutine(FireBack()); }
+void Enemy::KillPlayer() {
+  if (!dead) StartRoutine(FireBack());
+}
 
 engine::Routine Enemy::FireBack() {
   co_await engine::Seconds{_config ? _config->ResponceShootTime : EnemyConfig{}.ResponceShootTime};
   // It has aimed since the duel started; the gun is locked on its look point under the runner.
-  if (GunKeeper::Gun()) Shoot();
+  // Killed meanwhile (a late bullet of the missed shot), it never fires.
+  if (!dead && GunKeeper::Gun()) Shoot();
 }
 
 void Enemy::Appear() { gameObject().SetActive(true); }

@@ -1,5 +1,6 @@
 #include "game/level/Level.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -69,6 +70,7 @@ void Level::Init(::Player* player) {
 void Level::Restart() {
   if (::Player* p = _player.Get()) PlacePlayer(*p);
   _defeatedEnemies.clear();
+  _concededEnemies.clear();
   // Each search is made afresh: what is inactive now (an enemy that hid itself) is left alone.
   for (Enemy* e : gameObject().GetComponentsInChildren<Enemy>()) e->ResetOnLevelStart();
   for (ShootingZone* z : gameObject().GetComponentsInChildren<ShootingZone>()) z->ResetOnLevelStart();
@@ -78,16 +80,35 @@ void Level::Restart() {
 }
 
 void Level::EnemyDiedHandler(GunKeeper& enemy) {
-  _defeatedEnemies.emplace_back(dynamic_cast<Enemy*>(&enemy));
+  auto* e = dynamic_cast<Enemy*>(&enemy);
+  if (std::find(_concededEnemies.begin(), _concededEnemies.end(), e) != _concededEnemies.end()) return;
+  CountDefeated(e);
+}
+
+void Level::CountDefeated(Enemy* enemy) {
+  _defeatedEnemies.emplace_back(enemy);
   // Exactly as many: deaths counted after the win fire nothing more.
   if (_defeatedEnemies.size() == _enemies.size() && _bus) _bus->Broadcast<WinSignal>();
+}
+
+void Level::DuelWonWithoutKill(Enemy& enemy) {
+  if (_winCon != WinCon::DefeatAllEnemies || enemy.Dead()) return;
+  if (std::find(_enemies.begin(), _enemies.end(), &enemy) == _enemies.end()) return;
+  if (std::find(_concededEnemies.begin(), _concededEnemies.end(), &enemy) != _concededEnemies.end()) return;
+  // A boss fought duel after duel is defeated only when its last duel is won.
+  for (ShootingZone* z : gameObject().GetComponentsInChildren<ShootingZone>())
+    if (z->TargetEnemy() == &enemy && z->Armed()) return;
+  _concededEnemies.emplace_back(&enemy);
+  CountDefeated(&enemy);
 }
 
 std::vector<Track*> Level::Tracks() const { return gameObject().GetComponentsInChildren<Track>(); }
 std::vector<BossTPPoint*> Level::BossTPPoints() const { return gameObject().GetComponentsInChildren<BossTPPoint>(); }
 std::vector<Enemy*> Level::Enemies() const { return gameObject().GetComponentsInChildren<Enemy>(); }
 
-Track* Level::FindNextTrack(const Track& currentTrack) const {
+Track* Level::FindNextTrack(const Track& currentTrack) const { return FindNextTrack(currentTrack, {}); }
+
+Track* Level::FindNextTrack(const Track& currentTrack, const std::vector<const Track*>& behind) const {
   const engine::GameObject* end = currentTrack.EndPoint();
   if (!end) return nullptr;
   const glm::vec3 from = end->transform().Position();
@@ -95,6 +116,7 @@ Track* Level::FindNextTrack(const Track& currentTrack) const {
   float bestDistance = 0;
   for (Track* t : Tracks()) {
     if (t == &currentTrack || !t->StartPoint()) continue;
+    if (std::find(behind.begin(), behind.end(), t) != behind.end()) continue;
     const glm::vec3 d = t->StartPoint()->transform().Position() - from;
     const float distance = glm::dot(d, d);
     if (!best || distance < bestDistance) {

@@ -41,11 +41,19 @@ class Level : public engine::Component, public engine::di::Injectable {
   // The track whose start point is nearest to the end of `currentTrack` (the first in
   // hierarchy order on a tie), or null when the level has no other track.
   Track* FindNextTrack(const Track& currentTrack) const;
+  // The same among the tracks still ahead on the runner's way: those in `behind` (the ones run
+  // since the run began) are never chosen, so the last track ends the run instead of leading
+  // back into an earlier one.
+  Track* FindNextTrack(const Track& currentTrack, const std::vector<const Track*>& behind) const;
   // The teleport point not yet passed whose height is nearest to `currentPos`'s, or null.
   BossTPPoint* FindNextPoint(const engine::Transform& currentPos) const;
 
   // Handler of the enemies' Died event in a level won by defeating them all.
   void EnemyDiedHandler(GunKeeper& enemy);
+  // A duel won without a kill (the testers' key). Where the level is won by defeating every
+  // enemy, an enemy with no duel of its own left in this run counts as defeated, so that such
+  // a win leaves the level winnable; its death later does not count it a second time.
+  void DuelWonWithoutKill(Enemy& enemy);
 
   // Computed on every read, in hierarchy order.
   std::vector<Track*> Tracks() const;
@@ -72,11 +80,13 @@ class Level : public engine::Component, public engine::di::Injectable {
 
  private:
   void PlacePlayer(::Player& player);
+  void CountDefeated(Enemy* enemy);
 
   engine::di::SignalBus* _bus = nullptr;
   engine::Handle<Track> _firstTrack;
   engine::Handle<::Player> _player;
   std::vector<engine::Handle<Enemy>> _enemies;
   std::vector<engine::Handle<Enemy>> _defeatedEnemies;
+  std::vector<engine::Handle<Enemy>> _concededEnemies;  // counted by a win without a kill
   WinCon _winCon = WinCon::ReachWinningZone;
 };

@@ -121,12 +121,22 @@ void Player::SetLayerWeight(int layer, float weight) {
 // --- Movement ------------------------------------------------------------------------
 
 void Player::StartLevel() {
+  // The collider is off for a moment after a reset, while the level is placed. A run started
+  // within that moment (Play pressed as soon as the inventory shows) must see every zone on
+  // its way, and the placing is done by the time a press arrives: the collider comes on now.
+  if (_colliderOff.IsRunning()) {
+    StopRoutine(_colliderOff);
+    if (engine::Collider* c = _collider.Get()) c->SetEnabled(true);
+  }
   _currentSpeed = Settings().MovementSpeed;
   SetBool(_runningBoolAnimator, true);
 }
 
 void Player::ContinueMovement() {
   if (!_ableToMove) return;
+  // A duel won while the runner still turned to its enemy (a late bullet of the last shot): the
+  // turn ends here, so no sway starts for a duel that is over.
+  StopRoutine(_turn);
   const float prepare = PrepareDuration();
   StartRoutine(StopAiming(prepare, false));
   StartRoutine(StartMovement(prepare));
@@ -163,8 +173,12 @@ void Player::AttachToTrack(Track& track) {
   _currentTrack = &track;
   track.Attach(*this);
   track.TrackEnd.Subscribe(this, &Player::EndGeneralTrackHandler);
+  _tracksRun.emplace_back(&track);
+  std::vector<const Track*> behind;
+  for (const auto& run : _tracksRun)
+    if (const Track* t = run.Get()) behind.push_back(t);
   Level* level = _levelManager ? _levelManager->CurrentLevel() : nullptr;
-  _nextTrack = level ? level->FindNextTrack(track) : nullptr;
+  _nextTrack = level ? level->FindNextTrack(track, behind) : nullptr;
   BuildTransition(track, _nextTrack.Get());
 
   if (::WeaponSwitcher* switcher = WeaponSwitcher()) switcher->ApplyCustomRig(track.Rig());
@@ -190,11 +204,8 @@ void Player::AttachToTrack(Track& track) {
 void Player::BuildTransition(Track& from, Track* to) {
   SplineTrack* transition = _transitionTrack.Get();
   if (!transition) return;
-  if (!to) {
-    // A level with a single track has nowhere to go from its end.
-    engine::Log::Error("{}: no track follows {}; the run stops at its end", gameObject().Name(), from.gameObject().Name());
-    return;
-  }
+  // The last track: the run ends at its end unless the level is won before (see EndRun).
+  if (!to) return;
   engine::GameObject* start = transition->StartPoint();
   engine::GameObject* end = transition->EndPoint();
   if (start && from.EndPoint()) start->transform().SetPosition(from.EndPoint()->transform().Position());
@@ -218,13 +229,16 @@ void Player::FaceAlongTracks() {
 
 void Player::EndGeneralTrackHandler() {
   FaceAlongTracks();
-  if (Track* track = _currentTrack.Get()) {
+  Track* track = _currentTrack.Get();
+  if (track) {
     track->TrackEnd.Unsubscribe(this, &Player::EndGeneralTrackHandler);
     track->Disattach(*this);
   }
   _currentTrack = nullptr;
 
-  SplineTrack* transition = _transitionTrack.Get();
+  // After the last track the run ends there; the pose is left as a transition leaves it.
+  const bool last = !_nextTrack;
+  SplineTrack* transition = last ? nullptr : _transitionTrack.Get();
   _currentTrack = transition;
   if (transition) {
     transition->Attach(*this);
@@ -239,6 +253,18 @@ void Player::EndGeneralTrackHandler() {
     gun->RestorePositionInHand();
     gun->EnableFakeHand();
   }
+  if (last && track) EndRun(*track);
+}
+
+// The end of the last track: the runner stands still there. A level that is won is won before
+// (its finish, its last enemy); still being able to run here means it cannot be won.
+void Player::EndRun(Track& last) {
+  _currentSpeed = 0;
+  SetBool(_runningBoolAnimator, false);
+  if (!_ableToMove || dead) return;
+  Level* level = _levelManager ? _levelManager->CurrentLevel() : nullptr;
+  engine::Log::Error("{}: the run ends at the end of {}, and {} is not won", gameObject().Name(), last.gameObject().Name(),
+                     level ? "level '" + level->gameObject().Name() + "'" : std::string("the level"));
 }
 
 void Player::EndTransitionTrackHandler() {
@@ -255,11 +281,10 @@ void Player::EndTransitionTrackHandler() {
 void Player::OnTriggerStay(engine::Collider& other) {
   engine::GameObject& object = other.gameObject();
 
-  if (auto* zone = object.GetComponent<ShootingZone>()) {
-    zone->Init(*this);
+  if (auto* zone = object.GetComponent<ShootingZone>(); zone && zone->Init(*this)) {
     Enemy* enemy = zone->TargetEnemy();
     engine::Transform* enemyTransform = enemy ? &enemy->transform() : nullptr;
-    if (enemyTransform) StartRoutine(AimAtTarget(*enemyTransform, PrepareDuration()));
+    if (enemyTransform) _turn = StartRoutine(AimAtTarget(*enemyTransform, PrepareDuration()));
     StartRoutine(StopMovement(StopDuration()));
     if (::GunSwinger* swinger = _gunSwinger.Get(); swinger && enemyTransform) swinger->SetTarget(*enemyTransform, zone->Rigged);
     if (enemyTransform) {
@@ -354,13 +379,14 @@ void Player::ResetOnLevelStart() {
   }
   _currentTrack = nullptr;
   _nextTrack = nullptr;
+  _tracksRun.clear();
   FaceAlongTracks();
   _ableToMove = true;
   dead = false;
   SetLayerWeight(kHitLayer, 0);
   SetBool(kDead, false);
   if (SlowMotionManager* slowMotion = SlowMotionManager::Instance) slowMotion->ResetOnLevelStart();
-  StartRoutine(DisableColliderWhileLoading(Settings().DisablingTimeWhileLoading));
+  _colliderOff = StartRoutine(DisableColliderWhileLoading(Settings().DisablingTimeWhileLoading));
 }
 
 engine::Routine Player::DisableColliderWhileLoading(float seconds) {

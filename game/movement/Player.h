@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
@@ -98,6 +99,7 @@ class Player : public GunKeeper, public engine::di::Injectable {
   void EndGeneralTrackHandler();
   void EndTransitionTrackHandler();
   void BuildTransition(Track& from, Track* to);
+  void EndRun(Track& last);
   void ClimbUpright();
   void FaceAlongTracks();
   void SetBool(const std::string& name, bool value);
@@ -113,10 +115,15 @@ class Player : public GunKeeper, public engine::di::Injectable {
   engine::Handle<::GunSwinger> _gunSwinger;
   float _currentSpeed = 0;
   bool _ableToMove = true;
+  // Switches the collider off for a moment after every reset; the run's start ends it early.
+  engine::RoutineHandle _colliderOff;
+  engine::RoutineHandle _turn;  // the turn toward a duel's enemy, whose end starts the sway
   engine::Handle<SplineTrack> _transitionTrackSampler;
   engine::Handle<SplineTrack> _transitionTrack;
   engine::Handle<Track> _currentTrack;
   engine::Handle<Track> _nextTrack;
+  // The general tracks run since the last reset: the way never leads back into them.
+  std::vector<engine::Handle<Track>> _tracksRun;
   const std::string _leftSideBoolAnimator = kLeftSide;
   const std::string _ladderBoolAnimator = kLadder;
   const std::string _ropeBoolAnimator = kRope;

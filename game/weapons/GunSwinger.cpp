@@ -56,6 +56,9 @@ void GunSwinger::OnPhysicsStep() {
 }
 
 void GunSwinger::StartSwinging() {
+  // One sway at a time. A second one beside a sway going the other way would cancel it step
+  // for step: the laser stands still on the screen while the character still counts as swinging.
+  StopRoutine(_swinging);
   _swingingHeld = true;
   const SwingingConfig& c = Settings();
   _swinging = StartRoutine(Swing(c.SwingAngleAmplitude, c.SwingSpeed));

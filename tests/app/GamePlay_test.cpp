@@ -351,4 +351,40 @@ TEST_F(GamePlay, APauseInAHeadshotsSlowMotionHoldsUntilContinueAndThenRunsAtFull
   EXPECT_EQ(world.time().TimeScale(), 1.0f);
 }
 
+// Play pressed the moment the rooftops' inventory comes up: the lookout's appearing zone lies a
+// few steps from the start, where the runner would pass it while its collider is still off.
+TEST_F(GamePlay, PlayPressedAtOnceAfterALoadStillPassesEveryTriggerOnTheWay) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  LevelManager& manager = game.Manager();
+  manager.StartRoutine(manager.LoadLevelRoutine(5));
+  ASSERT_TRUE(game.RunUntil([&] { return manager.CurrentLevelIndex() == 5 && game.Open("Inventory screen"); }, 1));
+  game.Press("Inventory screen", "Play button");
+  ASSERT_TRUE(game.RunUntil([&] { return game.Swinging(); }, 8)) << "no duel in the rooftops' alley";
+  const Enemy* target = game.DuelZone()->TargetEnemy();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->gameObject().Name(), "Lookout");
+  EXPECT_TRUE(target->gameObject().ActiveInHierarchy()) << "the duel is against a lookout who never showed himself";
+}
+
+// Paused within the slowdown, the level changes under the pause (a tester's jump): the zone
+// whose duel slowed the game is gone with its level, and continuing runs at full pace.
+TEST_F(GamePlay, ALevelLoadedWhilePausedInAHeadshotsSlowMotionContinuesAtFullPace) {
+  world.Frames(3);
+  game.AgreeToTerms();
+  world.Frames(2);
+  StartLevel();
+  ASSERT_NE(game.WinNextDuel(GameDriver::Aim::Head), nullptr);
+  ASSERT_TRUE(game.RunUntil([&] { return world.time().TimeScale() == 0.5f; }, 1)) << "no headshot slow motion";
+  game.Press("Game screen", "Pause button");
+  game.Manager().StartRoutine(game.Manager().LoadLevelRoutine(2));
+  world.Frames(30);
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  ASSERT_EQ(game.Manager().CurrentLevelIndex(), 2);
+  if (game.Open("Pause screen")) game.Press("Pause screen", "Continue button");
+  world.Frames(30);
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+}
+
 }  // namespace

@@ -192,6 +192,99 @@ TEST_F(ZoneFixture, AHeadshotHalvesTheTimeScaleForThreeTenthsOfARealSecond) {
   EXPECT_EQ(zone->CurrentPlayer(), nullptr);
 }
 
+// The slowdown belongs to the scene, not to the zone: the level going away with its zones (a
+// Next or a tester's jump within the 0.3 s), a restart, or the manager's own scene unloading
+// all leave the game at full pace for good.
+enum class Cut { LevelDestroyed, Restart, ManagerDestroyed };
+class ZoneSlowdown : public ZoneFixture, public ::testing::WithParamInterface<Cut> {};
+
+TEST_P(ZoneSlowdown, AHeadshotsSlowdownCutShortLeavesTheGameAtFullPace) {
+  Enter(*zone);
+  w.RunFor(0.6);
+  Strike(Release({3, 1.2f, 10}), true);
+  ASSERT_FLOAT_EQ(w.time().TimeScale(), 0.5f);
+  w.RunFor(0.1);
+  switch (GetParam()) {
+    case Cut::LevelDestroyed:
+      w.Destroy(w.level->gameObject());
+      break;
+    case Cut::Restart:
+      r.player->ResetOnLevelStart();  // a load and a restart both begin with it
+      EXPECT_FLOAT_EQ(w.time().TimeScale(), 1);
+      break;
+    case Cut::ManagerDestroyed:
+      w.Destroy(w.slowMotion->gameObject());
+      break;
+  }
+  w.RunFor(1.0);
+  EXPECT_FLOAT_EQ(w.time().TimeScale(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ZoneSlowdown, ::testing::Values(Cut::LevelDestroyed, Cut::Restart, Cut::ManagerDestroyed),
+                         [](const ::testing::TestParamInfo<Cut>& cut) {
+                           switch (cut.param) {
+                             case Cut::LevelDestroyed:
+                               return "LevelDestroyed";
+                             case Cut::Restart:
+                               return "Restart";
+                             case Cut::ManagerDestroyed:
+                               return "ManagerDestroyed";
+                           }
+                           return "";
+                         });
+
+// A late bullet of the last shot kills the enemy while the runner still turns to it: the duel
+// is won, and no sway starts for it when the turn would have ended.
+TEST_F(ZoneFixture, ADuelWonDuringTheTurnStartsNoSway) {
+  r.player->StartLevel();
+  Enter(*zone);
+  w.RunFor(0.2);
+  ASSERT_FALSE(r.swinger->InSwinging());
+  Strike(Release({3, 1.2f, 10}), false);
+  ASSERT_TRUE(foe.enemy->Dead());
+  w.RunFor(1.0);
+  EXPECT_FALSE(r.swinger->InSwinging());
+  EXPECT_FALSE(r.swinger->LaserBeam() && r.swinger->LaserBeam()->ActiveSelf());
+  EXPECT_FLOAT_EQ(r.player->CurrentSpeed(), 15);
+}
+
+// A stray bullet killed the enemy before the runner reached its zone: there is nobody to duel,
+// so the runner runs through at full speed and the zone is spent for this run.
+TEST_F(ZoneFixture, AZoneWhoseEnemyIsAlreadyDeadIsRunThroughAsAWonDuel) {
+  Strike(Release({3, 1.2f, 10}), false);
+  ASSERT_TRUE(foe.enemy->Dead());
+  r.player->StartLevel();
+  w.RunFor(0.6);
+  Enter(*zone);
+  EXPECT_FALSE(zone->GetComponent<engine::Collider>()->Enabled());
+  EXPECT_EQ(zone->CurrentPlayer(), nullptr);
+  EXPECT_TRUE(signals.empty());
+  w.RunFor(1.5);
+  EXPECT_FLOAT_EQ(w.slowMotion->AnimationSpeedModifier, 1);
+  EXPECT_FLOAT_EQ(r.player->CurrentSpeed(), 15);
+  EXPECT_FALSE(r.swinger->InSwinging());
+  EXPECT_EQ(fireBacks, 0);
+  EXPECT_EQ(losses, 0);
+}
+
+// The shot missed and the enemy waits its response time; a late bullet kills it meanwhile.
+TEST_F(ZoneFixture, AnEnemyKilledWhileItWaitsToFireBackNeverFires) {
+  Enter(*zone);
+  Bullet& miss = Release({3, 1.2f, 10});
+  Move(miss, 15);
+  w.Frame();
+  Move(miss, 16);
+  w.Frame();
+  ASSERT_EQ(zone->JudgedBullets(), 0u);  // the miss is declared: the fire-back is on its way
+  Strike(Release({3, 1.2f, 10}), false);
+  ASSERT_TRUE(foe.enemy->Dead());
+  foe.enemy->KillPlayer();  // a second request, made on the dead
+  w.RunFor(1.5);
+  EXPECT_EQ(fireBacks, 0);
+  EXPECT_EQ(losses, 0);
+  EXPECT_FALSE(r.player->IsDead());
+}
+
 TEST_F(ZoneFixture, ABulletThatStrikesAWallOrAnotherEnemyIsAMissAtOnce) {
   auto& wall = w.CreateObject("Wall");
   wall.AddComponent<engine::BoxCollider>();

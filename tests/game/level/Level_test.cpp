@@ -104,6 +104,41 @@ TEST_F(LevelFixture, ADefeatAllEnemiesLevelIsWonOnTheLastDeathAndCountedAgainAft
   EXPECT_EQ(wins, 2);
 }
 
+// The testers' key wins a duel and leaves its enemy standing. A level won by defeating every
+// enemy stays winnable: an enemy counts as defeated once no duel of its own is left (a boss
+// fought at two points, after the second), and its death afterwards does not count it twice.
+TEST_F(LevelFixture, DuelsWonByTheTestersKeyLeaveADefeatAllEnemiesLevelWinnable) {
+  DuelEnemy& gunman = AddEnemy("Gunman");
+  DuelEnemy& boss = AddEnemy("Boss");
+  const auto zoneFor = [&](Enemy& enemy, const std::string& name) -> ShootingZone& {
+    auto& zone = AddTrigger<ShootingZone>(name);
+    zone.SetTargetEnemy(&enemy);
+    return zone;
+  };
+  ShootingZone& gunmanZone = zoneFor(gunman, "Gunman zone");
+  ShootingZone& firstBossZone = zoneFor(boss, "First boss zone");
+  ShootingZone& secondBossZone = zoneFor(boss, "Second boss zone");
+  Start(Level::WinCon::DefeatAllEnemies);
+  const auto debugWin = [&](ShootingZone& zone) {
+    ASSERT_TRUE(zone.Init(*r.player));
+    zone.DebugWinScene();
+    w.Frame();
+  };
+  debugWin(gunmanZone);
+  EXPECT_FALSE(gunman.Dead());
+  gunman.Kill();  // a stray bullet after all: still one defeat
+  debugWin(firstBossZone);
+  EXPECT_EQ(wins, 0);
+  debugWin(secondBossZone);
+  EXPECT_EQ(wins, 1);
+
+  // A new run counts afresh.
+  level->Restart();
+  debugWin(gunmanZone);
+  boss.Kill();
+  EXPECT_EQ(wins, 2);
+}
+
 TEST_F(LevelFixture, ADefeatAllEnemiesLevelWithoutEnemiesNeverWinsByItself) {
   Start(Level::WinCon::DefeatAllEnemies);
   w.Frames(10);

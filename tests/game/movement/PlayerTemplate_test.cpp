@@ -98,7 +98,8 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
   for (int i = 0; i < 400 && visits.size() < 6; ++i) {
     w.Frame();
     Track* now = player.CurrentTrack();
-    if (now && now != visits.back().track) visits.push_back({now, w.time().TimeSinceStart()});
+    // The flight is the level's last track: the run ends at its end.
+    if (now != visits.back().track && (now || visits.size() == 5)) visits.push_back({now, w.time().TimeSinceStart()});
     if (now == &ladder) {
       sawLadderPose |= animator.GetBool(Player::kLadder);
       fakeHandHiddenOnLadder |= !fakeHand->ActiveSelf();
@@ -120,7 +121,7 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
   }
   ASSERT_GE(visits.size(), 6u);
   SplineTrack* transition = player.TransitionTrack();
-  const std::vector<Track*> expected = {&normal, transition, &ladder, transition, &flight, transition};
+  const std::vector<Track*> expected = {&normal, transition, &ladder, transition, &flight, nullptr};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(visits[i].track, expected[i]) << i;
 
   // 15 + 3 + 8 + 3 + 30 units at 15 units a second, plus a physics step per attachment.
@@ -140,10 +141,11 @@ TEST_F(TemplateWorld, TheRunnerTemplateRunsANormalTrackALadderAndAJumpsuitFlight
   EXPECT_TRUE(suitOpenInFlight);
   EXPECT_TRUE(sameRigInFlight);
   EXPECT_TRUE(poseClearedOnTransition);
-  // The flight ended: the suit is packed and the pose cleared.
+  // The flight ended the run: the suit is packed, the pose cleared, the runner stands.
   EXPECT_FALSE(player.GetJumpsuite()->Opened());
   EXPECT_FALSE(animator.GetBool(Player::kJumpsuite));
   EXPECT_NEAR(glm::length(copy.transform().Position() - glm::vec3(0, 8, 51)), 0.0f, 0.5f);
+  EXPECT_FALSE(animator.GetBool(Player::kRunning));
 }
 
 }  // namespace

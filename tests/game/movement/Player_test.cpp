@@ -8,6 +8,7 @@
 #include "game/enemies/EnemyAppearingZone.h"
 #include "game/enemies/Enemy.h"
 #include "tests/game/support/GameFixture.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -332,6 +333,48 @@ TEST_F(PlayerFixture, TheRunGoesFromTrackToTransitionToTheNextTrack) {
   EXPECT_EQ(seen[0], first);
   EXPECT_EQ(seen[1], transition);
   EXPECT_EQ(seen[2], second);
+}
+
+// Errors logged since `log` began.
+std::vector<std::string> Errors(const testing_support::LogCapture& log) {
+  std::vector<std::string> errors;
+  for (std::size_t i = 0; i < log.Lines().size(); ++i)
+    if (log.types[i] == engine::LogType::Error) errors.push_back(log.Lines()[i]);
+  return errors;
+}
+
+// From the second track's end the nearest start is the first track's, behind the runner: the
+// way must not lead back there, or a level whose last enemy still stands loops for ever.
+TEST_F(PlayerFixture, TheLastTrackEndsTheRunStandingStillAndNeverLeadsBackIntoAnEarlierTrack) {
+  testing_support::LogCapture log;
+  PlaceOn(*first);
+  r.player->StartLevel();
+  std::vector<Track*> seen{r.player->CurrentTrack()};
+  for (int i = 0; i < 400; ++i) {
+    w.Frame();
+    if (r.player->CurrentTrack() && r.player->CurrentTrack() != seen.back()) seen.push_back(r.player->CurrentTrack());
+  }
+  EXPECT_EQ(seen, (std::vector<Track*>{first, r.player->TransitionTrack(), second}));
+  EXPECT_EQ(r.player->CurrentTrack(), nullptr);
+  EXPECT_NEAR(glm::distance(r.root->transform().Position(), glm::vec3(0, 0, 60)), 0, 0.5f);
+  EXPECT_FALSE(Bool(Player::kRunning));
+  // Nothing in this level wins it: ending there unwon is a fault of the level, said once.
+  EXPECT_EQ(Errors(log), std::vector<std::string>{"Runner: the run ends at the end of Second, and level 'Level' is not won"});
+}
+
+// A level of one track, won before the runner reaches its end (the tutorial's finish): its
+// start and its run log no error, a restart neither.
+TEST_F(PlayerFixture, ASingleTrackLevelWonBeforeItsEndLogsNoError) {
+  second->gameObject().SetActive(false);
+  testing_support::LogCapture log;
+  for (int run = 0; run < 2; ++run) {
+    PlaceOn(*first);
+    r.player->StartLevel();
+    w.RunFor(1.0);
+    w.bus.Broadcast<TavrinDemo::Signals::Common::WinSignal>();
+    w.RunFor(3.0);
+  }
+  EXPECT_TRUE(Errors(log).empty()) << Errors(log).front();
 }
 
 TEST_F(PlayerFixture, TheColliderIsOffForTheLoadingTimeAfterAReset) {

@@ -62,6 +62,28 @@ TEST_F(SwingFixture, ANormalSwayRunsPastEachBoundByLessThanAStepAndTurns) {
   EXPECT_EQ(locks, 0);
 }
 
+// The frozen boss duel: a sway started while one is still going (a duel won during the turn
+// let the first run on) must not run beside it. Two sways going opposite ways cancel step for
+// step: the laser stood still while the runner still counted as swinging, and the tap missed.
+TEST_F(SwingFixture, ASwayStartedOverARunningOneReplacesItAndKeepsTheLaserMoving) {
+  Swing(false, 2);
+  // On to a moment when the first sway moves down through the middle (a new one moves up).
+  for (float previous = r.swinger->CurrentAngleOffset();; previous = r.swinger->CurrentAngleOffset()) {
+    w.Frame();
+    if (r.swinger->CurrentAngleOffset() > previous && std::fabs(previous) < 5) break;
+  }
+  w.InStep([&] { r.swinger->StartSwinging(); });
+  const glm::quat before = r.anchor->transform().LocalRotation();
+  const float offset = r.swinger->CurrentAngleOffset();
+  w.Frames(10);
+  EXPECT_NEAR(std::fabs(r.swinger->CurrentAngleOffset() - offset), 12.0f, 1.3f) << "the sway stands still";
+  EXPECT_NE(r.anchor->transform().LocalRotation(), before);
+  r.swinger->StopSwinging();
+  const glm::quat stopped = r.anchor->transform().LocalRotation();
+  w.Frames(10);
+  EXPECT_EQ(r.anchor->transform().LocalRotation(), stopped) << "a sway runs on after the stop";
+}
+
 TEST_F(SwingFixture, ATutorialSwayStartsAtTheBottomAndLocksOnTheStepAfterReachingZero) {
   const std::vector<float> offsets = Swing(true, 30);
   EXPECT_NEAR(offsets[0], 28.8f, 1e-3f);   // started at +30
