@@ -380,10 +380,9 @@ TEST_F(GamePlay, ALevelLoadedWhilePausedInAHeadshotsSlowMotionContinuesAtFullPac
   game.Press("Game screen", "Pause button");
   game.Manager().StartRoutine(game.Manager().LoadLevelRoutine(2));
   world.Frames(30);
-  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  // The load ends the pause, and the slowdown with it: the new level runs at full pace.
   ASSERT_EQ(game.Manager().CurrentLevelIndex(), 2);
-  if (game.Open("Pause screen")) game.Press("Pause screen", "Continue button");
-  world.Frames(30);
+  EXPECT_FALSE(game.Open("Pause screen"));
   EXPECT_EQ(world.time().TimeScale(), 1.0f);
 }
 
