@@ -25,6 +25,7 @@
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/Enemy.h"
 #include "game/inventory/InventoryItemCell.h"
+#include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 #include "game/level/Score.h"
 #include "game/movement/Player.h"
@@ -116,6 +117,9 @@ MonkeyBot::MonkeyBot(engine::World& world, engine::di::Container& container, Mon
             if (type == engine::LogType::Error || type == engine::LogType::Assert || type == engine::LogType::Exception)
               Fail("error-log", fmt::format("an {} line was logged: \"{}\"", engine::LogTypeName(type), text));
           }));
+  // A level may be in the scene already; one that has ended waits for the next press.
+  _levelUp = _manager.CurrentLevel() && _manager.State() != LevelManager::LevelState::Won &&
+             _manager.State() != LevelManager::LevelState::Lost;
   _savedLevels = Saved(LevelManager::LevelsCompletedKey);
   _savedScore = Saved(Score::ScoreAmountKey);
 }
@@ -425,6 +429,8 @@ void MonkeyBot::ActInDuel(ShootingZone& zone) {
   if (swinging && _swingSince < 0) _swingSince = _sim;
   const double swung = _swingSince < 0 ? 0 : _sim - std::max(_swingSince, _duelSince);
   const bool onEnemy = swinging && LaserEnemy(_world, *runner) == zone.TargetEnemy();
+  // However the try was meant, a player does not wait for ever.
+  const bool longWait = _sim - _duelSince > _styleWait + 6;
   switch (_style) {
     case DuelStyle::Early:
       // Before the sway settles, maybe before it starts.
@@ -432,16 +438,16 @@ void MonkeyBot::ActInDuel(ShootingZone& zone) {
       Tap(ScreenMiddle(_world), "an early tap");
       break;
     case DuelStyle::Late:
-      if (swung < _styleWait) return;
+      if (swung < _styleWait && !longWait) return;
       Tap(ScreenMiddle(_world), "a late tap");
       break;
     case DuelStyle::Aimed:
-      // A careful moment; after a long sway without one, any moment.
-      if (swung < _styleWait || (!onEnemy && swung < _styleWait + 6)) return;
-      Tap(ScreenMiddle(_world), onEnemy ? "a tap on the enemy" : "a tap after a long sway");
+      // A careful moment; after a long wait without one, any moment.
+      if (!longWait && (swung < _styleWait || !onEnemy)) return;
+      Tap(ScreenMiddle(_world), onEnemy ? "a tap on the enemy" : "a tap after a long wait");
       break;
     case DuelStyle::Burst: {
-      if (swung < _styleWait || (!onEnemy && swung < _styleWait + 6)) return;
+      if (!longWait && (swung < _styleWait || !onEnemy)) return;
       const int taps = 2 + static_cast<int>(Chance() * 4);
       Tap(ScreenMiddle(_world), fmt::format("the first of {} taps in a row", taps));
       for (int i = 1; i < taps; ++i)
@@ -455,7 +461,7 @@ void MonkeyBot::ActInDuel(ShootingZone& zone) {
       break;
     }
     case DuelStyle::TesterWin:
-      if (!swinging) return;
+      if (!swinging && !longWait) return;
       Key(engine::Key::Space, "the tester's duel win (Space)");
       break;
   }
