@@ -199,18 +199,18 @@ void MonkeyBot::Watch(const Screens& s) {
   const double step = _world.time().FixedDeltaTime();
   const float scale = _world.time().TimeScale();
   if (_loaded) {
-    // A load starts the level afresh: nothing of the play before may stay up, and the game
-    // runs at its own pace (the consent stops time on purpose).
-    for (const auto& [up, name] : UpScreens{{s.win, kWin}, {s.lost, kLost}, {s.pause, kPause}})
-      if (up) return Fail("screen", fmt::format("after level {} was loaded the {} is still up", _loadedIndex, name));
-    if (!s.consent && scale != 1.0f)
-      return Fail("time-scale", fmt::format("after level {} was loaded the time scale is {:g}, not 1", _loadedIndex, scale));
     _levelUp = true;
     _playing = false;
     _levelClock = 0;
     _waitClock = 0;
     _duelZone = nullptr;
     CheckSaves();
+    // A load starts the level afresh: nothing of the play before may stay up, and the game
+    // runs at its own pace (the consent stops time on purpose).
+    for (const auto& [up, name] : UpScreens{{s.win, kWin}, {s.lost, kLost}, {s.pause, kPause}})
+      if (up) Fail("screen", fmt::format("after level {} was loaded the {} is still up", _loadedIndex, name));
+    if (!s.consent && scale != 1.0f)
+      Fail("time-scale", fmt::format("after level {} was loaded the time scale is {:g}, not 1", _loadedIndex, scale));
   }
   if (_menuAsked && scale != 1.0f && !s.consent)
     return Fail("time-scale", fmt::format("on the way to the menu the time scale is {:g}, not 1", scale));
@@ -327,7 +327,10 @@ void MonkeyBot::Act(const Screens& s) {
     if (r < 0.1) key(engine::Key::Escape, Between(0, 0.2), "Escape on the consent");
     press(kConsent, "Agree button", Between(0, 0.3), "agree");
   } else if (s.console) {
-    Plan({now + Between(0, 0.3), Move::EscapeConsole, "", "", engine::Key::Escape, {}, "Escape on the debug console"});
+    if (r < 0.6)
+      Plan({now + Between(0, 0.3), Move::EscapeConsole, "", "", engine::Key::Escape, {}, "Escape on the debug console"});
+    else
+      press(kConsole, "Close button", Between(0, 0.5), "close the debug console");
   } else if (s.settings) {
     press(kSettings, "Close button", Between(0, 0.5), "close the settings");
   } else if (s.pause) {
@@ -474,9 +477,9 @@ void MonkeyBot::ChooseDuelStyle(const std::string& what) {
   _duelSince = _sim;
   _duelDone = false;
   const double r = Chance();
-  _style = r < 0.62   ? DuelStyle::Aimed
-           : r < 0.74 ? DuelStyle::Early
-           : r < 0.86 ? DuelStyle::Late
+  _style = r < 0.67   ? DuelStyle::Aimed
+           : r < 0.79 ? DuelStyle::Early
+           : r < 0.87 ? DuelStyle::Late
            : r < 0.97 ? DuelStyle::Burst
                       : DuelStyle::TesterWin;
   _styleWait = _style == DuelStyle::Early ? Between(0, 0.8) : _style == DuelStyle::Late ? Between(1.5, 5) : Between(0, 1.2);
