@@ -405,14 +405,14 @@ void MonkeyBot::ActInPlay() {
   if (Every(0.008)) return PlanConsole(_sim);
   if (Every(0.005)) {
     Plan({_sim, Move::ShowPanel, "", "", engine::Key::F1, {}, "show the testers' panel"});
-    Plan({_sim + Between(0.02, 0.3),
+    Plan({_sim + Between(0.1, 0.3),
           Move::PressTool,
           "",
           Chance() < 0.5 ? "Win button" : "Restart button",
           engine::Key::Escape,
           {},
           "a tester's button"});
-    Plan({_sim + 0.3, Move::HidePanel, "", "", engine::Key::F1, {}, "hide the testers' panel"});
+    Plan({_sim + 0.4, Move::HidePanel, "", "", engine::Key::F1, {}, "hide the testers' panel"});
   }
 }
 
@@ -486,16 +486,18 @@ void MonkeyBot::ChooseDuelStyle(const std::string& what) {
   Note(fmt::format("{} ({})", what, StyleName(static_cast<int>(_style))));
 }
 
+// A person sees each thing show before pressing it: a press in the frame it appears would
+// land where the layout has not put it yet.
 void MonkeyBot::PlanDebugJump(double at) {
   Plan({at, Move::ShowPanel, "", "", engine::Key::F1, {}, "show the testers' panel"});
-  Plan({at += Between(0.02, 0.2), Move::PressTool, "", "Levels button", engine::Key::Escape, {}, "open the level grid"});
-  Plan({at += Between(0.02, 0.3), Move::PressLevel, "", "", engine::Key::Escape, {}, "jump to a level"});
+  Plan({at += Between(0.1, 0.3), Move::PressTool, "", "Levels button", engine::Key::Escape, {}, "open the level grid"});
+  Plan({at += Between(0.1, 0.4), Move::PressLevel, "", "", engine::Key::Escape, {}, "jump to a level"});
   Plan({at + Between(0.02, 0.3), Move::HidePanel, "", "", engine::Key::F1, {}, "hide the testers' panel"});
 }
 
 void MonkeyBot::PlanConsole(double at) {
   Plan({at, Move::ShowPanel, "", "", engine::Key::F1, {}, "show the testers' panel"});
-  Plan({at + Between(0.02, 0.2), Move::PressTool, "", "Console button", engine::Key::Escape, {}, "open the debug console"});
+  Plan({at + Between(0.1, 0.3), Move::PressTool, "", "Console button", engine::Key::Escape, {}, "open the debug console"});
 }
 
 void MonkeyBot::Plan(Planned p) { _plan.push_back(std::move(p)); }
