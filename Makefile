@@ -9,7 +9,7 @@ GLES3     ?= build/gles3-only
 CMAKE_GEN ?= -G Ninja
 ARGS      ?=
 
-.PHONY: all deps configure build run test sanitize cross-test bench fuzz clean
+.PHONY: all deps configure build run test sanitize cross-test bench fuzz clean monkey
 .PHONY: format format-check tidy
 
 all: build
@@ -51,6 +51,12 @@ sanitize: deps $(SANITIZE)/build.ninja
 # renderer (scripts/cross-test.sh says what runs).
 cross-test: deps
 	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD) $(CROSS) $(GLES3)
+
+# The careless player over SEEDS seeds at once (from FIRST); lists the failures with their seeds.
+SEEDS ?= 50
+FIRST ?= 1
+monkey: build
+	@JOBS=$(JOBS) bash scripts/monkey.sh $(BUILD) $(SEEDS) $(FIRST)
 
 bench: build
 	@bash bench/run.sh $(BUILD)

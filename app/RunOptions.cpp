@@ -56,6 +56,9 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
   cli.add_flag("--miss-first", out.botMissFirst, "The bot misses the first duel of each level once, then plays it again")
       ->needs(bot)
       ->excludes("--sample");
+  cli.add_flag("--monkey", out.botMonkey, "The bot plays carelessly from the seed and stops at the first fault it meets")
+      ->needs(bot)
+      ->excludes("--sample", "--levels", "--miss-first");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -19,6 +19,7 @@ struct RunOptions {
   bool bot = false;             // play the game headless through its taps (needs --headless)
   std::int32_t botLevels = -1;  // levels the bot wins before it stops (-1: every level once)
   bool botMissFirst = false;    // the bot misses the first duel of each level once
+  bool botMonkey = false;       // the bot plays as a careless player and hunts for faults
   bool sample = false;          // the 2D sample game instead of the action game
 };
 

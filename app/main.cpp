@@ -9,6 +9,7 @@
 #include "app/Bootstrap.h"
 #include "app/GameStart.h"
 #include "app/HeadlessBot.h"
+#include "app/MonkeyBot.h"
 #include "app/RunOptions.h"
 #include "app/SampleBot.h"
 #include "app/SampleStart.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
     }
   }
   if (bot) return app::PlaySampleHeadless(world, bot, app::kSampleBotFrames);
+  if (opt.bot && opt.botMonkey) return app::RunMonkey(world, opt);
   if (opt.bot) return app::RunBot(world, opt);
   return RunHeadless(world, opt);
 }

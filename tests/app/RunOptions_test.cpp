@@ -43,6 +43,8 @@ TEST(RunOptions, RefusesBadValuesNamingWhatIsExpected) {
       {{"--headless", "--levels", "2"}, "--levels requires --bot"},
       {{"--headless", "--miss-first"}, "--miss-first requires --bot"},
       {{"--headless", "--bot", "--frames", "9"}, "--frames excludes --bot"},
+      {{"--headless", "--monkey"}, "--monkey requires --bot"},
+      {{"--headless", "--bot", "--monkey", "--miss-first"}, "--miss-first excludes --monkey"},
   };
   for (auto& c : cases) {
     const Parsed p = Parse(c.args);
@@ -71,6 +73,11 @@ TEST(RunOptions, TakesGoodValues) {
   ASSERT_FALSE(plain.exit) << plain.err;
   EXPECT_EQ(plain.options.botLevels, -1);  // every level of the list once
   EXPECT_FALSE(plain.options.botMissFirst);
+  EXPECT_FALSE(plain.options.botMonkey);
+  const Parsed monkey = Parse({"--headless", "--bot", "--monkey", "--seed", "8"});
+  ASSERT_FALSE(monkey.exit) << monkey.err;
+  EXPECT_TRUE(monkey.options.botMonkey);
+  EXPECT_EQ(monkey.options.seed, 8u);
 }
 
 }  // namespace
