@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
 #include "engine/platform/AnalyticsOutbox.h"
 #include "engine/platform/OtlpJson.h"
 #include "engine/platform/PreferenceStore.h"
@@ -54,7 +55,8 @@ tools::ToolCommand analytics{"analytics", "Analytics data kept on this machine",
                                auto dataDir = std::make_shared<std::string>();
                                CLI::App* dump = cmd.add_subcommand("dump", "Print the events waiting in the outbox as JSON lines");
                                dump->add_option("--data-dir", *dataDir,
-                                                "The game's data directory (default: the XDG data directory)");
+                                                "The game's data directory (default: the XDG data directory)")
+                                   ->check(app::NonEmptyPath("a data folder"));
                                return [dataDir] { return RunDump(*dataDir); };
                              }};
 

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
 #include "engine/assets/AssetPaths.h"
 #include "tools/ToolCommand.h"
 #include "tools/levels/LevelBuilder.h"
@@ -63,7 +64,8 @@ int RunBuildLevels(const BuildLevelsOptions& o) {
 tools::ToolCommand buildLevels{
     "build-levels", "Make the level files in assets/levels from tools/levels/*.lvl", [](CLI::App& cmd) {
       auto o = std::make_shared<BuildLevelsOptions>();
-      cmd.add_option("--descriptions", o->descriptions, "The folder of level descriptions (default: tools/levels)");
+      cmd.add_option("--descriptions", o->descriptions, "The folder of level descriptions (default: tools/levels)")
+          ->check(app::ExistingFolder("a folder of level descriptions"));
       cmd.add_flag("--check", o->check, "Write nothing; fail when a level file differs from its description");
       return [o] { return RunBuildLevels(*o); };
     }};

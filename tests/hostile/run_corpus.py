@@ -152,6 +152,14 @@ def group_cli(a):
     run("--seed -1", game + ["--seed", "-1"], "--seed: expected a seed from 0 to 18446744073709551615, got '-1'")
     run("--screenshot ''", [a.game, "--screenshot", "", "--data-dir", data], "--screenshot: expected a path for the PNG file, got an empty one")
     run("unknown tool", [a.tools, "frobnicate"], "unknown command 'frobnicate' (expected one of:")
+    # An empty folder is refused, never read as the default one; a missing one is named itself.
+    run("--data-dir ''", [a.game, "--headless", "--frames", "1", "--data-dir", ""], "--data-dir: expected a data folder, got an empty path")
+    run("--assets ''", game + ["--frames", "1", "--assets", ""], "--assets: expected an assets folder, got an empty path")
+    missing = os.path.join(a.work, "no-such-assets")
+    run("--assets missing", game + ["--frames", "1", "--assets", missing], f"expected an assets folder, there is no folder {missing}")
+    run("validate --assets ''", [a.tools, "validate", "--assets", ""], "--assets: expected an assets folder, got an empty path")
+    run("make-sounds --out ''", [a.tools, "make-sounds", "--out", ""], "--out: expected a folder for the WAV files, got an empty path")
+    run("analytics dump --data-dir ''", [a.tools, "analytics", "dump", "--data-dir", ""], "expected a data folder, got an empty path")
     folder = fresh(os.path.join(a.work, "read-only-assets"))
     os.makedirs(os.path.join(folder, "configs"))
     if set_immutable(os.path.join(folder, "configs"), True):
