@@ -29,8 +29,12 @@ std::int64_t NowUnixNano() {
 
 // --- AnalyticsApp ---------------------------------------------------------------------------
 
-AnalyticsApp::AnalyticsApp(std::unique_ptr<AnalyticsOutbox> outbox, AnalyticsSettings settings, std::string session)
-    : _outbox(std::move(outbox)), _settings(std::move(settings)), _session(std::move(session)) {}
+AnalyticsApp::AnalyticsApp(std::unique_ptr<AnalyticsOutbox> outbox, AnalyticsSettings settings, std::string session,
+                           std::string uploadsOff)
+    : _outbox(std::move(outbox)),
+      _settings(std::move(settings)),
+      _session(std::move(session)),
+      _uploadsOff(std::move(uploadsOff)) {}
 
 AnalyticsApp::~AnalyticsApp() {
   Commit();
@@ -70,6 +74,10 @@ void AnalyticsApp::Commit() {
 AnalyticsUploadStatus AnalyticsApp::UploadStatus() const { return _uploader->Status(); }
 
 void AnalyticsApp::ReportUploads() {
+  if (!_uploadsOff.empty()) {
+    Log::Error("analytics: uploads are off for this run: {}; events are kept in the outbox", _uploadsOff);
+    _uploadsOff.clear();
+  }
   const AnalyticsUploadStatus s = _uploader->Status();
   if (s.version == _seenStatus) return;
   _seenStatus = s.version;
@@ -109,14 +117,21 @@ void AnalyticsClient::CheckAndFixDependenciesAsync(AnalyticsSettings settings, C
 AnalyticsDependencyStatus AnalyticsClient::Check(const AnalyticsSettings& given) {
   std::lock_guard lock(_checkMutex);
   if (_owned) return AnalyticsDependencyStatus::Available;
-  AnalyticsSettings settings;
+  // A bad upload setting turns uploading off, never recording: the events stay in the outbox
+  // for a later run with mended settings.
+  AnalyticsSettings settings = given;
+  std::string uploadsOff;
   try {
     settings = given.WithEnvironment();
   } catch (const std::invalid_argument& e) {
-    _problem = std::string(AnalyticsSettings::kHeadersVariable) + ": " + e.what();
-    return AnalyticsDependencyStatus::UnavailableInvalidSettings;
+    uploadsOff = std::string(AnalyticsSettings::kHeadersVariable) + ": " + e.what();
   }
-  if (_problem = settings.Problem(); !_problem.empty()) return AnalyticsDependencyStatus::UnavailableInvalidSettings;
+  if (_problem = settings.RecordingProblem(); !_problem.empty()) return AnalyticsDependencyStatus::UnavailableInvalidSettings;
+  if (uploadsOff.empty()) uploadsOff = settings.UploadProblem();
+  if (!uploadsOff.empty()) {
+    settings.endpoint.clear();
+    settings.headers.clear();
+  }
   if (!settings.endpoint.empty()) {
     static const CURLcode curlReady = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (curlReady != CURLE_OK) {
@@ -135,7 +150,7 @@ AnalyticsDependencyStatus AnalyticsClient::Check(const AnalyticsSettings& given)
     _problem = e.what();
     return AnalyticsDependencyStatus::UnavailableStorage;
   }
-  auto app = std::make_unique<AnalyticsApp>(std::move(outbox), std::move(settings), NewSessionId());
+  auto app = std::make_unique<AnalyticsApp>(std::move(outbox), std::move(settings), NewSessionId(), std::move(uploadsOff));
   app->StartUploader();
   _owned = std::move(app);
   _app.store(_owned.get(), std::memory_order_release);

@@ -32,7 +32,10 @@ namespace engine {
 // The initialised client, handed out once the dependency check has succeeded. Main loop only.
 class AnalyticsApp {
  public:
-  AnalyticsApp(std::unique_ptr<AnalyticsOutbox> outbox, AnalyticsSettings settings, std::string session);
+  // `uploadsOff`: why uploading is off although a collector was configured (said once by the
+  // main loop); the events are recorded all the same.
+  AnalyticsApp(std::unique_ptr<AnalyticsOutbox> outbox, AnalyticsSettings settings, std::string session,
+               std::string uploadsOff = "");
   ~AnalyticsApp();
   AnalyticsApp(const AnalyticsApp&) = delete;
   AnalyticsApp& operator=(const AnalyticsApp&) = delete;
@@ -66,6 +69,7 @@ class AnalyticsApp {
   std::uint64_t _seenStatus = 0;
   std::string _reportedError;
   bool _reportedStop = false;
+  std::string _uploadsOff;  // why a bad upload setting turned uploading off; said once
 };
 
 class AnalyticsClient : public System {

@@ -262,8 +262,33 @@ def group_localization(a):
     os.remove(fifo)
 
 
+def group_settings(a):
+    """Analytics settings whose numbers would turn the uploader into a flood: refused by validate
+    and by the game's start, with the field and its range."""
+    root = fresh(os.path.join(a.work, "settings"))
+    shutil.copytree(os.path.join(SOURCE, "assets"), root, dirs_exist_ok=True)
+    settings = os.path.join(root, "configs", "analytics_settings.json")
+    with open(settings, encoding="utf-8") as f:
+        base = json.load(f)
+    cases = [
+        ("retryInitialSeconds", 1e30, "fields/retryInitialSeconds: expected a number from 0.5 to 86400, got 1e+30"),
+        ("retryInitialSeconds", 1e-30, "fields/retryInitialSeconds: expected a number from 0.5 to 86400, got 1e-30"),
+        ("requestTimeoutSeconds", 3e38, "fields/requestTimeoutSeconds: expected a number from 1 to 600, got 3e+38"),
+        ("maxOutboxRecords", 0, "fields/maxOutboxRecords: expected a number from 1 to 1000000, got 0"),
+        ("batchSize", -1, "fields/batchSize: expected a number from 1 to 10000, got -1"),
+    ]
+    data = os.path.join(a.work, "settings-data")
+    for field, value, text in cases:
+        changed = json.loads(json.dumps(base))
+        changed["fields"][field] = value
+        with open(settings, "w", encoding="utf-8") as f:
+            json.dump(changed, f)
+        run(f"validate {field}={value}", [a.tools, "validate", "--assets", root, "configs/analytics_settings.json"], text)
+        run(f"game {field}={value}", [a.game, "--headless", "--frames", "2", "--assets", root, "--data-dir", data], text)
+
+
 GROUPS = {"assets": group_assets, "folder": group_folder, "cli": group_cli, "saves": group_saves,
-          "localization": group_localization}
+          "localization": group_localization, "settings": group_settings}
 
 
 def main():
