@@ -3,6 +3,7 @@
 // standard error. Reads the outbox without changing it, also while the game runs.
 
 #include <iostream>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,7 @@ int RunDump(const std::string& dataDir) {
   }
   engine::AnalyticsOutbox outbox(file, engine::AnalyticsOutbox::Mode::ReadOnly);
   std::int64_t count = 0;
-  for (std::int64_t after = 0;;) {
+  for (std::optional<std::int64_t> after;;) {
     // In pages, so a large outbox never sits in memory whole.
     const auto page = outbox.Oldest(1000, after);
     std::size_t printed = 0;

@@ -1,5 +1,7 @@
 #include "engine/platform/AnalyticsOutbox.h"
 
+#include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include <sqlite3.h>
@@ -13,14 +15,15 @@ struct AnalyticsOutbox::Impl {
   std::string file;
   sqlite3_stmt* insert = nullptr;
   sqlite3_stmt* property = nullptr;
-  sqlite3_stmt* range = nullptr;
+  sqlite3_stmt* count = nullptr;
+  sqlite3_stmt* first = nullptr;
   sqlite3_stmt* oldest = nullptr;
   sqlite3_stmt* deleteThrough = nullptr;
   sqlite3_stmt* dropOlder = nullptr;
   sqlite3_stmt* addDropped = nullptr;
 
   ~Impl() {
-    for (sqlite3_stmt* st : {insert, property, range, oldest, deleteThrough, dropOlder, addDropped}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {insert, property, count, first, oldest, deleteThrough, dropOlder, addDropped}) sqlite3_finalize(st);
     if (db) sqlite3_close_v2(db);
   }
 
@@ -114,12 +117,12 @@ AnalyticsOutbox::AnalyticsOutbox(const fs::path& file, Mode mode) : _file(file),
     _impl->property = _impl->Prepare(
         "INSERT INTO properties (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
     _impl->deleteThrough = _impl->Prepare("DELETE FROM records WHERE id <= ?1");
-    _impl->dropOlder = _impl->Prepare("DELETE FROM records WHERE id < ?1");
+    _impl->dropOlder = _impl->Prepare("DELETE FROM records WHERE id IN (SELECT id FROM records ORDER BY id LIMIT ?1)");
     _impl->addDropped = _impl->Prepare("UPDATE counters SET value = value + ?1 WHERE name = 'dropped'");
   }
-  // Records leave only from the oldest end (sent batches, the cap), so the ids that are
-  // left form one run and min/max give the count without a scan.
-  _impl->range = _impl->Prepare("SELECT (SELECT min(id) FROM records), (SELECT max(id) FROM records)");
+  // Records are counted, not measured by their id span: a file may hold any ids at all.
+  _impl->count = _impl->Prepare("SELECT count(*) FROM records");
+  _impl->first = _impl->Prepare("SELECT id, time_unix_nano, session, name, attributes FROM records ORDER BY id LIMIT ?1");
   _impl->oldest = _impl->Prepare(
       "SELECT id, time_unix_nano, session, name, attributes FROM records WHERE id > ?2 ORDER BY id LIMIT ?1");
 }
@@ -154,15 +157,13 @@ std::size_t AnalyticsOutbox::Commit(std::size_t maxRecords) {
     d.Run(d.property, "setting a user property");
   }
   if (!_queued.empty() && maxRecords > 0) {
-    const int rc = sqlite3_step(d.range);
-    const std::int64_t lo = rc == SQLITE_ROW ? sqlite3_column_int64(d.range, 0) : 0;
-    const std::int64_t hi = rc == SQLITE_ROW ? sqlite3_column_int64(d.range, 1) : 0;
-    sqlite3_reset(d.range);
+    const int rc = sqlite3_step(d.count);
+    const std::int64_t count = rc == SQLITE_ROW ? sqlite3_column_int64(d.count, 0) : 0;
+    sqlite3_reset(d.count);
     if (rc != SQLITE_ROW) d.Fail("counting records", rc);
-    const std::int64_t count = hi - lo + 1;
-    const auto cap = static_cast<std::int64_t>(maxRecords);
+    const auto cap = static_cast<std::int64_t>(std::min<std::size_t>(maxRecords, std::numeric_limits<std::int64_t>::max()));
     if (count > cap) {
-      sqlite3_bind_int64(d.dropOlder, 1, hi - cap + 1);
+      sqlite3_bind_int64(d.dropOlder, 1, count - cap);
       d.Run(d.dropOlder, "dropping the oldest records");
       sqlite3_bind_int64(d.addDropped, 1, count - cap);
       d.Run(d.addDropped, "counting dropped records");
@@ -177,23 +178,25 @@ std::size_t AnalyticsOutbox::Commit(std::size_t maxRecords) {
   return written;
 }
 
-std::vector<OutboxRecord> AnalyticsOutbox::Oldest(std::size_t limit, std::int64_t after) {
+std::vector<OutboxRecord> AnalyticsOutbox::Oldest(std::size_t limit, std::optional<std::int64_t> after) {
   Impl& d = *_impl;
   std::vector<OutboxRecord> out;
-  sqlite3_bind_int64(d.oldest, 1, static_cast<std::int64_t>(limit));
-  sqlite3_bind_int64(d.oldest, 2, after);
+  // From the very first record (whatever its id, negative ones too), or after a given one.
+  sqlite3_stmt* st = after ? d.oldest : d.first;
+  sqlite3_bind_int64(st, 1, static_cast<std::int64_t>(std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max())));
+  if (after) sqlite3_bind_int64(st, 2, *after);
   int rc;
-  while ((rc = sqlite3_step(d.oldest)) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     OutboxRecord r;
-    r.id = sqlite3_column_int64(d.oldest, 0);
-    r.timeUnixNano = sqlite3_column_int64(d.oldest, 1);
-    r.session = Column(d.oldest, 2);
-    r.name = Column(d.oldest, 3);
-    r.attributes = Column(d.oldest, 4);
+    r.id = sqlite3_column_int64(st, 0);
+    r.timeUnixNano = sqlite3_column_int64(st, 1);
+    r.session = Column(st, 2);
+    r.name = Column(st, 3);
+    r.attributes = Column(st, 4);
     out.push_back(std::move(r));
   }
-  sqlite3_reset(d.oldest);
-  sqlite3_clear_bindings(d.oldest);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
   if (rc != SQLITE_DONE) d.Fail("reading records", rc);
   return out;
 }

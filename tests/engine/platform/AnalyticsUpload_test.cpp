@@ -187,6 +187,58 @@ TEST_F(AnalyticsUpload, WithNoCollectorConfiguredTheEventsStayInTheOutbox) {
   EXPECT_EQ(InOutbox(), 1);
 }
 
+// A bad upload setting turns uploading off and says why once, without quoting a secret; the
+// events are recorded all the same, and the collector never hears from the game.
+TEST_F(AnalyticsUpload, ABadUploadSettingTurnsUploadingOffButNeverRecording) {
+  struct Case {
+    const char* name;
+    void (*change)(engine::AnalyticsSettings&, const std::string& url);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a header value with CR LF",
+       [](engine::AnalyticsSettings& s, const std::string&) {
+         s.headers = {{"X-Key", "a\r\nInjected: yes"}};
+       },
+       "holds a line break"},
+      {"a header without a name",
+       [](engine::AnalyticsSettings& s, const std::string&) {
+         s.headers = {{"", kSecret}};
+       },
+       "has no valid name"},
+      {"a password with '#'",
+       [](engine::AnalyticsSettings& s, const std::string& url) { s.endpoint = "http://user:s3#cr3t@" + url.substr(7); },
+       "does not parse"},
+      {"a retry of 1e-30 s", [](engine::AnalyticsSettings& s, const std::string&) { s.retryInitialSeconds = 1e-30; },
+       "retryInitialSeconds must be from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir here;
+    testing_support::TestWorld w;
+    auto& own = w.AddSystem<engine::AnalyticsClient>(here.Path());
+    engine::AnalyticsSettings s;
+    s.endpoint = collector.Url();
+    c.change(s, collector.Url());
+    testing_support::LogCapture log;
+    std::atomic<int> status{-1};
+    own.CheckAndFixDependenciesAsync(s, [&](engine::AnalyticsDependencyStatus st) { status = static_cast<int>(st); });
+    for (int i = 0; i < 1000 && status < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(status, 0);
+    auto& app = *own.DefaultApp();
+    EXPECT_FALSE(app.Uploading());
+    Log(app, 0);
+    w.Frame();
+    w.Frame();
+    engine::AnalyticsOutbox reader(here.Path() / engine::AnalyticsOutbox::kFileName, engine::AnalyticsOutbox::Mode::ReadOnly);
+    EXPECT_EQ(reader.Count(), 1);
+    EXPECT_TRUE(log.Contains("uploads are off for this run"));
+    EXPECT_TRUE(log.Contains(c.said));
+    for (const char* secret : {"s3cr3t", "s3#", "user:", "Injected"}) EXPECT_FALSE(log.Contains(secret)) << secret;
+  }
+  EXPECT_TRUE(collector.Attempts().empty());
+}
+
 // Reads one line from a pipe; false at its end.
 bool ReadLine(int fd, std::string& line) {
   line.clear();
