@@ -287,8 +287,40 @@ def group_settings(a):
         run(f"game {field}={value}", [a.game, "--headless", "--frames", "2", "--assets", root, "--data-dir", data], text)
 
 
+def group_levels(a):
+    """Level descriptions the builder must refuse quickly, naming file:line, and never write."""
+    root = fresh(os.path.join(a.work, "levels"))
+    assets = os.path.join(root, "assets")
+    shutil.copytree(os.path.join(SOURCE, "assets"), assets)
+    with open(os.path.join(SOURCE, "tools", "levels", "street.lvl"), encoding="utf-8") as f:
+        street = f.read().splitlines(keepends=True)
+    run_line = next(i for i, line in enumerate(street) if line.startswith("run "))
+    level = os.path.join(assets, "levels", "street.json")
+    with open(level, "rb") as f:
+        before = f.read()
+    cases = [
+        ("a duplicated run line", street[:run_line + 1] + street[run_line:], "would not pass validate"),
+        ("a height of 1e9", street + ["row 0 100 heights=6,8,1e9\n"],
+         f"street.lvl:{len(street) + 1}: row: heights: expected a number from -5000 to 5000, got '1e9'"),
+        ("a width of 1e308", street + ["street 0 10 width=1e308\n"], f"street.lvl:{len(street) + 1}: street: width: expected a number"),
+        ("bad UTF-8", street + ["crate 1,0,\udcff0\n"], f"street.lvl:{len(street) + 1}: expected UTF-8 text, got the byte 0xff"),
+    ]
+    env = {"SWAYSHOT_ASSETS": assets}
+    for name, lines, text in cases:
+        descriptions = fresh(os.path.join(root, "descriptions"))
+        with open(os.path.join(descriptions, "street.lvl"), "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.writelines(lines)
+        run(f"build-levels {name}", [a.tools, "build-levels", "--descriptions", descriptions], text, env=env, timeout=30)
+        with open(level, "rb") as f:
+            if f.read() != before:
+                failures.append(f"build-levels {name}: the level file was replaced")
+        if any(n.endswith(".part") for n in os.listdir(os.path.dirname(level))):
+            failures.append(f"build-levels {name}: a part file was left behind")
+
+
 GROUPS = {"assets": group_assets, "folder": group_folder, "cli": group_cli, "saves": group_saves,
-          "localization": group_localization, "settings": group_settings}
+          "localization": group_localization, "settings": group_settings,
+          "levels": group_levels}
 
 
 def main():
