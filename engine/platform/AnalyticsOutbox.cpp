@@ -1,6 +1,7 @@
 #include "engine/platform/AnalyticsOutbox.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <system_error>
 
@@ -28,8 +29,10 @@ struct AnalyticsOutbox::Impl {
   }
 
   [[noreturn]] void Fail(const std::string& what, int rc) const {
-    throw AnalyticsOutboxError("analytics outbox " + file + ": " + what + ": " + sqlite3_errstr(rc) +
-                               (db ? std::string(" (") + sqlite3_errmsg(db) + ")" : std::string()));
+    const bool full = (rc & 0xff) == SQLITE_FULL || ((rc & 0xff) == SQLITE_IOERR && db && sqlite3_system_errno(db) == ENOSPC);
+    throw AnalyticsOutboxError("analytics outbox " + file + ": " + what + ": " +
+                               (full ? "the disk is full (no space left on the device) [" : "") + sqlite3_errstr(rc) +
+                               (db ? std::string(" (") + sqlite3_errmsg(db) + ")" : std::string()) + (full ? "]" : ""));
   }
   void Exec(const char* sql) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);

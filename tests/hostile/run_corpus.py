@@ -318,9 +318,64 @@ def group_levels(a):
             failures.append(f"build-levels {name}: a part file was left behind")
 
 
+def fill(folder):
+    """Writes a file into `folder` until its file system has no room left."""
+    fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600)
+    try:
+        while os.write(fd, b"\0" * 4096) > 0:
+            pass
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def group_disk(a):
+    """A full disk is named as one, at the start and during play, and the bot does not report
+    wins whose progress was not saved as a success. Needs a small file system of its own."""
+    disk = fresh(os.path.join(a.work, "disk"))
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", disk], capture_output=True).returncode != 0:
+        print("skip a full disk: no small file system can be mounted here")
+        return
+    try:
+        data = os.path.join(disk, "full-at-start")
+        os.makedirs(data)
+        fill(disk)
+        game = [a.game, "--headless", "--assets", os.path.join(SOURCE, "assets")]
+        run("a full disk at the start", game + ["--frames", "2", "--data-dir", data], "the disk is full")
+        os.remove(os.path.join(disk, "filler"))
+
+        # The disk fills once the game has started: every save of the play then fails.
+        data = os.path.join(disk, "full-in-play")
+        argv = EMULATOR + game + ["--bot", "--levels", "1", "--data-dir", data]
+        p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             errors="replace")
+        out = ""
+        for line in p.stdout:
+            out += line
+            if "Analytics SDK initialized" in line:
+                fill(disk)
+                break
+        try:
+            out += p.communicate(timeout=120)[0]
+        except subprocess.TimeoutExpired:
+            p.kill()
+            failures.append("a full disk during the bot's play: still running after 120 s")
+            return
+        name = "a full disk during the bot's play"
+        if not 1 <= p.returncode <= 125:
+            failures.append(f"{name}: exit {p.returncode}, expected an error:\n{out[-3000:]}")
+        elif "bot: the progress it reports was not saved" not in out or "the disk is full" not in out:
+            failures.append(f"{name}: the output lacks the unsaved progress or the full disk:\n{out[-3000:]}")
+        else:
+            print(f"ok   {name}: exit {p.returncode}")
+    finally:
+        subprocess.run(["umount", disk], capture_output=True)
+
+
 GROUPS = {"assets": group_assets, "folder": group_folder, "cli": group_cli, "saves": group_saves,
           "localization": group_localization, "settings": group_settings,
-          "levels": group_levels}
+          "levels": group_levels, "disk": group_disk}
 
 
 def main():
