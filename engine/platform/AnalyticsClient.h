@@ -70,6 +70,7 @@ class AnalyticsApp {
   std::string _reportedError;
   bool _reportedStop = false;
   std::string _uploadsOff;  // why a bad upload setting turned uploading off; said once
+  bool _locked = false;     // the last commit found the outbox locked (said once per lock)
 };
 
 class AnalyticsClient : public System {
@@ -109,6 +110,11 @@ class AnalyticsClient : public System {
   std::string _problem;
   std::unique_ptr<AnalyticsApp> _owned;  // written under _checkMutex before publishing
   std::atomic<AnalyticsApp*> _app{nullptr};
+  std::atomic<bool> _stopping{false};
+  // The check found the outbox locked by another program and waits for it (said once by the
+  // main loop); meanwhile the service keeps the events in memory.
+  std::atomic<bool> _waitingForLock{false};
+  bool _saidWaiting = false;
 };
 
 }  // namespace engine

@@ -30,6 +30,9 @@ struct AnalyticsOutbox::Impl {
 
   [[noreturn]] void Fail(const std::string& what, int rc) const {
     const bool full = (rc & 0xff) == SQLITE_FULL || ((rc & 0xff) == SQLITE_IOERR && db && sqlite3_system_errno(db) == ENOSPC);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+      throw AnalyticsOutboxLocked("analytics outbox " + file + ": " + what + ": locked by another program (" + sqlite3_errstr(rc) +
+                                  ")");
     throw AnalyticsOutboxError("analytics outbox " + file + ": " + what + ": " +
                                (full ? "the disk is full (no space left on the device) [" : "") + sqlite3_errstr(rc) +
                                (db ? std::string(" (") + sqlite3_errmsg(db) + ")" : std::string()) + (full ? "]" : ""));
@@ -102,7 +105,9 @@ AnalyticsOutbox::AnalyticsOutbox(const fs::path& file, Mode mode) : _file(file),
   if (rc != SQLITE_OK) _impl->Fail("cannot open", rc);
   sqlite3_extended_result_codes(_impl->db, 1);
   // The game, its uploader and the tools share the file; writers wait for each other.
-  sqlite3_busy_timeout(_impl->db, 5000);
+  // The main loop's own connection waits less: a lock held by another program is waited out
+  // by retrying, not by stalling the game's start or its exit.
+  sqlite3_busy_timeout(_impl->db, mode == Mode::ReadWriteNoCheckpoint ? 200 : 5000);
   if (!readOnly) {
     _impl->Exec("PRAGMA journal_mode=WAL");
     // In WAL mode a committed transaction survives the process being killed; only a power
@@ -222,6 +227,8 @@ std::vector<std::pair<std::string, std::string>> AnalyticsOutbox::Properties() {
   if (rc != SQLITE_DONE) d.Fail("reading user properties", rc);
   return out;
 }
+
+void AnalyticsOutbox::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(_impl->db, milliseconds); }
 
 void AnalyticsOutbox::Checkpoint() { _impl->Exec("PRAGMA wal_checkpoint(PASSIVE)"); }
 

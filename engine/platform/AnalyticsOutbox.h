@@ -28,6 +28,12 @@ class AnalyticsOutboxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another connection (another process) held the outbox locked for longer than the wait.
+class AnalyticsOutboxLocked : public AnalyticsOutboxError {
+ public:
+  using AnalyticsOutboxError::AnalyticsOutboxError;
+};
+
 struct OutboxRecord {
   std::int64_t id = 0;  // rises with every record the game adds (a damaged file may hold any ids)
   std::int64_t timeUnixNano = 0;
@@ -73,6 +79,9 @@ class AnalyticsOutbox {
   std::int64_t Count();
   // Records dropped by the cap, over the life of the file.
   std::int64_t Dropped();
+  // How long a write waits for another connection's lock before it gives up (5 s at first;
+  // the main loop waits far less, so no frame stalls behind another program).
+  void SetBusyTimeout(int milliseconds);
   // Copies what the journal holds into the database, without waiting for other connections.
   void Checkpoint();
 
