@@ -1,11 +1,15 @@
 #include "app/GameStart.h"
 
+#include "app/SaveFailureNotice.h"
+
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/di/Context.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "framework/saves/PrefsSaveManager.h"
 
 namespace app {
 
@@ -23,6 +27,12 @@ engine::SceneManager& StartGame(engine::World& world, const std::filesystem::pat
   auto& assets = *world.GetSystem<engine::AssetDatabase>();
   if (!world.GetSystem<engine::PhysicsWorld>()) world.AddSystem<engine::PhysicsWorld>(LoadPhysicsLayers(assets));
   scenes.SetActiveScene(scenes.LoadScene(kGameScene));
+  // A failed save of progress is shown to the player once, over whatever screen is open.
+  if (auto* context = world.GetSystem<engine::di::Context>()) {
+    const auto* saves = dynamic_cast<const Tavrin::Services::Saves::PrefsSaveManager*>(
+        context->container().TryResolve<Tavrin::Services::Saves::ISaveManager>());
+    if (saves) world.CreateObject("Save failure watch").AddComponent<SaveFailureNotice>().Watch(saves);
+  }
   return scenes;
 }
 
