@@ -45,8 +45,7 @@ TEST(SaveFailureNotice, AFailedSaveIsShownOnceAndPlayGoesOn) {
   world.Frames(2);
   int notices = 0;
   for (engine::GameObject* o : world.RootObjects())
-    for (engine::Transform* t : o->transform().Children())
-      notices += t->gameObject().Name() == app::SaveFailureNotice::kObjectName;
+    for (engine::Transform* t : o->transform().Children()) notices += t->gameObject().Name() == app::SaveFailureNotice::kObjectName;
   EXPECT_EQ(notices, 1);
 }
 
