@@ -6,10 +6,8 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/World.h"
-#include "engine/di/Context.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "framework/saves/PrefsSaveManager.h"
 
 namespace app {
 
@@ -28,11 +26,7 @@ engine::SceneManager& StartGame(engine::World& world, const std::filesystem::pat
   if (!world.GetSystem<engine::PhysicsWorld>()) world.AddSystem<engine::PhysicsWorld>(LoadPhysicsLayers(assets));
   scenes.SetActiveScene(scenes.LoadScene(kGameScene));
   // A failed save of progress is shown to the player once, over whatever screen is open.
-  if (auto* context = world.GetSystem<engine::di::Context>()) {
-    const auto* saves = dynamic_cast<const Tavrin::Services::Saves::PrefsSaveManager*>(
-        context->container().TryResolve<Tavrin::Services::Saves::ISaveManager>());
-    if (saves) world.CreateObject("Save failure watch").AddComponent<SaveFailureNotice>().Watch(saves);
-  }
+  if (!world.GetSystem<SaveFailureNotice>()) world.AddSystem<SaveFailureNotice>();
   return scenes;
 }
 

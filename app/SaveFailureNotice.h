@@ -1,31 +1,23 @@
 #pragma once
 // One notice on top of everything once a save of the player's progress has failed (a full
 // disk, a data folder taken away): play goes on, and the player knows that what they win now
-// is not kept. Shown once per run, however many saves fail after it.
+// is not kept. Shown once per run, however many saves fail after it. A world system, not an
+// object: it adds nothing to the scene until it has something to say, and it finds the save
+// service anew each frame, so a reloaded game scene is watched as well.
 
-#include <cstdint>
-
-#include "engine/core/Component.h"
-
-namespace Tavrin::Services::Saves {
-class PrefsSaveManager;
-}
+#include "engine/core/World.h"
 
 namespace app {
 
-class SaveFailureNotice : public engine::Component {
+class SaveFailureNotice : public engine::System {
  public:
   static constexpr const char* kObjectName = "Save failure notice";
   static constexpr const char* kText = "Progress cannot be saved";
 
-  void Watch(const Tavrin::Services::Saves::PrefsSaveManager* saves) { _saves = saves; }
-  void OnFrame() override;
+  void OnRender(engine::World& world) override;
   bool Shown() const { return _shown; }
 
  private:
-  void Show();
-
-  const Tavrin::Services::Saves::PrefsSaveManager* _saves = nullptr;
   bool _shown = false;
 };
 

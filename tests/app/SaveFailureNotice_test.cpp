@@ -44,8 +44,7 @@ TEST(SaveFailureNotice, AFailedSaveIsShownOnceAndPlayGoesOn) {
   bus.Broadcast<TavrinDemo::Signals::Common::WinSignal>();
   world.Frames(2);
   int notices = 0;
-  for (engine::GameObject* o : world.RootObjects())
-    for (engine::Transform* t : o->transform().Children()) notices += t->gameObject().Name() == app::SaveFailureNotice::kObjectName;
+  for (engine::GameObject* o : world.RootObjects()) notices += o->Name() == app::SaveFailureNotice::kObjectName;
   EXPECT_EQ(notices, 1);
 }
 
