@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/di/Context.h"
 #include "engine/physics/Collider.h"
+#include "framework/saves/PrefsSaveManager.h"
 #include "framework/ui/CanvasScreen.h"
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/Boss.h"
@@ -314,7 +315,16 @@ int RunBot(engine::World& world, const RunOptions& options) {
   BotOptions bot;
   bot.levels = options.botLevels;
   bot.missFirst = options.botMissFirst;
-  return HeadlessBot(world, context->container().Resolve<LevelManager>(), bot).Run(std::cout, std::cerr);
+  const int code = HeadlessBot(world, context->container().Resolve<LevelManager>(), bot).Run(std::cout, std::cerr);
+  // Wins whose progress never reached the disk are no wins to report as a success.
+  const auto* saves = dynamic_cast<const Tavrin::Services::Saves::PrefsSaveManager*>(
+      &context->container().Resolve<Tavrin::Services::Saves::ISaveManager>());
+  if (saves && saves->FailedWrites() > 0) {
+    std::cerr << "bot: the progress it reports was not saved: " << saves->FailedWrites()
+              << " save(s) failed, the last with: " << saves->LastWriteError() << "\n";
+    return code ? code : 3;
+  }
+  return code;
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
+
 namespace app {
 
 namespace {
@@ -36,14 +38,16 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
       ->check(WholeNumber<std::int64_t>("a number of frames", 1, std::numeric_limits<std::int64_t>::max()));
   auto* seed = cli.add_option("--seed", out.seed, "Seed of the random generator")
                    ->check(WholeNumber<std::uint64_t>("a seed", 0, std::numeric_limits<std::uint64_t>::max()));
-  cli.add_option("--data-dir", out.dataDir, "Where saved data lives (default: the XDG data directory)");
+  cli.add_option("--data-dir", out.dataDir, "Where saved data lives (default: the XDG data directory)")
+      ->check(NonEmptyPath("a data folder"));
   cli.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame to this path")
       ->check(CLI::Validator(
           [](std::string& t) {
             return t.empty() ? std::string("expected a path for the PNG file, got an empty one") : std::string();
           },
           "PATH"));
-  cli.add_option("--assets", out.assetsDir, "The assets folder (default: found next to the program)");
+  cli.add_option("--assets", out.assetsDir, "The assets folder (default: found next to the program)")
+      ->check(ExistingFolder("an assets folder"));
   cli.add_flag("--sample", out.sample, "Play the 2D sample game in the shell's screens");
   // The bot plays until its levels are won, headless; a frame count would cut it short.
   auto* bot = cli.add_flag("--bot", out.bot, "Play the game (or with --sample the sample) headless as a player would")

@@ -105,9 +105,7 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   app::RunOptions opt;
   if (auto code = app::ParseRunOptions(argc, argv, opt)) return *code;
   if (opt.seedGiven) engine::Random::Seed(opt.seed);
@@ -146,6 +144,9 @@ int main(int argc, char** argv) {
   } catch (const engine::AssetError& e) {
     engine::Log::Error("the game scene did not load:\n{}", e.what());
     return 1;
+  } catch (const std::exception& e) {
+    engine::Log::Error("the game could not start: {}", e.what());
+    return 1;
   }
   // With --sample, --bot plays the sample (headless: --bot needs --headless).
   const engine::Handle<app::SampleBot> bot = opt.sample && opt.bot ? app::AddSampleBot(world) : nullptr;
@@ -164,4 +165,18 @@ int main(int argc, char** argv) {
   if (opt.bot && opt.botMonkey) return app::RunMonkey(world, opt);
   if (opt.bot) return app::RunBot(world, opt);
   return RunHeadless(world, opt);
+}
+
+}  // namespace
+
+// No exception from data leaves the game uncaught (an abort would say nothing useful).
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "swayshot stopped: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "swayshot stopped by an unknown error\n";
+  }
+  return 1;
 }

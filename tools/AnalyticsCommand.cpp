@@ -3,11 +3,13 @@
 // standard error. Reads the outbox without changing it, also while the game runs.
 
 #include <iostream>
+#include <optional>
 #include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
 #include "engine/platform/AnalyticsOutbox.h"
 #include "engine/platform/OtlpJson.h"
 #include "engine/platform/PreferenceStore.h"
@@ -29,7 +31,7 @@ int RunDump(const std::string& dataDir) {
   }
   engine::AnalyticsOutbox outbox(file, engine::AnalyticsOutbox::Mode::ReadOnly);
   std::int64_t count = 0;
-  for (std::int64_t after = 0;;) {
+  for (std::optional<std::int64_t> after;;) {
     // In pages, so a large outbox never sits in memory whole.
     const auto page = outbox.Oldest(1000, after);
     std::size_t printed = 0;
@@ -54,7 +56,8 @@ tools::ToolCommand analytics{"analytics", "Analytics data kept on this machine",
                                auto dataDir = std::make_shared<std::string>();
                                CLI::App* dump = cmd.add_subcommand("dump", "Print the events waiting in the outbox as JSON lines");
                                dump->add_option("--data-dir", *dataDir,
-                                                "The game's data directory (default: the XDG data directory)");
+                                                "The game's data directory (default: the XDG data directory)")
+                                   ->check(app::NonEmptyPath("a data folder"));
                                return [dataDir] { return RunDump(*dataDir); };
                              }};
 

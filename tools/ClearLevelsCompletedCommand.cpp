@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/level/LevelManager.h"
 #include "tools/ToolCommand.h"
@@ -27,7 +28,8 @@ tools::ToolCommand clearLevelsCompleted{
     "clear-levels-completed", "Clear Levels Completed Data: delete the saved count of completed levels and the consent",
     [](CLI::App& cmd) {
       auto dataDir = std::make_shared<std::string>();
-      cmd.add_option("--data-dir", *dataDir, "The game's data directory (default: the XDG data directory)");
+      cmd.add_option("--data-dir", *dataDir, "The game's data directory (default: the XDG data directory)")
+          ->check(app::NonEmptyPath("a data folder"));
       return [dataDir] { return RunClearLevelsCompleted(*dataDir); };
     }};
 

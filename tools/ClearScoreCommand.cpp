@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
 #include "engine/platform/PreferenceStore.h"
 #include "tools/ToolCommand.h"
 
@@ -24,7 +25,8 @@ int RunClearScore(const std::string& dataDir) {
 tools::ToolCommand clearScore{"clear-score", "Clear Score Amount Data: delete the saved score", [](CLI::App& cmd) {
                                 auto dataDir = std::make_shared<std::string>();
                                 cmd.add_option("--data-dir", *dataDir,
-                                               "The game's data directory (default: the XDG data directory)");
+                                               "The game's data directory (default: the XDG data directory)")
+                                    ->check(app::NonEmptyPath("a data folder"));
                                 return [dataDir] { return RunClearScore(*dataDir); };
                               }};
 

@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Validation.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/Boss.h"
@@ -182,6 +185,21 @@ std::vector<engine::AssetProblem> CheckLevelRules(const std::string& file, const
   const Level* level = root.GetComponent<Level>();
   if (!level) return {{file, root.Name(), "has no Level component: expected the root of a level"}};
   return LevelCheck(file, root, *level).Run();
+}
+
+std::vector<engine::AssetProblem> ValidateLevelFile(const std::filesystem::path& root, const std::string& assetPath) {
+  engine::ValidationReport report = engine::ValidateAssets(root, {assetPath});
+  if (!report.Ok()) return report.problems;
+  engine::World world;
+  engine::AssetDatabase db(world, root);
+  const engine::GameObject* level = nullptr;
+  try {
+    level = &db.LoadTemplate(assetPath);
+  } catch (const engine::AssetError& e) {
+    return e.Problems();
+  }
+  if (!level->GetComponent<Level>()) return {{assetPath, "", "expected a level template (a Level component at its root)"}};
+  return CheckLevelRules(assetPath, *level);
 }
 
 }  // namespace tools

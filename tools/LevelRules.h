@@ -9,6 +9,7 @@
 //   - a boss has a teleport point for every hit it survives and a duel for every hit it takes.
 // Each problem names the file, the object (its path from the level's root) and what was expected.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,9 @@ namespace tools {
 
 // `root`: the root of a level template (it carries the Level component); `file`: its asset path.
 std::vector<engine::AssetProblem> CheckLevelRules(const std::string& file, const engine::GameObject& root);
+
+// What validate says of one level file in the assets folder `root` (its loading problems, then
+// the rules above): empty when it would pass. The types must be registered.
+std::vector<engine::AssetProblem> ValidateLevelFile(const std::filesystem::path& root, const std::string& assetPath);
 
 }  // namespace tools

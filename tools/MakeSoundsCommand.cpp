@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
 #include "engine/assets/AssetPaths.h"
 #include "tools/sounds/SoundRecipes.h"
 #include "tools/sounds/WavFile.h"
@@ -67,8 +68,10 @@ int RunMakeSounds(const MakeSoundsOptions& o) {
 
 tools::ToolCommand makeSounds{"make-sounds", "Make the game's sounds from assets/sounds/sounds.params", [](CLI::App& cmd) {
                                 auto o = std::make_shared<MakeSoundsOptions>();
-                                cmd.add_option("--params", o->params, "The parameter file (default: assets/sounds/sounds.params)");
-                                cmd.add_option("--out", o->out, "Where the WAV files go (default: beside the parameter file)");
+                                cmd.add_option("--params", o->params, "The parameter file (default: assets/sounds/sounds.params)")
+                                    ->check(app::NonEmptyPath("a parameter file"));
+                                cmd.add_option("--out", o->out, "Where the WAV files go (default: beside the parameter file)")
+                                    ->check(app::NonEmptyPath("a folder for the WAV files"));
                                 cmd.add_flag("--check", o->check, "Write nothing; fail when a file differs from its parameters");
                                 return [o] { return RunMakeSounds(*o); };
                               }};

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
 #include "engine/assets/AssetMenu.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/core/Reflection.h"
@@ -79,7 +80,8 @@ tools::ToolCommand newAsset{"new-asset", "Create a configuration asset with its 
                               cmd.add_option("entry", args->entry, "Menu entry (\"Configs/Player Config\") or type (PlayerConfig)");
                               cmd.add_option("--name", args->name, "File name without .json (default: the entry's default name)");
                               cmd.add_option("--folder", args->folder, "Folder under the assets folder")->capture_default_str();
-                              cmd.add_option("--assets", args->assets, "The assets folder (default: found as the game finds it)");
+                              cmd.add_option("--assets", args->assets, "The assets folder (default: found as the game finds it)")
+                                  ->check(app::ExistingFolder("an assets folder"));
                               cmd.add_flag("--list", args->list, "List the menu entries");
                               return [args] { return RunNewAsset(*args); };
                             }};

@@ -15,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/JsonFormat.h"
@@ -80,7 +81,8 @@ tools::ToolCommand updateLocalization{
       auto args = std::make_shared<UpdateArgs>();
       cmd.add_option("--url", args->url, "Where to read the sheet (default: the asset's sheetUrl); URL, file:// or path");
       cmd.add_option("--asset", args->asset, "The localisation asset, inside the assets folder")->capture_default_str();
-      cmd.add_option("--assets", args->assets, "The assets folder (default: found as the game finds it)");
+      cmd.add_option("--assets", args->assets, "The assets folder (default: found as the game finds it)")
+          ->check(app::ExistingFolder("an assets folder"));
       return [args] { return RunUpdate(*args); };
     }};
 

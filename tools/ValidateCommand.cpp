@@ -2,6 +2,7 @@
 // problem as "file: json/path: what was expected"; exits 1 on any. A template whose root is a
 // level is also held to the level rules (tools/LevelRules.h), its problems named by object.
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -10,10 +11,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/PathOptions.h"
+#include "app/GameStart.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/Validation.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "game/level/Level.h"
 #include "tools/LevelRules.h"
 #include "tools/ToolCommand.h"
@@ -45,11 +49,27 @@ void CheckLevels(const std::filesystem::path& root, engine::ValidationReport& r)
   }
 }
 
+// What the game checks at its start beyond loading: the layer matrix's names.
+void CheckStart(const std::filesystem::path& root, engine::ValidationReport& r) {
+  const bool checked = std::find(r.files.begin(), r.files.end(), app::kPhysicsLayersConfig) != r.files.end();
+  const bool broken = std::any_of(r.problems.begin(), r.problems.end(),
+                                  [](const engine::AssetProblem& p) { return p.file == app::kPhysicsLayersConfig; });
+  if (!checked || broken) return;
+  engine::World world;
+  engine::AssetDatabase db(world, root);
+  try {
+    app::LoadPhysicsLayers(db);
+  } catch (const engine::AssetError& e) {
+    for (const auto& p : e.Problems()) r.problems.push_back(p);
+  }
+}
+
 int RunValidate(const ValidateArgs& a) {
   tools::RegisterAllTypes();
   const std::filesystem::path root = a.assets.empty() ? engine::FindAssetsRoot() : std::filesystem::path(a.assets);
   engine::ValidationReport r = engine::ValidateAssets(root, a.paths);
   CheckLevels(root, r);
+  CheckStart(root, r);
   for (auto& p : r.problems) std::cerr << p.Text() << "\n";
   if (r.Ok()) {
     std::cout << "checked " << r.files.size() << " file(s) in " << root.string() << ": no problems\n";
@@ -62,7 +82,8 @@ int RunValidate(const ValidateArgs& a) {
 tools::ToolCommand validate{"validate", "Load asset files and report every problem", [](CLI::App& cmd) {
                               auto args = std::make_shared<ValidateArgs>();
                               cmd.add_option("paths", args->paths, "Asset paths (default: every .json under the assets folder)");
-                              cmd.add_option("--assets", args->assets, "The assets folder (default: found as the game finds it)");
+                              cmd.add_option("--assets", args->assets, "The assets folder (default: found as the game finds it)")
+                                  ->check(app::ExistingFolder("an assets folder"));
                               return [args] { return RunValidate(*args); };
                             }};
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/assets/JsonFormat.h"
+#include "engine/core/Quote.h"
 
 namespace engine {
 
@@ -64,6 +65,8 @@ std::string Suggest(const std::string& name, bool components) {
   for (const std::string& n : TypeRegistry::Instance().Names()) {
     const TypeInfo* info = TypeRegistry::Instance().Find(n);
     if (components ? !info->createComponent : (!info->createAsset || info->createComponent)) continue;
+    // The lengths alone bound the distance: a megabyte of a name costs nothing here.
+    if ((name.size() > n.size() ? name.size() - n.size() : n.size() - name.size()) >= bestDistance) continue;
     const std::size_t d = EditDistance(name, n);
     if (d < bestDistance) {
       bestDistance = d;
@@ -456,7 +459,7 @@ const AssetDatabase::ConfigEntry& AssetDatabase::LoadConfigEntry(const std::stri
   if (!typeValue->IsString()) fail("type", std::string("expected a type name, got ") + typeValue->KindName());
   const std::string& typeName = typeValue->AsString();
   const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
-  if (!info) fail("type", "unknown configuration asset type '" + typeName + "'" + Suggest(typeName, false));
+  if (!info) fail("type", "unknown configuration asset type " + QuoteHead(typeName) + Suggest(typeName, false));
   if (info->createComponent || !info->createAsset) fail("type", "'" + typeName + "' is not a configuration asset type");
 
   const std::size_t before = s.CountFor(path);
@@ -844,7 +847,8 @@ class AssetDatabase::HierarchyReader {
       return Problem(JoinPath(path, "type"), std::string("expected a component type name, got ") + type->KindName());
     const TypeInfo* info = TypeRegistry::Instance().Find(type->AsString());
     if (!info)
-      return Problem(JoinPath(path, "type"), "unknown component type '" + type->AsString() + "'" + Suggest(type->AsString(), true));
+      return Problem(JoinPath(path, "type"),
+                     "unknown component type " + QuoteHead(type->AsString()) + Suggest(type->AsString(), true));
     if (!info->createComponent) return Problem(JoinPath(path, "type"), "'" + type->AsString() + "' is not a component type");
     std::unique_ptr<Component> made = info->createComponent();
     const Value* fields = nullptr;

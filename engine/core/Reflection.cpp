@@ -42,6 +42,14 @@ void ThrowFloatOutOfRange(bool single, const Value& got) {
   throw FieldError("", "expected a number from -" + limit + " to " + limit + ", got " + NumberText(got.AsNumber()));
 }
 
+void ThrowNotInRange(double min, double max, const Value& got) {
+  const auto text = [](double d) {
+    return std::abs(d) < 1e15 && std::trunc(d) == d ? std::to_string(static_cast<long long>(d)) : NumberText(d);
+  };
+  throw FieldError("", "expected a number from " + text(min) + " to " + text(max) + ", got " +
+                           (got.IsInt() ? std::to_string(got.AsInt()) : NumberText(got.AsNumber())));
+}
+
 bool IsHugeInteger(const Value& v) {
   if (!v.IsDouble()) return false;
   const double d = v.AsNumber();

@@ -136,6 +136,8 @@ struct FieldTraits;  // Write, Read, Copy
 [[noreturn]] void ThrowExpected(const char* what, const Value& got);
 [[noreturn]] void ThrowOutOfRange(std::int64_t min, std::uint64_t max, const Value& got);
 [[noreturn]] void ThrowNotDeclared(const std::string& values, const Value& got);
+// A number outside the range its field allows.
+[[noreturn]] void ThrowNotInRange(double min, double max, const Value& got);
 // A number that is not finite, or does not fit a single-precision float.
 [[noreturn]] void ThrowFloatOutOfRange(bool single, const Value& got);
 // An integral number beyond 64 bits, which the reader keeps as a floating-point value.
@@ -422,6 +424,21 @@ class TypeBuilder {
     f.write = [member](const void* o, FieldContext& c) { return FieldTraits<M>::Write(static_cast<const S*>(o)->*member, c); };
     f.read = [member](void* o, const Value& v, FieldContext& c) { FieldTraits<M>::Read(v, static_cast<S*>(o)->*member, c); };
     _info.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A number field held to [min, max]: a value outside is refused with the range, and the
+  // field keeps what it had.
+  template <class M>
+  TypeBuilder& Field(const char* name, M S::*member, M min, M max) {
+    static_assert(std::is_arithmetic_v<M> && !std::is_same_v<M, bool>);
+    Field(name, member);
+    _info.fields.back().read = [member, min, max](void* o, const Value& v, FieldContext& c) {
+      M got{};
+      FieldTraits<M>::Read(v, got, c);
+      if (!(got >= min && got <= max)) ThrowNotInRange(static_cast<double>(min), static_cast<double>(max), v);
+      static_cast<S*>(o)->*member = got;
+    };
     return *this;
   }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <random>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -13,6 +14,8 @@
 namespace engine {
 
 namespace {
+
+constexpr int kFrameBusyTimeoutMs = 20;
 
 std::string NewSessionId() {
   std::random_device rd;
@@ -29,11 +32,19 @@ std::int64_t NowUnixNano() {
 
 // --- AnalyticsApp ---------------------------------------------------------------------------
 
-AnalyticsApp::AnalyticsApp(std::unique_ptr<AnalyticsOutbox> outbox, AnalyticsSettings settings, std::string session)
-    : _outbox(std::move(outbox)), _settings(std::move(settings)), _session(std::move(session)) {}
+AnalyticsApp::AnalyticsApp(std::unique_ptr<AnalyticsOutbox> outbox, AnalyticsSettings settings, std::string session,
+                           std::string uploadsOff)
+    : _outbox(std::move(outbox)), _settings(std::move(settings)), _session(std::move(session)), _uploadsOff(std::move(uploadsOff)) {
+  // A frame's commit never waits long for another program's lock: the events stay queued and
+  // go with a later frame.
+  _outbox->SetBusyTimeout(kFrameBusyTimeoutMs);
+}
 
 AnalyticsApp::~AnalyticsApp() {
   Commit();
+  if (_outbox->Queued() > 0)
+    Log::Error("analytics: {} queued event(s) and user properties could not be written to {} before the game closed",
+               _outbox->Queued(), _outbox->File().string());
   _uploader.reset();
 }
 
@@ -52,6 +63,8 @@ void AnalyticsApp::Commit() {
   if (_outbox->Queued() == 0) return;
   try {
     const std::size_t written = _outbox->Commit(_settings.maxOutboxRecords);
+    if (_locked) Log::Info("analytics: the outbox is free again; the events kept meanwhile are written");
+    _locked = false;
     _lastCommitError.clear();
     if (const std::int64_t dropped = _outbox->LastCommitDropped(); dropped > 0) {
       if (_dropped == 0)
@@ -60,6 +73,10 @@ void AnalyticsApp::Commit() {
       _dropped += dropped;
     }
     if (written && _uploader) _uploader->Wake();
+  } catch (const AnalyticsOutboxLocked& e) {
+    // Kept in memory and written with a later frame's commit, once the lock is gone.
+    if (!_locked) Log::Warning("analytics: {}; the events are kept in memory and written once it is free", e.what());
+    _locked = true;
   } catch (const AnalyticsOutboxError& e) {
     // Kept in memory and written with the next frame's commit.
     if (_lastCommitError != e.what()) Log::Error("analytics: events not saved yet: {}", e.what());
@@ -70,6 +87,10 @@ void AnalyticsApp::Commit() {
 AnalyticsUploadStatus AnalyticsApp::UploadStatus() const { return _uploader->Status(); }
 
 void AnalyticsApp::ReportUploads() {
+  if (!_uploadsOff.empty()) {
+    Log::Error("analytics: uploads are off for this run: {}; events are kept in the outbox", _uploadsOff);
+    _uploadsOff.clear();
+  }
   const AnalyticsUploadStatus s = _uploader->Status();
   if (s.version == _seenStatus) return;
   _seenStatus = s.version;
@@ -93,6 +114,7 @@ void AnalyticsApp::ReportUploads() {
 AnalyticsClient::AnalyticsClient(std::filesystem::path dataDir) : _dataDir(std::move(dataDir)) {}
 
 AnalyticsClient::~AnalyticsClient() {
+  _stopping = true;  // a check waiting for a locked outbox gives up
   for (auto& t : _checks)
     if (t.joinable()) t.join();
   _app.store(nullptr, std::memory_order_release);
@@ -109,14 +131,21 @@ void AnalyticsClient::CheckAndFixDependenciesAsync(AnalyticsSettings settings, C
 AnalyticsDependencyStatus AnalyticsClient::Check(const AnalyticsSettings& given) {
   std::lock_guard lock(_checkMutex);
   if (_owned) return AnalyticsDependencyStatus::Available;
-  AnalyticsSettings settings;
+  // A bad upload setting turns uploading off, never recording: the events stay in the outbox
+  // for a later run with mended settings.
+  AnalyticsSettings settings = given;
+  std::string uploadsOff;
   try {
     settings = given.WithEnvironment();
   } catch (const std::invalid_argument& e) {
-    _problem = std::string(AnalyticsSettings::kHeadersVariable) + ": " + e.what();
-    return AnalyticsDependencyStatus::UnavailableInvalidSettings;
+    uploadsOff = std::string(AnalyticsSettings::kHeadersVariable) + ": " + e.what();
   }
-  if (_problem = settings.Problem(); !_problem.empty()) return AnalyticsDependencyStatus::UnavailableInvalidSettings;
+  if (_problem = settings.RecordingProblem(); !_problem.empty()) return AnalyticsDependencyStatus::UnavailableInvalidSettings;
+  if (uploadsOff.empty()) uploadsOff = settings.UploadProblem();
+  if (!uploadsOff.empty()) {
+    settings.endpoint.clear();
+    settings.headers.clear();
+  }
   if (!settings.endpoint.empty()) {
     static const CURLcode curlReady = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (curlReady != CURLE_OK) {
@@ -129,13 +158,24 @@ AnalyticsDependencyStatus AnalyticsClient::Check(const AnalyticsSettings& given)
     return AnalyticsDependencyStatus::UnavailableStorage;
   }
   std::unique_ptr<AnalyticsOutbox> outbox;
-  try {
-    outbox = std::make_unique<AnalyticsOutbox>(_dataDir / AnalyticsOutbox::kFileName, AnalyticsOutbox::Mode::ReadWriteNoCheckpoint);
-  } catch (const AnalyticsOutboxError& e) {
-    _problem = e.what();
-    return AnalyticsDependencyStatus::UnavailableStorage;
+  // Another program holding the outbox locked is waited out (the service keeps the events in
+  // memory meanwhile); anything else is a storage failure.
+  while (!outbox) {
+    try {
+      outbox = std::make_unique<AnalyticsOutbox>(_dataDir / AnalyticsOutbox::kFileName,
+                                                 AnalyticsOutbox::Mode::ReadWriteNoCheckpoint);
+    } catch (const AnalyticsOutboxLocked& e) {
+      _problem = e.what();
+      _waitingForLock = true;
+      for (int i = 0; i < 20 && !_stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      if (_stopping) return AnalyticsDependencyStatus::UnavailableStorage;
+    } catch (const AnalyticsOutboxError& e) {
+      _problem = e.what();
+      return AnalyticsDependencyStatus::UnavailableStorage;
+    }
   }
-  auto app = std::make_unique<AnalyticsApp>(std::move(outbox), std::move(settings), NewSessionId());
+  _waitingForLock = false;
+  auto app = std::make_unique<AnalyticsApp>(std::move(outbox), std::move(settings), NewSessionId(), std::move(uploadsOff));
   app->StartUploader();
   _owned = std::move(app);
   _app.store(_owned.get(), std::memory_order_release);
@@ -148,6 +188,11 @@ std::string AnalyticsClient::CheckProblem() {
 }
 
 void AnalyticsClient::OnRender(World&) {
+  if (_waitingForLock && !_saidWaiting) {
+    _saidWaiting = true;
+    Log::Warning("analytics: the outbox in {} is locked by another program; events are kept in memory until it is free",
+                 _dataDir.string());
+  }
   if (AnalyticsApp* app = DefaultApp()) {
     app->Commit();
     app->ReportUploads();

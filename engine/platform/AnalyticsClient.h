@@ -32,7 +32,10 @@ namespace engine {
 // The initialised client, handed out once the dependency check has succeeded. Main loop only.
 class AnalyticsApp {
  public:
-  AnalyticsApp(std::unique_ptr<AnalyticsOutbox> outbox, AnalyticsSettings settings, std::string session);
+  // `uploadsOff`: why uploading is off although a collector was configured (said once by the
+  // main loop); the events are recorded all the same.
+  AnalyticsApp(std::unique_ptr<AnalyticsOutbox> outbox, AnalyticsSettings settings, std::string session,
+               std::string uploadsOff = "");
   ~AnalyticsApp();
   AnalyticsApp(const AnalyticsApp&) = delete;
   AnalyticsApp& operator=(const AnalyticsApp&) = delete;
@@ -66,6 +69,8 @@ class AnalyticsApp {
   std::uint64_t _seenStatus = 0;
   std::string _reportedError;
   bool _reportedStop = false;
+  std::string _uploadsOff;  // why a bad upload setting turned uploading off; said once
+  bool _locked = false;     // the last commit found the outbox locked (said once per lock)
 };
 
 class AnalyticsClient : public System {
@@ -105,6 +110,11 @@ class AnalyticsClient : public System {
   std::string _problem;
   std::unique_ptr<AnalyticsApp> _owned;  // written under _checkMutex before publishing
   std::atomic<AnalyticsApp*> _app{nullptr};
+  std::atomic<bool> _stopping{false};
+  // The check found the outbox locked by another program and waits for it (said once by the
+  // main loop); meanwhile the service keeps the events in memory.
+  std::atomic<bool> _waitingForLock{false};
+  bool _saidWaiting = false;
 };
 
 }  // namespace engine

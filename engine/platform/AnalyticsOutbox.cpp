@@ -1,5 +1,8 @@
 #include "engine/platform/AnalyticsOutbox.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <limits>
 #include <system_error>
 
 #include <sqlite3.h>
@@ -13,20 +16,26 @@ struct AnalyticsOutbox::Impl {
   std::string file;
   sqlite3_stmt* insert = nullptr;
   sqlite3_stmt* property = nullptr;
-  sqlite3_stmt* range = nullptr;
+  sqlite3_stmt* count = nullptr;
+  sqlite3_stmt* first = nullptr;
   sqlite3_stmt* oldest = nullptr;
   sqlite3_stmt* deleteThrough = nullptr;
   sqlite3_stmt* dropOlder = nullptr;
   sqlite3_stmt* addDropped = nullptr;
 
   ~Impl() {
-    for (sqlite3_stmt* st : {insert, property, range, oldest, deleteThrough, dropOlder, addDropped}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {insert, property, count, first, oldest, deleteThrough, dropOlder, addDropped}) sqlite3_finalize(st);
     if (db) sqlite3_close_v2(db);
   }
 
   [[noreturn]] void Fail(const std::string& what, int rc) const {
-    throw AnalyticsOutboxError("analytics outbox " + file + ": " + what + ": " + sqlite3_errstr(rc) +
-                               (db ? std::string(" (") + sqlite3_errmsg(db) + ")" : std::string()));
+    const bool full = (rc & 0xff) == SQLITE_FULL || ((rc & 0xff) == SQLITE_IOERR && db && sqlite3_system_errno(db) == ENOSPC);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+      throw AnalyticsOutboxLocked("analytics outbox " + file + ": " + what + ": locked by another program (" + sqlite3_errstr(rc) +
+                                  ")");
+    throw AnalyticsOutboxError("analytics outbox " + file + ": " + what + ": " +
+                               (full ? "the disk is full (no space left on the device) [" : "") + sqlite3_errstr(rc) +
+                               (db ? std::string(" (") + sqlite3_errmsg(db) + ")" : std::string()) + (full ? "]" : ""));
   }
   void Exec(const char* sql) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -96,7 +105,9 @@ AnalyticsOutbox::AnalyticsOutbox(const fs::path& file, Mode mode) : _file(file),
   if (rc != SQLITE_OK) _impl->Fail("cannot open", rc);
   sqlite3_extended_result_codes(_impl->db, 1);
   // The game, its uploader and the tools share the file; writers wait for each other.
-  sqlite3_busy_timeout(_impl->db, 5000);
+  // The main loop's own connection waits less: a lock held by another program is waited out
+  // by retrying, not by stalling the game's start or its exit.
+  sqlite3_busy_timeout(_impl->db, mode == Mode::ReadWriteNoCheckpoint ? 200 : 5000);
   if (!readOnly) {
     _impl->Exec("PRAGMA journal_mode=WAL");
     // In WAL mode a committed transaction survives the process being killed; only a power
@@ -114,12 +125,12 @@ AnalyticsOutbox::AnalyticsOutbox(const fs::path& file, Mode mode) : _file(file),
     _impl->property = _impl->Prepare(
         "INSERT INTO properties (name, value) VALUES (?1, ?2) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
     _impl->deleteThrough = _impl->Prepare("DELETE FROM records WHERE id <= ?1");
-    _impl->dropOlder = _impl->Prepare("DELETE FROM records WHERE id < ?1");
+    _impl->dropOlder = _impl->Prepare("DELETE FROM records WHERE id IN (SELECT id FROM records ORDER BY id LIMIT ?1)");
     _impl->addDropped = _impl->Prepare("UPDATE counters SET value = value + ?1 WHERE name = 'dropped'");
   }
-  // Records leave only from the oldest end (sent batches, the cap), so the ids that are
-  // left form one run and min/max give the count without a scan.
-  _impl->range = _impl->Prepare("SELECT (SELECT min(id) FROM records), (SELECT max(id) FROM records)");
+  // Records are counted, not measured by their id span: a file may hold any ids at all.
+  _impl->count = _impl->Prepare("SELECT count(*) FROM records");
+  _impl->first = _impl->Prepare("SELECT id, time_unix_nano, session, name, attributes FROM records ORDER BY id LIMIT ?1");
   _impl->oldest = _impl->Prepare(
       "SELECT id, time_unix_nano, session, name, attributes FROM records WHERE id > ?2 ORDER BY id LIMIT ?1");
 }
@@ -154,15 +165,13 @@ std::size_t AnalyticsOutbox::Commit(std::size_t maxRecords) {
     d.Run(d.property, "setting a user property");
   }
   if (!_queued.empty() && maxRecords > 0) {
-    const int rc = sqlite3_step(d.range);
-    const std::int64_t lo = rc == SQLITE_ROW ? sqlite3_column_int64(d.range, 0) : 0;
-    const std::int64_t hi = rc == SQLITE_ROW ? sqlite3_column_int64(d.range, 1) : 0;
-    sqlite3_reset(d.range);
+    const int rc = sqlite3_step(d.count);
+    const std::int64_t count = rc == SQLITE_ROW ? sqlite3_column_int64(d.count, 0) : 0;
+    sqlite3_reset(d.count);
     if (rc != SQLITE_ROW) d.Fail("counting records", rc);
-    const std::int64_t count = hi - lo + 1;
-    const auto cap = static_cast<std::int64_t>(maxRecords);
+    const auto cap = static_cast<std::int64_t>(std::min<std::size_t>(maxRecords, std::numeric_limits<std::int64_t>::max()));
     if (count > cap) {
-      sqlite3_bind_int64(d.dropOlder, 1, hi - cap + 1);
+      sqlite3_bind_int64(d.dropOlder, 1, count - cap);
       d.Run(d.dropOlder, "dropping the oldest records");
       sqlite3_bind_int64(d.addDropped, 1, count - cap);
       d.Run(d.addDropped, "counting dropped records");
@@ -177,23 +186,25 @@ std::size_t AnalyticsOutbox::Commit(std::size_t maxRecords) {
   return written;
 }
 
-std::vector<OutboxRecord> AnalyticsOutbox::Oldest(std::size_t limit, std::int64_t after) {
+std::vector<OutboxRecord> AnalyticsOutbox::Oldest(std::size_t limit, std::optional<std::int64_t> after) {
   Impl& d = *_impl;
   std::vector<OutboxRecord> out;
-  sqlite3_bind_int64(d.oldest, 1, static_cast<std::int64_t>(limit));
-  sqlite3_bind_int64(d.oldest, 2, after);
+  // From the very first record (whatever its id, negative ones too), or after a given one.
+  sqlite3_stmt* st = after ? d.oldest : d.first;
+  sqlite3_bind_int64(st, 1, static_cast<std::int64_t>(std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max())));
+  if (after) sqlite3_bind_int64(st, 2, *after);
   int rc;
-  while ((rc = sqlite3_step(d.oldest)) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     OutboxRecord r;
-    r.id = sqlite3_column_int64(d.oldest, 0);
-    r.timeUnixNano = sqlite3_column_int64(d.oldest, 1);
-    r.session = Column(d.oldest, 2);
-    r.name = Column(d.oldest, 3);
-    r.attributes = Column(d.oldest, 4);
+    r.id = sqlite3_column_int64(st, 0);
+    r.timeUnixNano = sqlite3_column_int64(st, 1);
+    r.session = Column(st, 2);
+    r.name = Column(st, 3);
+    r.attributes = Column(st, 4);
     out.push_back(std::move(r));
   }
-  sqlite3_reset(d.oldest);
-  sqlite3_clear_bindings(d.oldest);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
   if (rc != SQLITE_DONE) d.Fail("reading records", rc);
   return out;
 }
@@ -216,6 +227,8 @@ std::vector<std::pair<std::string, std::string>> AnalyticsOutbox::Properties() {
   if (rc != SQLITE_DONE) d.Fail("reading user properties", rc);
   return out;
 }
+
+void AnalyticsOutbox::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(_impl->db, milliseconds); }
 
 void AnalyticsOutbox::Checkpoint() { _impl->Exec("PRAGMA wal_checkpoint(PASSIVE)"); }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,8 +28,14 @@ class AnalyticsOutboxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another connection (another process) held the outbox locked for longer than the wait.
+class AnalyticsOutboxLocked : public AnalyticsOutboxError {
+ public:
+  using AnalyticsOutboxError::AnalyticsOutboxError;
+};
+
 struct OutboxRecord {
-  std::int64_t id = 0;  // rises with every record (starting again only once the outbox is empty)
+  std::int64_t id = 0;  // rises with every record the game adds (a damaged file may hold any ids)
   std::int64_t timeUnixNano = 0;
   std::string session;
   std::string name;
@@ -64,14 +71,17 @@ class AnalyticsOutbox {
   std::int64_t LastCommitDropped() const { return _lastDropped; }
 
   // --- Reading and acknowledging (the uploader, the tools) ------------------------------
-  // The oldest records after id `after`, at most `limit`, in order.
-  std::vector<OutboxRecord> Oldest(std::size_t limit, std::int64_t after = 0);
+  // The oldest records (after id `after` when given), at most `limit`, in order.
+  std::vector<OutboxRecord> Oldest(std::size_t limit, std::optional<std::int64_t> after = std::nullopt);
   // Deletes every record up to and including `id` (a sent batch).
   void DeleteThrough(std::int64_t id);
   std::vector<std::pair<std::string, std::string>> Properties();
   std::int64_t Count();
   // Records dropped by the cap, over the life of the file.
   std::int64_t Dropped();
+  // How long a write waits for another connection's lock before it gives up (5 s at first;
+  // the main loop waits far less, so no frame stalls behind another program).
+  void SetBusyTimeout(int milliseconds);
   // Copies what the journal holds into the database, without waiting for other connections.
   void Checkpoint();
 

@@ -1,5 +1,11 @@
+#include <curl/curl.h>
+
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "engine/platform/AnalyticsTypes.h"
@@ -22,7 +28,38 @@ bool IsToken(const std::string& name) {
   return true;
 }
 
-bool StartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+struct UrlParts {
+  std::string scheme, host, port, path;
+};
+
+std::string Part(CURLU* u, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(u, part, &text, 0) != CURLUE_OK || !text) return "";
+  std::string out = text;
+  curl_free(text);
+  return out;
+}
+
+// libcurl's own reading of an address, the one the transfer makes: what is checked and shown
+// is what is sent. Nullopt when it does not parse.
+std::optional<UrlParts> ParseUrl(const std::string& url) {
+  const std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), curl_url_cleanup);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+  UrlParts parts{Part(u.get(), CURLUPART_SCHEME), Part(u.get(), CURLUPART_HOST), Part(u.get(), CURLUPART_PORT),
+                 Part(u.get(), CURLUPART_PATH)};
+  if (parts.host.empty()) return std::nullopt;
+  return parts;
+}
+
+std::string Number(double v) {
+  if (std::abs(v) < 1e15 && std::trunc(v) == v) return std::to_string(static_cast<long long>(v));
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// Also false for NaN.
+bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
@@ -75,35 +112,52 @@ std::string AnalyticsSettings::LogsUrl() const {
   return url + "/v1/logs";
 }
 
-std::string AnalyticsSettings::Problem() const {
+std::string AnalyticsSettings::RecordingProblem() const {
+  if (!Within(static_cast<double>(maxOutboxRecords), 1, kMaxOutboxRecordsLimit))
+    return "maxOutboxRecords must be from 1 to " + Number(kMaxOutboxRecordsLimit) + ", got " + std::to_string(maxOutboxRecords);
+  return "";
+}
+
+std::string AnalyticsSettings::UploadProblem() const {
   if (!endpoint.empty()) {
-    if (!StartsWith(endpoint, "http://") && !StartsWith(endpoint, "https://"))
-      return "the collector address " + RedactUrl(endpoint) + " is not an http:// or https:// address";
     for (char c : endpoint)
       if (static_cast<unsigned char>(c) <= 0x20) return "the collector address holds a space or a control character";
+    // Never quoted: a password with a '#' or '?' is exactly what a naive reading would show.
+    const auto url = ParseUrl(endpoint);
+    if (!url) return "the collector address does not parse (expected http:// or https://, a host, an optional port and path)";
+    if (url->scheme != "http" && url->scheme != "https")
+      return "the collector address " + RedactUrl(endpoint) + " is not an http:// or https:// address";
   }
   for (std::size_t i = 0; i < headers.size(); ++i) {
     if (!IsToken(headers[i].first)) return "header " + std::to_string(i + 1) + " has no valid name";
     for (char c : headers[i].second)
       if (c == '\r' || c == '\n' || c == '\0') return "the value of header " + headers[i].first + " holds a line break";
   }
-  if (batchSize == 0) return "batchSize must be at least 1";
-  if (!(retryInitialSeconds > 0) || !(retryMaxSeconds >= retryInitialSeconds))
-    return "retryInitialSeconds must be above 0 and retryMaxSeconds at least as large";
-  if (!(requestTimeoutSeconds > 0)) return "requestTimeoutSeconds must be above 0";
+  if (!Within(static_cast<double>(batchSize), 1, kBatchSizeLimit))
+    return "batchSize must be from 1 to " + Number(kBatchSizeLimit) + ", got " + std::to_string(batchSize);
+  if (!Within(retryInitialSeconds, kMinRetrySeconds, kMaxRetrySeconds))
+    return "retryInitialSeconds must be from " + Number(kMinRetrySeconds) + " to " + Number(kMaxRetrySeconds) + ", got " +
+           Number(retryInitialSeconds);
+  if (!Within(retryMaxSeconds, retryInitialSeconds, kMaxRetrySeconds))
+    return "retryMaxSeconds must be from retryInitialSeconds (" + Number(retryInitialSeconds) + ") to " + Number(kMaxRetrySeconds) +
+           ", got " + Number(retryMaxSeconds);
+  if (!Within(requestTimeoutSeconds, kMinRequestTimeoutSeconds, kMaxRequestTimeoutSeconds))
+    return "requestTimeoutSeconds must be from " + Number(kMinRequestTimeoutSeconds) + " to " + Number(kMaxRequestTimeoutSeconds) +
+           ", got " + Number(requestTimeoutSeconds);
   return "";
 }
 
+std::string AnalyticsSettings::Problem() const {
+  std::string p = RecordingProblem();
+  return p.empty() ? UploadProblem() : p;
+}
+
 std::string RedactUrl(const std::string& url) {
-  std::string out = url;
-  const auto cut = out.find_first_of("?#");
-  if (cut != std::string::npos) out.erase(cut);
-  const auto scheme = out.find("://");
-  const std::size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-  const auto slash = out.find('/', hostStart);
-  const auto at = out.rfind('@', slash == std::string::npos ? std::string::npos : slash);
-  if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
-  return out;
+  const auto parts = ParseUrl(url);
+  if (!parts) return "(an address that does not parse)";
+  std::string out = parts->scheme + "://" + parts->host;
+  if (!parts->port.empty()) out += ":" + parts->port;
+  return out + parts->path;
 }
 
 }  // namespace engine

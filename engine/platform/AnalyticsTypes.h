@@ -27,7 +27,7 @@ struct AnalyticsParam {
 // What the dependency check found.
 enum class AnalyticsDependencyStatus : std::int32_t {
   Available = 0,
-  UnavailableInvalidSettings = 1,  // the collector address or a header is malformed
+  UnavailableInvalidSettings = 1,  // a recording setting is out of range (a bad upload setting only turns uploads off)
   UnavailableStorage = 2,          // the outbox in the data directory cannot be opened
   UnavailableNetworkLibrary = 3,   // the HTTP library could not be started
 };
@@ -56,7 +56,19 @@ struct AnalyticsSettings {
   AnalyticsSettings WithEnvironment() const;
   // The address requests go to ("" when none is configured).
   std::string LogsUrl() const;
-  // The empty string when usable, else what is wrong (never quoting a header value).
+  // The ranges every number is held to (validate checks the settings asset against them).
+  static constexpr double kMaxOutboxRecordsLimit = 1000000;
+  static constexpr double kBatchSizeLimit = 10000;
+  static constexpr double kMinRetrySeconds = 0.05;  // also the uploader's own floor on every wait
+  static constexpr double kMaxRetrySeconds = 86400;
+  static constexpr double kMinRequestTimeoutSeconds = 1;
+  static constexpr double kMaxRequestTimeoutSeconds = 600;
+
+  // The empty string when usable, else what is wrong (never quoting a header value or the
+  // address's user name and password). A recording problem keeps events out of the outbox;
+  // an upload problem only turns uploading off.
+  std::string RecordingProblem() const;
+  std::string UploadProblem() const;
   std::string Problem() const;
 };
 
@@ -64,7 +76,8 @@ struct AnalyticsSettings {
 // std::invalid_argument naming the entry's position, never its value.
 std::vector<std::pair<std::string, std::string>> ParseHeaderList(const std::string& text);
 
-// An address safe to show: without user name, password, query or fragment.
+// An address safe to show: scheme, host, port and path only, as libcurl reads it; a fixed
+// text when it does not parse.
 std::string RedactUrl(const std::string& url);
 
 }  // namespace engine

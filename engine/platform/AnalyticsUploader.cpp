@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kMaxRetryAfterSeconds = 3600;
 
+// NaN reads as the floor.
+double Clamp(double v, double lo, double hi) { return !(v >= lo) ? lo : v > hi ? hi : v; }
+
 struct Answer {
   long status = 0;  // 0: no answer
   std::string error;
@@ -72,8 +75,10 @@ Answer Post(const std::string& url, const std::string& body, const AnalyticsSett
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.requestTimeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(settings.requestTimeoutSeconds, 10.0) * 1000));
+  const double timeout = Clamp(settings.requestTimeoutSeconds, AnalyticsSettings::kMinRequestTimeoutSeconds,
+                               AnalyticsSettings::kMaxRequestTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(timeout, 10.0) * 1000));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "swayshot/0.1");
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Header);
@@ -93,6 +98,13 @@ Answer Post(const std::string& url, const std::string& body, const AnalyticsSett
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   return a;
+}
+
+// Every wait passes through here, whatever the settings hold: never below the floor (no
+// settings file can make the uploader flood a collector), never beyond a day.
+std::chrono::steady_clock::duration Wait(double seconds) {
+  const double s = Clamp(seconds, AnalyticsSettings::kMinRetrySeconds, AnalyticsSettings::kMaxRetrySeconds);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
 bool Retryable(long status) { return status == 0 || status == 429 || status == 502 || status == 503 || status == 504; }
@@ -150,8 +162,10 @@ void AnalyticsUploader::Update(F&& change) {
 
 double AnalyticsUploader::BackOff(const AnalyticsSettings& s, std::uint32_t failures, double jitter) {
   const double exponent = std::min<double>(failures > 0 ? failures - 1 : 0, 60);
-  const double base = std::min(s.retryMaxSeconds, s.retryInitialSeconds * std::pow(2.0, exponent));
-  return base * std::clamp(jitter, 0.5, 1.0);
+  const double initial = Clamp(s.retryInitialSeconds, AnalyticsSettings::kMinRetrySeconds, AnalyticsSettings::kMaxRetrySeconds);
+  const double ceiling = Clamp(s.retryMaxSeconds, initial, AnalyticsSettings::kMaxRetrySeconds);
+  const double base = std::min(ceiling, initial * std::pow(2.0, exponent));
+  return std::max(base * Clamp(jitter, 0.5, 1.0), AnalyticsSettings::kMinRetrySeconds);
 }
 
 double AnalyticsUploader::RetryAfterSeconds(const std::string& value, std::chrono::system_clock::time_point now) {
@@ -239,7 +253,8 @@ void AnalyticsUploader::Run() {
         double wait = RetryAfterSeconds(a.retryAfter, std::chrono::system_clock::now());
         // "Retry-After: 0" must not turn into a busy loop against the collector.
         if (wait >= 0)
-          wait = std::max(wait, _settings.retryInitialSeconds);
+          wait = Clamp(std::max(wait, _settings.retryInitialSeconds), AnalyticsSettings::kMinRetrySeconds,
+                       AnalyticsSettings::kMaxRetrySeconds);
         else
           wait = BackOff(_settings, failures, jitter(random));
         Update([&](AnalyticsUploadStatus& s) {
@@ -248,8 +263,7 @@ void AnalyticsUploader::Run() {
           s.lastError = what;
           s.retryInSeconds = wait;
         });
-        Sleep(std::chrono::steady_clock::now() +
-              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
+        Sleep(std::chrono::steady_clock::now() + Wait(wait));
       }
     } catch (const std::exception& e) {
       // The outbox could not be read or updated (disk full, locked for too long): try again
@@ -262,8 +276,7 @@ void AnalyticsUploader::Run() {
         s.lastError = e.what();
         s.retryInSeconds = wait;
       });
-      Sleep(std::chrono::steady_clock::now() +
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
+      Sleep(std::chrono::steady_clock::now() + Wait(wait));
       std::lock_guard lock(_mutex);
       _woken = true;
     }

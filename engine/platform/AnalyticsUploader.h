@@ -47,7 +47,8 @@ class AnalyticsUploader {
   AnalyticsUploadStatus Status() const;
 
   // Seconds to wait before the `failures`-th retry: min(max, initial * 2^(failures-1)),
-  // scaled by a jitter factor in [0.5, 1].
+  // scaled by a jitter factor in [0.5, 1], with initial and max held to the settings' ranges
+  // and never below AnalyticsSettings::kMinRetrySeconds, whatever the settings say.
   static double BackOff(const AnalyticsSettings& settings, std::uint32_t failures, double jitter);
   // A Retry-After value (delay seconds or an HTTP date) as seconds from `now`; negative when
   // there is none or it cannot be read.

@@ -39,7 +39,7 @@ DesktopNotificationService::DesktopNotificationService(const std::filesystem::pa
       _clock([] { return NotificationClock::now(); }) {
   std::vector<std::string> problems;
   _pending = _schedule.Load(problems);
-  for (const std::string& p : problems) Log::Warning("notifications: {}; that entry is dropped", p);
+  for (const std::string& p : problems) Log::Warning("notifications: {}", p);
   std::stable_sort(_pending.begin(), _pending.end(), [](auto& a, auto& b) { return a.fireTime < b.fireTime; });
   if (!problems.empty()) Persist();
 }

@@ -99,33 +99,77 @@ NotificationSchedule::NotificationSchedule(std::filesystem::path file) : _file(s
 std::vector<LocalNotification> NotificationSchedule::Load(std::vector<std::string>& problems) const {
   std::vector<LocalNotification> out;
   if (_file.empty()) return out;
-  std::ifstream in(_file);
-  if (!in) return out;  // nothing scheduled yet
-  std::string line;
-  if (!std::getline(in, line) || line != kHeader) {
-    problems.push_back(_file.string() + ": not a notification schedule (expected the first line \"" + kHeader + "\")");
-    return out;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(_file, ec))) return out;  // nothing scheduled yet
+  std::ifstream in(_file, std::ios::binary);
+  std::string text;
+  if (in) {
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
   }
-  for (int number = 2; std::getline(in, line); ++number) {
-    if (line.empty()) continue;
-    const auto cells = Split(line);
-    LocalNotification n;
-    std::int64_t ms = 0;
-    if (cells.size() != 5 || !ParseInteger(cells[0], n.id) || !ParseInteger(cells[1], ms) || !Unescape(cells[2], n.channelId) ||
-        !Unescape(cells[3], n.title) || !Unescape(cells[4], n.text)) {
-      problems.push_back(_file.string() + ", line " + std::to_string(number) +
-                         ": expected id, fire time (ms since 1970), channel, title and text separated by tabs");
-      continue;
+  const std::size_t before = problems.size();
+  if (!in) {
+    problems.push_back(_file.string() + ": cannot be read: " + std::strerror(errno));
+  } else {
+    std::istringstream lines(text);
+    std::string line;
+    // A line may end in CR LF as well as LF; a CR of the texts themselves is written escaped.
+    const auto next = [&] {
+      if (!std::getline(lines, line)) return false;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    };
+    if (!next() || line != kHeader) {
+      problems.push_back(_file.string() + ": not a notification schedule (expected the first line \"" + kHeader + "\")");
+    } else {
+      for (int number = 2; next(); ++number) {
+        if (line.empty()) continue;
+        const auto cells = Split(line);
+        LocalNotification n;
+        std::int64_t ms = 0;
+        const std::string where = _file.string() + ", line " + std::to_string(number) + ": ";
+        if (cells.size() != 5 || !ParseInteger(cells[0], n.id) || !ParseInteger(cells[1], ms) || !Unescape(cells[2], n.channelId) ||
+            !Unescape(cells[3], n.title) || !Unescape(cells[4], n.text)) {
+          problems.push_back(
+              where + "expected id, fire time (ms since 1970), channel, title and text separated by tabs; that entry is dropped");
+          continue;
+        }
+        if (ms < 0 || ms > kLatestFireTimeMs) {
+          problems.push_back(where + "expected a fire time from 0 to " + std::to_string(kLatestFireTimeMs) +
+                             " ms since 1970, got " + cells[1] + "; that entry is dropped");
+          continue;
+        }
+        n.fireTime = NotificationClock::time_point(
+            std::chrono::duration_cast<NotificationClock::duration>(std::chrono::milliseconds(ms)));
+        out.push_back(std::move(n));
+      }
     }
-    n.fireTime = NotificationClock::time_point(
-        std::chrono::duration_cast<NotificationClock::duration>(std::chrono::milliseconds(ms)));
-    out.push_back(std::move(n));
+  }
+  if (problems.size() == before) return out;
+  // The next save would keep only what was read: the file as it stands goes aside first, so a
+  // damaged byte never costs the entries behind it.
+  const std::string stamp = std::to_string(
+      std::chrono::duration_cast<std::chrono::seconds>(NotificationClock::now().time_since_epoch()).count());
+  std::filesystem::path aside = _file.string() + ".unreadable-" + stamp;
+  for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n)
+    aside = _file.string() + ".unreadable-" + stamp + "-" + std::to_string(n);
+  std::filesystem::rename(_file, aside, ec);
+  if (ec) {
+    _keepFile = true;
+    problems.push_back(_file.string() + ": cannot be moved aside (" + ec.message() +
+                       "); it stays as it is and is not rewritten in this run");
+  } else {
+    problems.push_back(_file.string() + ": kept whole as " + aside.string() + "; a new schedule is written beside it");
   }
   return out;
 }
 
 void NotificationSchedule::Save(const std::vector<LocalNotification>& pending) const {
   if (_file.empty()) return;
+  if (_keepFile)
+    throw std::runtime_error("the notification schedule " + _file.string() +
+                             " could not be read nor moved aside, so it is not replaced with less");
   std::ostringstream text;
   text << kHeader << '\n';
   for (const LocalNotification& n : pending) {

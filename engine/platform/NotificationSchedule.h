@@ -2,8 +2,10 @@
 // The schedule of local notifications kept in a file, so that a notification survives the
 // game being closed. Rewritten whole on every change (write, sync, rename), so a crash leaves
 // the old or the new file, never half of one. A line that cannot be read is reported and
-// skipped; the rest still load.
+// skipped; the rest still load. A file with any fault (a damaged header, a bad line) is first
+// moved aside whole, so a rewrite never leaves less than was there.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@ namespace engine {
 class NotificationSchedule {
  public:
   static constexpr const char* kFileName = "notifications.tsv";
+  // The end of the year 9999: later fire times (and any before 1970) are refused per line.
+  static constexpr std::int64_t kLatestFireTimeMs = 253402300799999;
 
   // Empty path: memory only.
   explicit NotificationSchedule(std::filesystem::path file);
@@ -27,6 +31,8 @@ class NotificationSchedule {
 
  private:
   std::filesystem::path _file;
+  // Set when a faulty file could not be moved aside: it is then never rewritten.
+  mutable bool _keepFile = false;
 };
 
 }  // namespace engine

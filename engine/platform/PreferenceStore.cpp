@@ -30,7 +30,11 @@ class Damaged : public std::runtime_error {
 std::string Message(sqlite3* db, int rc) {
   const std::string general = sqlite3_errstr(rc);
   const std::string specific = db ? sqlite3_errmsg(db) : "";
-  return specific.empty() || specific == general ? general : general + ": " + specific;
+  std::string text = specific.empty() || specific == general ? general : general + ": " + specific;
+  // SQLite says "disk I/O error" for a write the disk had no room for: say what it is.
+  if ((rc & 0xff) == SQLITE_FULL || ((rc & 0xff) == SQLITE_IOERR && db && sqlite3_system_errno(db) == ENOSPC))
+    return "the disk is full (no space left on the device; free some space) [" + text + "]";
+  return text;
 }
 
 // Not a database, or a corrupt one. Anything else (too many open files, a journal that cannot

@@ -23,6 +23,8 @@ class PreferenceStore {
   virtual bool HasKey(std::string_view key) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
   virtual void DeleteKey(std::string_view key) = 0;
+  // How messages name this store ("the preference store /home/.../preferences.sqlite3").
+  virtual std::string Describe() const { return "the preference store"; }
 };
 
 // A read or write the database refused (disk full, locked too long, I/O error).
@@ -50,6 +52,8 @@ class SqlitePreferenceStore : public PreferenceStore {
   bool HasKey(std::string_view key) override;
   void SetString(std::string_view key, std::string_view value) override;
   void DeleteKey(std::string_view key) override;
+
+  std::string Describe() const override { return "the preference store " + _file.string(); }
 
   const std::filesystem::path& File() const { return _file; }
   // Where a bad database was moved at opening, if one was.

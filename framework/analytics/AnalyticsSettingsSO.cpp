@@ -13,8 +13,8 @@ engine::AnalyticsSettings AnalyticsSettingsSO::ToSettings() const {
   engine::AnalyticsSettings s;
   s.endpoint = endpoint;
   for (const AnalyticsHeader& h : headers) s.headers.emplace_back(h.name, h.value);
-  s.maxOutboxRecords = static_cast<std::size_t>(std::max(maxOutboxRecords, 1));
-  s.batchSize = static_cast<std::size_t>(std::max(batchSize, 1));
+  s.maxOutboxRecords = static_cast<std::size_t>(std::max(maxOutboxRecords, 0));
+  s.batchSize = static_cast<std::size_t>(std::max(batchSize, 0));
   s.retryInitialSeconds = retryInitialSeconds;
   s.retryMaxSeconds = retryMaxSeconds;
   s.requestTimeoutSeconds = requestTimeoutSeconds;

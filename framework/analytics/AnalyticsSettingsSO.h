@@ -34,17 +34,26 @@ struct AnalyticsSettingsSO {
   float retryMaxSeconds = 300;
   float requestTimeoutSeconds = 15;
 
-  // As the client takes them (counts below 1 become 1).
+  // As the client takes them; the client refuses what is out of range (a count of 0 or
+  // below is never clamped into a working one).
   engine::AnalyticsSettings ToSettings() const;
 
+  // A settings file waits at least this long between attempts: a collector in trouble gets
+  // at most two requests a second from one game (the client's own floor is lower, for tests).
+  static constexpr float kMinRetrySeconds = 0.5F;
+
+  // Every number has its range, which loading (and so validate) holds it to.
   static void Describe(engine::TypeBuilder<AnalyticsSettingsSO>& t) {
+    using S = engine::AnalyticsSettings;
     t.Field("endpoint", &AnalyticsSettingsSO::endpoint)
         .Field("headers", &AnalyticsSettingsSO::headers)
-        .Field("maxOutboxRecords", &AnalyticsSettingsSO::maxOutboxRecords)
-        .Field("batchSize", &AnalyticsSettingsSO::batchSize)
-        .Field("retryInitialSeconds", &AnalyticsSettingsSO::retryInitialSeconds)
-        .Field("retryMaxSeconds", &AnalyticsSettingsSO::retryMaxSeconds)
-        .Field("requestTimeoutSeconds", &AnalyticsSettingsSO::requestTimeoutSeconds);
+        .Field("maxOutboxRecords", &AnalyticsSettingsSO::maxOutboxRecords, 1, static_cast<std::int32_t>(S::kMaxOutboxRecordsLimit))
+        .Field("batchSize", &AnalyticsSettingsSO::batchSize, 1, static_cast<std::int32_t>(S::kBatchSizeLimit))
+        .Field("retryInitialSeconds", &AnalyticsSettingsSO::retryInitialSeconds, kMinRetrySeconds,
+               static_cast<float>(S::kMaxRetrySeconds))
+        .Field("retryMaxSeconds", &AnalyticsSettingsSO::retryMaxSeconds, kMinRetrySeconds, static_cast<float>(S::kMaxRetrySeconds))
+        .Field("requestTimeoutSeconds", &AnalyticsSettingsSO::requestTimeoutSeconds,
+               static_cast<float>(S::kMinRequestTimeoutSeconds), static_cast<float>(S::kMaxRequestTimeoutSeconds));
   }
 };
 

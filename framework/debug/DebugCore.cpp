@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -18,24 +19,48 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// Trimmed at both ends, then split at every white-space character: two spaces in a row give
-// an empty argument between them, which the parser gets like any other.
-std::vector<std::string> SplitCommand(const std::string& command) {
-  std::size_t begin = 0, end = command.size();
-  while (begin < end && IsSpace(command[begin])) ++begin;
-  while (end > begin && IsSpace(command[end - 1])) --end;
+// Split as a shell splits: runs of white space part words; single quotes keep everything
+// inside as it stands; double quotes keep everything but a backslash before " or \; outside
+// quotes a backslash keeps the next character. A quoted empty word ("") is a word. A quote
+// left open is refused with its column.
+std::optional<std::vector<std::string>> SplitCommand(const std::string& command, std::string& error) {
   std::vector<std::string> args;
-  if (begin == end) return args;
   std::string current;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (IsSpace(command[i])) {
-      args.push_back(std::move(current));
+  bool inWord = false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (IsSpace(c)) {
+      if (inWord) args.push_back(std::move(current));
       current.clear();
-    } else {
+      inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '\\') {
+      if (i + 1 < command.size()) current.push_back(command[++i]);
+      continue;
+    }
+    if (c != '\'' && c != '"') {
+      current.push_back(c);
+      continue;
+    }
+    const std::size_t open = i;
+    bool closed = false;
+    for (++i; i < command.size(); ++i) {
+      if (command[i] == c) {
+        closed = true;
+        break;
+      }
+      if (c == '"' && command[i] == '\\' && i + 1 < command.size() && (command[i + 1] == '"' || command[i + 1] == '\\')) ++i;
       current.push_back(command[i]);
     }
+    if (!closed) {
+      error = fmt::format("the command line has an open {} quote at column {} (expected a closing {})",
+                          c == '"' ? "double" : "single", open + 1, c);
+      return std::nullopt;
+    }
   }
-  args.push_back(std::move(current));
+  if (inWord) args.push_back(std::move(current));
   return args;
 }
 
@@ -62,7 +87,13 @@ std::vector<Commands::CommandType>& DebugCore::CommandTypes() {
 void DebugCore::Inject(engine::di::Container& container) { _bus = &container.Resolve<engine::di::SignalBus>(); }
 
 void DebugCore::Execute(const std::string& command) {
-  std::vector<std::string> args = SplitCommand(command);
+  std::string splitError;
+  std::optional<std::vector<std::string>> split = SplitCommand(command, splitError);
+  if (!split) {
+    Report(splitError, true);
+    return;
+  }
+  std::vector<std::string> args = std::move(*split);
 
   CLI::App app("The debug console's commands", "");
   app.failure_message(CLI::FailureMessage::help);

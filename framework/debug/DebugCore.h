@@ -1,10 +1,11 @@
 #pragma once
 // The debug console's command runner, a configuration asset ("Tavrin/Debug Core SO"). The
-// signals installer injects the scene's bus into it. A command line is split at white space
-// and parsed verb-style against the known command types: the first word picks the type, the
-// rest fill its values, and the command made runs against the bus. An empty, unknown or
-// incomplete command runs nothing; the parser's error and help text go to the log (and so to
-// the console) and to standard error.
+// signals installer injects the scene's bus into it. A command line is split into words as a
+// shell splits it (runs of white space, quoted words) and parsed verb-style against the known
+// command types: the first word picks the type, the rest fill its values, and the command made
+// runs against the bus. An empty, unknown or incomplete command, or one with an open quote,
+// runs nothing; the parser's error and help text go to the log (and so to the console) and to
+// standard error.
 
 #include <string>
 #include <vector>

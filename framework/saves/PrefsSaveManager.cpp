@@ -30,6 +30,8 @@ engine::Task<> PrefsSaveManager::SetTextAsync(std::string key, std::string json)
   } catch (const std::exception& e) {
     // Never report a lost write as a completed one.
     engine::Log::Error("could not save '{}' to the preference store: {}", key, e.what());
+    ++_failedWrites;
+    _lastWriteError = e.what();
     throw;
   }
   co_return;

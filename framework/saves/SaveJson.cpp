@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 
 namespace Tavrin::Services::Saves {
 
@@ -42,7 +43,9 @@ bool Parse(std::string_view key, std::string_view text, json& out) {
 }
 
 void WrongType(std::string_view key, const json& j, const char* expected) {
-  engine::Log::Warning("saved value of '{}' is {}, not {}; reading the default", std::string(key), j.dump(), expected);
+  // Only a head of it: a saved value may be megabytes long.
+  engine::Log::Warning("saved value of '{}' is {}, not {}; reading the default", std::string(key), engine::QuoteHead(j.dump()),
+                       expected);
 }
 
 template <class I>

@@ -1,5 +1,6 @@
 #include "game/level/LevelManager.h"
 
+#include <limits>
 #include <string>
 
 #include "signals/CommonSignals.h"
@@ -52,6 +53,11 @@ void LevelManager::OnFirstFrame() { Detach(StartUp()); }
 engine::Task<> LevelManager::StartUp() {
   try {
     _levelsCompleted = co_await _saveManager->GetAsync<std::int32_t>(LevelsCompletedKey);
+    if (_levelsCompleted < 0) {
+      engine::Log::Warning("{}: saved value '{}' is {}, expected a count from 0; the game starts from the first level",
+                           _prefs ? _prefs->Describe() : std::string("the preference store"), LevelsCompletedKey, _levelsCompleted);
+      _levelsCompleted = 0;
+    }
     _bus->Broadcast<OpenPrivacyScreenSignal>();
     if (!_player) {
       if (const ::Player* tmpl = playerTemplate.Get()) {
@@ -119,7 +125,8 @@ engine::Task<> LevelManager::Winning() {
 }
 
 engine::Task<> LevelManager::SaveLevelCompletedProgress() {
-  ++_levelsCompleted;
+  // Never wraps: at the largest count the loop simply goes on from there.
+  if (_levelsCompleted < std::numeric_limits<std::int32_t>::max()) ++_levelsCompleted;
   engine::Log::Info(std::string(kLevelsCompletedLine) + std::to_string(_levelsCompleted));
   co_await _saveManager->SetAsync<std::int32_t>(LevelsCompletedKey, _levelsCompleted);
 }

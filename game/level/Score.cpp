@@ -1,5 +1,7 @@
 #include "game/level/Score.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -46,8 +48,10 @@ void Score::AddScoreThroughSignal(const AddScoreSignal& signal) { Modify(signal.
 
 void Score::Modify(std::int32_t delta) {
   if (delta == 0) return;
-  // 32-bit wrap-around, as the total has always been stored, without signed overflow.
-  _amount = static_cast<std::int32_t>(static_cast<std::uint32_t>(_amount) + static_cast<std::uint32_t>(delta));
+  // Saturating: a total at the 32-bit limit stays there, it never wraps to a negative one.
+  const std::int64_t sum = static_cast<std::int64_t>(_amount) + delta;
+  _amount = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   Modified.Invoke(*this);
 }
 

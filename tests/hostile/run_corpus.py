@@ -152,6 +152,14 @@ def group_cli(a):
     run("--seed -1", game + ["--seed", "-1"], "--seed: expected a seed from 0 to 18446744073709551615, got '-1'")
     run("--screenshot ''", [a.game, "--screenshot", "", "--data-dir", data], "--screenshot: expected a path for the PNG file, got an empty one")
     run("unknown tool", [a.tools, "frobnicate"], "unknown command 'frobnicate' (expected one of:")
+    # An empty folder is refused, never read as the default one; a missing one is named itself.
+    run("--data-dir ''", [a.game, "--headless", "--frames", "1", "--data-dir", ""], "--data-dir: expected a data folder, got an empty path")
+    run("--assets ''", game + ["--frames", "1", "--assets", ""], "--assets: expected an assets folder, got an empty path")
+    missing = os.path.join(a.work, "no-such-assets")
+    run("--assets missing", game + ["--frames", "1", "--assets", missing], f"expected an assets folder, there is no folder {missing}")
+    run("validate --assets ''", [a.tools, "validate", "--assets", ""], "--assets: expected an assets folder, got an empty path")
+    run("make-sounds --out ''", [a.tools, "make-sounds", "--out", ""], "--out: expected a folder for the WAV files, got an empty path")
+    run("analytics dump --data-dir ''", [a.tools, "analytics", "dump", "--data-dir", ""], "expected a data folder, got an empty path")
     folder = fresh(os.path.join(a.work, "read-only-assets"))
     os.makedirs(os.path.join(folder, "configs"))
     if set_immutable(os.path.join(folder, "configs"), True):
@@ -254,8 +262,120 @@ def group_localization(a):
     os.remove(fifo)
 
 
+def group_settings(a):
+    """Analytics settings whose numbers would turn the uploader into a flood: refused by validate
+    and by the game's start, with the field and its range."""
+    root = fresh(os.path.join(a.work, "settings"))
+    shutil.copytree(os.path.join(SOURCE, "assets"), root, dirs_exist_ok=True)
+    settings = os.path.join(root, "configs", "analytics_settings.json")
+    with open(settings, encoding="utf-8") as f:
+        base = json.load(f)
+    cases = [
+        ("retryInitialSeconds", 1e30, "fields/retryInitialSeconds: expected a number from 0.5 to 86400, got 1e+30"),
+        ("retryInitialSeconds", 1e-30, "fields/retryInitialSeconds: expected a number from 0.5 to 86400, got 1e-30"),
+        ("requestTimeoutSeconds", 3e38, "fields/requestTimeoutSeconds: expected a number from 1 to 600, got 3e+38"),
+        ("maxOutboxRecords", 0, "fields/maxOutboxRecords: expected a number from 1 to 1000000, got 0"),
+        ("batchSize", -1, "fields/batchSize: expected a number from 1 to 10000, got -1"),
+    ]
+    data = os.path.join(a.work, "settings-data")
+    for field, value, text in cases:
+        changed = json.loads(json.dumps(base))
+        changed["fields"][field] = value
+        with open(settings, "w", encoding="utf-8") as f:
+            json.dump(changed, f)
+        run(f"validate {field}={value}", [a.tools, "validate", "--assets", root, "configs/analytics_settings.json"], text)
+        run(f"game {field}={value}", [a.game, "--headless", "--frames", "2", "--assets", root, "--data-dir", data], text)
+
+
+def group_levels(a):
+    """Level descriptions the builder must refuse quickly, naming file:line, and never write."""
+    root = fresh(os.path.join(a.work, "levels"))
+    assets = os.path.join(root, "assets")
+    shutil.copytree(os.path.join(SOURCE, "assets"), assets)
+    with open(os.path.join(SOURCE, "tools", "levels", "street.lvl"), encoding="utf-8") as f:
+        street = f.read().splitlines(keepends=True)
+    run_line = next(i for i, line in enumerate(street) if line.startswith("run "))
+    level = os.path.join(assets, "levels", "street.json")
+    with open(level, "rb") as f:
+        before = f.read()
+    cases = [
+        ("a duplicated run line", street[:run_line + 1] + street[run_line:], "would not pass validate"),
+        ("a height of 1e9", street + ["row 0 100 heights=6,8,1e9\n"],
+         f"street.lvl:{len(street) + 1}: row: heights: expected a number from -5000 to 5000, got '1e9'"),
+        ("a width of 1e308", street + ["street 0 10 width=1e308\n"], f"street.lvl:{len(street) + 1}: street: width: expected a number"),
+        ("bad UTF-8", street + ["crate 1,0,\udcff0\n"], f"street.lvl:{len(street) + 1}: expected UTF-8 text, got the byte 0xff"),
+    ]
+    env = {"SWAYSHOT_ASSETS": assets}
+    for name, lines, text in cases:
+        descriptions = fresh(os.path.join(root, "descriptions"))
+        with open(os.path.join(descriptions, "street.lvl"), "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.writelines(lines)
+        run(f"build-levels {name}", [a.tools, "build-levels", "--descriptions", descriptions], text, env=env, timeout=30)
+        with open(level, "rb") as f:
+            if f.read() != before:
+                failures.append(f"build-levels {name}: the level file was replaced")
+        if any(n.endswith(".part") for n in os.listdir(os.path.dirname(level))):
+            failures.append(f"build-levels {name}: a part file was left behind")
+
+
+def fill(folder):
+    """Writes a file into `folder` until its file system has no room left."""
+    fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600)
+    try:
+        while os.write(fd, b"\0" * 4096) > 0:
+            pass
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def group_disk(a):
+    """A full disk is named as one, at the start and during play, and the bot does not report
+    wins whose progress was not saved as a success. Needs a small file system of its own."""
+    disk = fresh(os.path.join(a.work, "disk"))
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", disk], capture_output=True).returncode != 0:
+        print("skip a full disk: no small file system can be mounted here")
+        return
+    try:
+        data = os.path.join(disk, "full-at-start")
+        os.makedirs(data)
+        fill(disk)
+        game = [a.game, "--headless", "--assets", os.path.join(SOURCE, "assets")]
+        run("a full disk at the start", game + ["--frames", "2", "--data-dir", data], "the disk is full")
+        os.remove(os.path.join(disk, "filler"))
+
+        # The disk fills once the game has started: every save of the play then fails.
+        data = os.path.join(disk, "full-in-play")
+        argv = EMULATOR + game + ["--bot", "--levels", "1", "--data-dir", data]
+        p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             errors="replace")
+        out = ""
+        for line in p.stdout:
+            out += line
+            if "Analytics SDK initialized" in line:
+                fill(disk)
+                break
+        try:
+            out += p.communicate(timeout=120)[0]
+        except subprocess.TimeoutExpired:
+            p.kill()
+            failures.append("a full disk during the bot's play: still running after 120 s")
+            return
+        name = "a full disk during the bot's play"
+        if not 1 <= p.returncode <= 125:
+            failures.append(f"{name}: exit {p.returncode}, expected an error:\n{out[-3000:]}")
+        elif "bot: the progress it reports was not saved" not in out or "the disk is full" not in out:
+            failures.append(f"{name}: the output lacks the unsaved progress or the full disk:\n{out[-3000:]}")
+        else:
+            print(f"ok   {name}: exit {p.returncode}")
+    finally:
+        subprocess.run(["umount", disk], capture_output=True)
+
+
 GROUPS = {"assets": group_assets, "folder": group_folder, "cli": group_cli, "saves": group_saves,
-          "localization": group_localization}
+          "localization": group_localization, "settings": group_settings,
+          "levels": group_levels, "disk": group_disk}
 
 
 def main():

@@ -127,6 +127,30 @@ TEST(LevelBuilder, ABadDescriptionNamesItsLineFieldAndWhatWasExpected) {
       {"level A win=enemies\nrun T 0,0,0 9,0,0\nvertical V trigger=1,0,0 anchor=2,0,0 until=Ghost\n",
        "t.lvl:3: vertical 'V': until: expected enemies declared above, got 'Ghost'"},
       {"level \"A win=zone\n", "t.lvl:1: expected a closing \" on the line"},
+      // Every number has its range, checked before anything is expanded: none of these may run
+      // for long or write a number a level reader refuses.
+      {"level A win=enemies\nrun T 0,0,0 9,0,0\nrow 0 100 heights=6,8,1e9\n",
+       "t.lvl:3: row: heights: expected a number from -5000 to 5000, got '1e9'"},
+      {"level A win=enemies\nrun T 0,0,0 9,0,0\nrow 0 100 widths=1e300\n", "t.lvl:3: row: widths: expected a number from -5000"},
+      {"level A win=enemies\nrun T 0,0,0 9,0,0\nrow 0 1e9\n", "t.lvl:3: row: to x: expected a number from -5000 to 5000"},
+      {"level A win=enemies\nrun T 0,0,0 9,0,0\nrow 0 100 gap=-12\n", "t.lvl:3: row: gap: expected a gap of 0 or more"},
+      {"level A win=enemies\nrun T 0,0,0 9,0,0\nhouse wall 0,0,0 4000,4000,10\n",
+       "t.lvl:3: house 'wall': size: expected a building from 0 to 200 in each direction, got 4000,4000,10"},
+      {"level A win=enemies\nrun T 0,0,0 9,0,0\nstreet 0 10 width=1e308\n", "t.lvl:3: street: width: expected a number from"},
+      {"level A win=enemies\nrun T 0,0,0 3.5e38,0,0\n", "t.lvl:2: run 'T': point 2: expected a position x,y,z of a number from"},
+      {"level A win=enemies\nrun T 0,0,0 9,0,0\nlamps -5000 5000 every=2\nlamps -5000 5000 every=2\n"
+       "container crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\n"
+       "container crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\n"
+       "container crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\n"
+       "container crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\n"
+       "container crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\n"
+       "container crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\n"
+       "container crate 0,0,0 length=5000\ncontainer crate 0,0,0 length=5000\n",
+       "container 'crate': objects: expected a level of at most 100000 objects"},
+      // Names and texts become JSON strings: bad UTF-8 is named with its line, not the JSON library's words.
+      {"level A win=enemies\nrun T\xff 0,0,0 9,0,0\n", "t.lvl:2: expected UTF-8 text, got the byte 0xff at column 6"},
+      {"level A win=enemies\nrun T\xc3 0,0,0 9,0,0\n", "t.lvl:2: expected UTF-8 text, got the byte 0xc3 at column 6"},
+      {"level \xc0\xaf win=enemies\n", "t.lvl:1: expected UTF-8 text, got the byte 0xc0 at column 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -33,6 +33,16 @@ Json Arr(Vec3 v) { return Json::array({Num(v.x), Num(v.y), Num(v.z)}); }
 Json Ref(std::int64_t id) { return Json{{"ref", id}}; }
 Json Ref(std::int64_t id, const char* component) { return Json{{"ref", id}, {"component", component}}; }
 
+// Every number a description gives (a coordinate, a size, a speed) lies in this range, checked
+// as it is read: nothing beyond it is ever expanded into objects, or written where a level
+// reader would refuse it.
+constexpr double kMaxNumber = 5000;
+constexpr const char* kNumberRange = "a number from -5000 to 5000";
+// The size of one building, and how many objects one level may hold: what a description can
+// make stays bounded however its numbers are chosen.
+constexpr double kMaxBuildingSize = 200;
+constexpr std::size_t kMaxObjects = 100000;
+
 // One line of a description: its command, its words and its key=value options. Every read
 // names the line and the field, so a mistake points at itself.
 class Line {
@@ -111,6 +121,7 @@ class Line {
   double Number(const std::string& text, const std::string& field) const {
     double v = 0;
     if (!Parse(text, v)) Fail(field, "a number", "'" + text + "'");
+    if (std::abs(v) > kMaxNumber) Fail(field, kNumberRange, "'" + text + "'");
     return v;
   }
   Vec3 Position(const std::string& text, const std::string& field) const {
@@ -119,6 +130,7 @@ class Line {
     for (std::string p; std::getline(s, p, ',');) {
       double v = 0;
       if (!Parse(p, v)) Fail(field, "a position x,y,z", "'" + text + "'");
+      if (std::abs(v) > kMaxNumber) Fail(field, std::string("a position x,y,z of ") + kNumberRange, "'" + text + "'");
       parts.push_back(v);
     }
     if (parts.size() != 3 || text.back() == ',') Fail(field, "a position x,y,z", "'" + text + "'");
@@ -173,6 +185,43 @@ std::vector<std::string> Words(const std::string& line, const std::string& file,
   if (quoted) throw DescriptionError(file + ":" + std::to_string(number) + ": expected a closing \" on the line");
   if (any) out.push_back(cur);
   return out;
+}
+
+// Where the text stops being UTF-8 (an invalid, overlong, surrogate or cut-off sequence, or a
+// NUL); npos when it is all UTF-8.
+std::size_t FirstBadUtf8(const std::string& text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned c = s[i];
+    if (c == 0) return i;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return i;
+    }
+    if (i + len > n) return i;
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned b = s[i + k];
+      if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return i;
+    }
+    i += len;
+  }
+  return std::string::npos;
 }
 
 const std::map<std::string, std::int32_t> kRigs = {{"run", 0}, {"ladder", 1}, {"rope", 2}, {"flight", 3}};
@@ -254,6 +303,8 @@ class Builder {
 
   Json Mesh(Line& l, const std::string& name, Vec3 at, Vec3 scale, const std::string& material, std::int32_t primitive = 1,
             Vec3 rotation = {}) {
+    if (_children.size() >= kMaxObjects)
+      l.Fail("objects", "a level of at most " + std::to_string(kMaxObjects) + " objects", "more from this line");
     Json o{{"name", name}, {"position", Arr(at)}};
     if (rotation.x != 0 || rotation.y != 0 || rotation.z != 0) o["rotation"] = Arr(rotation);
     o["scale"] = Arr(scale);
@@ -533,6 +584,10 @@ class Builder {
   }
 
   void House(Line& l, const std::string& material, Vec3 at, Vec3 size, bool door, const std::string& name) {
+    for (double d : {size.x, size.y, size.z})
+      if (!(d > 0 && d <= kMaxBuildingSize))
+        l.Fail("size", "a building from 0 to 200 in each direction",
+               Num(size.x).dump() + "," + Num(size.y).dump() + "," + Num(size.z).dump());
     Add(Mesh(l, name, {at.x, at.y + size.y / 2, at.z}, size, material));
     Add(Mesh(l, name + " roof", {at.x, at.y + size.y + 0.15, at.z}, {size.x + 0.4, 0.3, size.z + 0.4}, "roof"));
     const double front = at.z - size.z / 2 - 0.08;
@@ -567,6 +622,7 @@ class Builder {
     l.Done(2);
     for (double w : widths)
       if (w < 2) l.Fail("widths", "widths of 2 or more", std::to_string(w));
+    if (gap < 0) l.Fail("gap", "a gap of 0 or more", std::to_string(gap));
     std::size_t i = 0;
     for (double x = x0; x < x1; ++i) {
       const double w = widths[i % widths.size()], h = heights[i % heights.size()];
@@ -638,6 +694,13 @@ std::string BuildLevel(const std::string& text, const std::string& file, const f
   int number = 0;
   for (std::string raw; std::getline(in, raw);) {
     ++number;
+    // Names and texts go into the level file as JSON strings, which must be UTF-8.
+    if (const std::size_t bad = FirstBadUtf8(raw); bad != std::string::npos) {
+      const auto byte = static_cast<unsigned char>(raw[bad]);
+      const char hex[] = {"0123456789abcdef"[byte >> 4], "0123456789abcdef"[byte & 15], 0};
+      throw DescriptionError(file + ":" + std::to_string(number) + ": expected UTF-8 text, got the byte 0x" + hex + " at column " +
+                             std::to_string(bad + 1));
+    }
     std::vector<std::string> words = Words(raw, file, number);
     if (words.empty()) continue;
     Line line(file, number, std::move(words));

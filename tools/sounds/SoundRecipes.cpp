@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Quote.h"
+
 namespace tools::sounds {
 
 namespace {
@@ -105,7 +107,19 @@ Layer ParseLayer(const Reader& r, const json& j, const std::string& path) {
   return l;
 }
 
+// A sound's name is its WAV file's name: nothing that could lead out of the output folder.
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+  });
+}
+
 SoundRecipe ParseRecipe(const Reader& r, const std::string& name, const json& j) {
+  if (!IsPlainFileName(name))
+    r.Fail("sounds",
+           "sound names that are plain file names (1 to 64 letters, digits, '_', '-' or '.', not starting with '.'), got " +
+               engine::QuoteHead(name));
   const std::string path = "sounds." + name;
   if (!j.is_object()) r.Fail(path, "an object");
   SoundRecipe s;

@@ -653,4 +653,26 @@ TEST_F(AssetDatabaseTest, ManyProblemsInOneObjectAreReportedInLinearTime) {
   }
 }
 
+// A megabyte of a type name, referred to by many components: each message quotes only its
+// head and length, and the spelling hint does not measure it against every known type.
+TEST_F(AssetDatabaseTest, AHugeUnknownTypeNameIsQuotedByItsHead) {
+  TempAssets tmp;
+  const std::string name(1024 * 1024, 'G');
+  std::string t = R"({"objects": [{"components": [)";
+  for (int i = 0; i < 50; ++i) t += std::string(i ? "," : "") + R"({"type": ")" + name + R"("})";
+  tmp.Write("prefabs/huge.json", t + "]}]}");
+  AssetDatabase db(world, tmp.Root());
+  try {
+    db.LoadTemplate("prefabs/huge.json");
+    FAIL() << "loaded";
+  } catch (const AssetError& e) {
+    ASSERT_FALSE(e.Problems().empty());
+    for (const auto& p : e.Problems()) {
+      EXPECT_LT(p.message.size(), 200u);
+      EXPECT_NE(p.message.find("unknown component type 'GGGG"), std::string::npos) << p.message;
+      EXPECT_NE(p.message.find("(1048576 bytes)"), std::string::npos) << p.message;
+    }
+  }
+}
+
 }  // namespace

@@ -74,6 +74,13 @@ TEST(SoundFiles, BadParametersNameTheFieldAndWhatWasExpected) {
        "sounds.a.layers[0].notes[0]: expected [time, note, length]"},
       {"{\"sounds\": {\"a\": {\"duration\": 1, \"layers\": []}}}", "sounds.a.layers: expected a list of layers"},
       {"{\"sounds\": ", "p.json: not JSON"},
+      // A name is the WAV file's name: nothing that leads out of the output folder.
+      {"{\"sounds\": {\"../x\": {\"duration\": 1, \"layers\": [{\"wave\": \"sine\"}]}}}",
+       "p.json: sounds: expected sound names that are plain file names (1 to 64 letters, digits, '_', '-' or '.', not starting "
+       "with "
+       "'.'), got '../x'"},
+      {"{\"sounds\": {\"/abs/path\": {\"duration\": 1, \"layers\": [{\"wave\": \"sine\"}]}}}", "got '/abs/path'"},
+      {"{\"sounds\": {\"\": {\"duration\": 1, \"layers\": [{\"wave\": \"sine\"}]}}}", "plain file names"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -173,6 +176,47 @@ TEST(AnalyticsSettings, ReadsHeaderListsAndTheEnvironmentAndShowsAddressesWithou
 
   EXPECT_EQ(engine::RedactUrl("https://user:pw@host:1/v1/logs?key=k#f"), "https://host:1/v1/logs");
   EXPECT_EQ(engine::RedactUrl("http://host/v1/logs"), "http://host/v1/logs");
+  // A password holding '#' or '?' cuts the address short for a naive reader, which then shows
+  // the user name and the start of the password: it does not parse, and nothing of it is shown.
+  for (const char* secret : {"http://user:s3#cret@host:4318", "http://user:s3?cret@host:4318/v1/logs"}) {
+    engine::AnalyticsSettings t;
+    t.endpoint = secret;
+    const std::string problem = t.Problem();
+    EXPECT_NE(problem.find("does not parse"), std::string::npos) << problem;
+    for (const std::string& shown : {problem, engine::RedactUrl(secret)})
+      for (const char* part : {"user", "s3"}) EXPECT_EQ(shown.find(part), std::string::npos) << shown;
+  }
+}
+
+// Every number has a range; a value outside names the setting and the range. Recording
+// settings keep events out of the outbox, upload settings only turn uploading off.
+TEST(AnalyticsSettings, EveryNumberHasARangeAndOnlyTheOutboxCapStopsRecording) {
+  using S = engine::AnalyticsSettings;
+  struct Case {
+    void (*change)(S&);
+    const char* problem;
+    bool recording;
+  };
+  static const double gNan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {[](S& s) { s.retryInitialSeconds = 1e30; }, "retryInitialSeconds must be from 0.05 to 86400, got 1e+30", false},
+      {[](S& s) { s.retryInitialSeconds = 1e-30; }, "retryInitialSeconds must be from 0.05 to 86400, got 1e-30", false},
+      {[](S& s) { s.retryInitialSeconds = gNan; }, "retryInitialSeconds must be from", false},
+      {[](S& s) { s.retryMaxSeconds = 1e30; }, "retryMaxSeconds must be from retryInitialSeconds (1) to 86400", false},
+      {[](S& s) { s.retryMaxSeconds = 0.5; }, "retryMaxSeconds must be from retryInitialSeconds (1)", false},
+      {[](S& s) { s.requestTimeoutSeconds = 3e38; }, "requestTimeoutSeconds must be from 1 to 600, got 3e+38", false},
+      {[](S& s) { s.batchSize = 0; }, "batchSize must be from 1 to 10000, got 0", false},
+      {[](S& s) { s.maxOutboxRecords = 0; }, "maxOutboxRecords must be from 1 to 1000000, got 0", true},
+  };
+  EXPECT_EQ(S{}.Problem(), "");
+  for (const Case& c : cases) {
+    S s;
+    c.change(s);
+    SCOPED_TRACE(c.problem);
+    EXPECT_NE(s.Problem().find(c.problem), std::string::npos) << s.Problem();
+    EXPECT_EQ(s.RecordingProblem().empty(), !c.recording);
+    EXPECT_EQ(s.UploadProblem().empty(), c.recording);
+  }
 }
 
 TEST(AnalyticsUploader, BacksOffExponentiallyWithJitterAndReadsRetryAfter) {
@@ -194,6 +238,53 @@ TEST(AnalyticsUploader, BacksOffExponentiallyWithJitterAndReadsRetryAfter) {
   EXPECT_EQ(engine::AnalyticsUploader::RetryAfterSeconds("Sun, 06 Nov 1994 08:00:00 GMT", now), 0);
   EXPECT_LT(engine::AnalyticsUploader::RetryAfterSeconds("", now), 0);
   EXPECT_LT(engine::AnalyticsUploader::RetryAfterSeconds("soon", now), 0);
+
+  // Settings nobody checked still never make the uploader flood a collector or sleep for ever.
+  engine::AnalyticsSettings tiny, huge;
+  tiny.retryInitialSeconds = tiny.retryMaxSeconds = 1e-30;
+  huge.retryInitialSeconds = huge.retryMaxSeconds = 1e30;
+  for (std::uint32_t failures : {1u, 2u, 60u}) {
+    EXPECT_EQ(engine::AnalyticsUploader::BackOff(tiny, failures, 0.5), engine::AnalyticsSettings::kMinRetrySeconds);
+    EXPECT_LE(engine::AnalyticsUploader::BackOff(huge, failures, 1), engine::AnalyticsSettings::kMaxRetrySeconds);
+  }
+}
+
+// Ids that no game would write (the largest, a negative one) neither fill the cap nor hide a
+// record: records are counted, and the first page starts at the first record.
+TEST(AnalyticsOutbox, CountsRecordsNotIdSpansAndReadsEveryIdThereIs) {
+  testing_support::TempDir dir;
+  const auto file = dir.Path() / AnalyticsOutbox::kFileName;
+  {
+    AnalyticsOutbox box(file);
+    box.Add(0, "s", "made", "[]");
+    box.Commit(10);
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO records VALUES (9223372036854775807, 1, 's', 'largest', '[]');"
+                           "INSERT INTO records VALUES (-5, 2, 's', 'negative', '[]');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  AnalyticsOutbox box(file);
+  box.Add(3, "s", "new", "[]");
+  box.Commit(10);
+  EXPECT_EQ(box.LastCommitDropped(), 0);
+  EXPECT_EQ(box.Count(), 4);
+  EXPECT_EQ(box.Dropped(), 0);
+  auto names = Names(box.Oldest(10));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"largest", "made", "negative", "new"}));
+  EXPECT_EQ(box.Oldest(1)[0].name, "negative");
+  // Past the cap it drops exactly the surplus, oldest id first, and counts it as a whole number.
+  box.Add(4, "s", "newer", "[]");
+  box.Commit(3);
+  EXPECT_EQ(box.LastCommitDropped(), 2);
+  EXPECT_EQ(box.Count(), 3);
+  EXPECT_EQ(box.Dropped(), 2);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -185,6 +187,97 @@ TEST_F(AnalyticsUpload, WithNoCollectorConfiguredTheEventsStayInTheOutbox) {
   Log(app, 0);
   world.Frame();
   EXPECT_EQ(InOutbox(), 1);
+}
+
+// A bad upload setting turns uploading off and says why once, without quoting a secret; the
+// events are recorded all the same, and the collector never hears from the game.
+TEST_F(AnalyticsUpload, ABadUploadSettingTurnsUploadingOffButNeverRecording) {
+  struct Case {
+    const char* name;
+    void (*change)(engine::AnalyticsSettings&, const std::string& url);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a header value with CR LF",
+       [](engine::AnalyticsSettings& s, const std::string&) {
+         s.headers = {{"X-Key", "a\r\nInjected: yes"}};
+       },
+       "holds a line break"},
+      {"a header without a name",
+       [](engine::AnalyticsSettings& s, const std::string&) {
+         s.headers = {{"", kSecret}};
+       },
+       "has no valid name"},
+      {"a password with '#'",
+       [](engine::AnalyticsSettings& s, const std::string& url) { s.endpoint = "http://user:s3#cr3t@" + url.substr(7); },
+       "does not parse"},
+      {"a retry of 1e-30 s", [](engine::AnalyticsSettings& s, const std::string&) { s.retryInitialSeconds = 1e-30; },
+       "retryInitialSeconds must be from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir here;
+    testing_support::TestWorld w;
+    auto& own = w.AddSystem<engine::AnalyticsClient>(here.Path());
+    engine::AnalyticsSettings s;
+    s.endpoint = collector.Url();
+    c.change(s, collector.Url());
+    testing_support::LogCapture log;
+    std::atomic<int> status{-1};
+    own.CheckAndFixDependenciesAsync(s, [&](engine::AnalyticsDependencyStatus st) { status = static_cast<int>(st); });
+    for (int i = 0; i < 1000 && status < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(status, 0);
+    auto& app = *own.DefaultApp();
+    EXPECT_FALSE(app.Uploading());
+    Log(app, 0);
+    w.Frame();
+    w.Frame();
+    engine::AnalyticsOutbox reader(here.Path() / engine::AnalyticsOutbox::kFileName, engine::AnalyticsOutbox::Mode::ReadOnly);
+    EXPECT_EQ(reader.Count(), 1);
+    EXPECT_TRUE(log.Contains("uploads are off for this run"));
+    EXPECT_TRUE(log.Contains(c.said));
+    for (const char* secret : {"s3cr3t", "s3#", "user:", "Injected"}) EXPECT_FALSE(log.Contains(secret)) << secret;
+  }
+  EXPECT_TRUE(collector.Attempts().empty());
+}
+
+// Another program holding the outbox locked: at the start the client waits it out, during play
+// the frame's events stay in memory; each is said once, and no event is lost.
+TEST_F(AnalyticsUpload, AnOutboxLockedByAnotherProgramLosesNoEventsAndIsSaidOnce) {
+  const auto file = dir.Path() / engine::AnalyticsOutbox::kFileName;
+  { engine::AnalyticsOutbox made(file); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  const auto lock = [&] {
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO counters VALUES ('held', 1)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  };
+  const auto unlock = [&] { ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK); };
+  testing_support::LogCapture log;
+  lock();
+  std::atomic<int> status{-1};
+  engine::AnalyticsSettings s;
+  client.CheckAndFixDependenciesAsync(s, [&](engine::AnalyticsDependencyStatus st) { status = static_cast<int>(st); });
+  ASSERT_TRUE(FramesUntil([&] { return log.Contains("is locked by another program"); }, 5));
+  EXPECT_LT(status, 0);  // still waiting: the events stay with the service
+  unlock();
+  ASSERT_TRUE(FramesUntil([&] { return status >= 0; }, 5));
+  ASSERT_EQ(status, 0);
+  auto& app = *client.DefaultApp();
+
+  lock();
+  for (std::int64_t i = 0; i < 5; ++i) {
+    Log(app, i);
+    world.Frame();
+  }
+  unlock();
+  world.Frame();
+  EXPECT_EQ(InOutbox(), 5);
+  std::size_t said = 0;
+  for (const auto& line : log.Lines()) said += line.find("locked by another program") != std::string::npos;
+  EXPECT_EQ(said, 2u) << "once at the start, once in play";
+  EXPECT_TRUE(log.Contains("the outbox is free again"));
+  sqlite3_close(other);
 }
 
 // Reads one line from a pipe; false at its end.

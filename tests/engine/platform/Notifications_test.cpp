@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "engine/platform/DesktopNotificationService.h"
@@ -133,6 +137,69 @@ TEST_F(DesktopNotifications, ABadScheduleLineIsReportedAndTheRestLoads) {
   EXPECT_EQ(s.Pending()[0].title, "ok");
   EXPECT_TRUE(log.Contains("line 3"));
   EXPECT_TRUE(log.Contains("line 4"));
+}
+
+std::vector<std::filesystem::path> Aside(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().find(".unreadable-") != std::string::npos) out.push_back(e.path());
+  return out;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whatever the file holds, a rewrite never leaves less than was there: a faulty file goes
+// aside whole before the first save, and only its faulty lines are missing from the new one.
+TEST_F(DesktopNotifications, AFaultyScheduleIsKeptAsideWholeAndOnlyItsFaultyLinesAreDropped) {
+  using namespace std::string_literals;
+  const std::string good = "1\t1000\treminders\tfirst\tbody\n2\t2000\treminders\tsecond\tbody\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> loaded;  // titles
+    const char* problem;              // null: a clean file
+  };
+  const Case cases[] = {
+      {"CRLF line ends", "swayshot-notifications 1\r\n1\t1000\treminders\tfirst\tbody\r\n", {"first"}, nullptr},
+      {"a damaged header byte", "swayshot-notificationz 1\n" + good, {}, "not a notification schedule"},
+      {"a NUL in the header", "swayshot-notif\0cations 1\n"s + good, {}, "not a notification schedule"},
+      {"a fire time beyond 64-bit milliseconds",
+       "swayshot-notifications 1\n" + good + "3\t9223372036854775807\treminders\tfar\tbody\n",
+       {"first", "second"},
+       "line 4: expected a fire time from 0 to 253402300799999"},
+      {"a far negative fire time",
+       "swayshot-notifications 1\n3\t-9223372036854775807\treminders\tpast\tbody\n" + good,
+       {"first", "second"},
+       "line 2: expected a fire time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir here;
+    const auto file = here.Path() / engine::NotificationSchedule::kFileName;
+    std::ofstream(file, std::ios::binary) << c.text;
+    testing_support::LogCapture log;
+    testing_support::TestWorld w;
+    auto& s = w.AddSystem<DesktopNotificationService>(here.Path());
+    std::vector<std::string> titles;
+    for (const auto& n : s.Pending()) titles.push_back(n.title);
+    EXPECT_EQ(titles, c.loaded);
+    const auto aside = Aside(here.Path());
+    if (!c.problem) {
+      EXPECT_TRUE(aside.empty());
+      EXPECT_FALSE(log.Contains("notifications:"));
+      continue;
+    }
+    EXPECT_TRUE(log.Contains(c.problem));
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadAll(aside[0]), c.text);
+    EXPECT_TRUE(log.Contains(aside[0].string()));
+    std::vector<std::string> problems;
+    EXPECT_EQ(engine::NotificationSchedule(file).Load(problems).size(), c.loaded.size());
+    EXPECT_TRUE(problems.empty());
+  }
 }
 
 TEST_F(DesktopNotifications, WithNoServerOneWarningIsLoggedAndTheNotificationsAreKept) {

@@ -122,7 +122,7 @@ TEST_F(AnalyticsService, EventsLoggedBeforeReadinessGoOutInOrderAtInitializedThe
 TEST_F(AnalyticsService, AFailedCheckLogsOneErrorNeverRaisesInitializedAndKeepsQueuing) {
   testing_support::LogCapture log;
   auto settings = std::make_shared<Tavrin::Services::Analytics::AnalyticsSettingsSO>();
-  settings->endpoint = "ftp://collector.example";
+  settings->maxOutboxRecords = 0;  // only a recording setting stops the client: upload settings turn uploads off
   Build(settings);
   for (int i = 0; i < 30; ++i) {
     service->LogEvent("tick", {});

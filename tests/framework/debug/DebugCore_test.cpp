@@ -66,7 +66,13 @@ TEST(DebugCore, RunsTheCommandTheVerbNamesAndRefusesWhatTheParserCannotRead) {
       {"Record ammo", {}, "Record"},
       {"record", {}, "what is required"},
       {"record ammo clips", {}, "clips"},
-      {"record  ammo", {}, "ammo"},  // two spaces: an empty value first, then one too many
+      {"record  ammo", {"ammo", "once"}, nullptr},  // a run of spaces parts two words, no empty one between
+      {"record \"ammo clips\"", {"ammo clips", "once"}, nullptr},
+      {"record 'a \"b\"' --times \"\"", {"a \"b\"", ""}, nullptr},
+      {"record a\\ b", {"a b", "once"}, nullptr},
+      {"record \"say \\\"hi\\\"\"", {"say \"hi\"", "once"}, nullptr},
+      {"record \"ammo", {}, "open double quote at column 8"},
+      {"record 'ammo", {}, "open single quote at column 8"},
       {"fail", {}, "the signal is not declared here"},
   };
   for (const Case& c : cases) {
@@ -93,7 +99,9 @@ TEST(DebugCore, RunsTheCommandTheVerbNamesAndRefusesWhatTheParserCannotRead) {
     EXPECT_TRUE(log.types.back() == engine::LogType::Error || log.types.back() == engine::LogType::Exception);
     if (std::string(c.command) != "fail") {
       // CLI11's help comes with its error: the verbs, or the refused verb's own usage.
-      EXPECT_NE(line.find("record"), std::string::npos) << line;
+      if (line.find("quote") == std::string::npos) {
+        EXPECT_NE(line.find("record"), std::string::npos) << line;
+      }
       EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
       EXPECT_EQ(w.ShownLines().back(), line);  // the console shows it too
     }

@@ -94,6 +94,19 @@ TEST_F(SaveManagerTest, TextThatIsNotJsonOfTheTypeReadsAsTheDefaultWithAWarning)
   EXPECT_EQ(Get<std::int32_t>(saves, "k"), -2147483647 - 1);
 }
 
+// A value of megabytes costs its warning no more than a short one: a head and the length.
+TEST_F(SaveManagerTest, AHugeStoredValueIsQuotedByItsHeadAndLength) {
+  std::string huge(20 * 1024 * 1024 + 2, 'a');  // a JSON string of 20 MB
+  huge.front() = huge.back() = '"';
+  store->SetString("LevelsCompleted", huge);
+  testing_support::LogCapture log;
+  EXPECT_EQ(Get<std::int32_t>(saves, "LevelsCompleted"), 0);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_LT(log.Lines()[0].size(), 200u);
+  EXPECT_NE(log.Lines()[0].find("'LevelsCompleted' is '\"aaaa"), std::string::npos) << log.Lines()[0];
+  EXPECT_NE(log.Lines()[0].find("(20971522 bytes), not a 32-bit integer"), std::string::npos) << log.Lines()[0];
+}
+
 // A stored value nested far too deep (hand-edited, damaged) reads as the default with a
 // warning naming the key and the depth, as often as it is read: the game keeps starting.
 TEST_F(SaveManagerTest, DeeplyNestedStoredTextReadsAsTheDefault) {

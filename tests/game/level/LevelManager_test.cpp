@@ -211,6 +211,37 @@ TEST(LevelIndex, LoopsOverTheLaterPartOfTheListOnceItHasBeenPlayed) {
   }
 }
 
+// A saved count at the 32-bit limit stays there after a win (progress never goes backwards);
+// a negative one is said once with the store and the key, and play starts at the first level.
+TEST(LevelIndex, ASavedCountAtTheLimitNeverWrapsAndANegativeOneStartsAtTheFirstLevel) {
+  struct Case {
+    int saved;
+    std::int32_t loaded, afterWin;
+    const char* said;
+  };
+  const Case cases[] = {
+      {2147483647, 1 + (2147483647 - 3) % 2, 2147483647, nullptr},
+      {-4, 0, 1, "the preference store: saved value 'LevelsCompleted' is -4, expected a count from 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    struct Flow : LevelFlow {
+      void TestBody() override {}
+    } flow;
+    testing_support::LogCapture log;
+    auto& m = flow.Build(3, 1, c.saved);
+    flow.world.Frames(2);
+    EXPECT_EQ(flow.watcher.loaded, (std::vector<std::int32_t>{c.loaded}));
+    EXPECT_FALSE(log.Contains("configuration error"));
+    if (c.said) {
+      EXPECT_TRUE(log.Contains(c.said));
+    }
+    flow.bus->Broadcast<WinSignal>();
+    EXPECT_EQ(m.LevelsCompleted(), c.afterWin);
+    EXPECT_EQ(flow.store.values["LevelsCompleted"], std::to_string(c.afterWin));
+  }
+}
+
 TEST_F(LevelFlow, AWinIsCountedAndSavedAndTheNextEnterGameLoadsTheNextLevel) {
   auto& m = Build(3, 1);
   world.Frames(2);

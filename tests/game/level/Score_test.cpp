@@ -86,6 +86,27 @@ TEST_F(ScoreFixture, EveryNonZeroAmountChangesTheTotalAndRaisesModifiedAndZeroDo
   EXPECT_EQ(store.values["ScoreAmount"], "120");  // saved only on a win
 }
 
+// A total at either 32-bit limit stays there: one more win never turns progress backwards.
+TEST_F(ScoreFixture, TheTotalSaturatesAtBothLimitsAndIsSavedThere) {
+  for (const auto& [saved, delta, expected] :
+       {std::tuple{"2147483647", 5, "2147483647"}, std::tuple{"-2147483648", -1, "-2147483648"},
+        std::tuple{"2147483640", 100, "2147483647"}}) {
+    SCOPED_TRACE(saved);
+    if (score) {
+      world.Destroy(score->gameObject());
+      world.Frame();
+    }
+    modified.clear();
+    Build(0, std::string(saved));
+    world.Frame();
+    bus->Broadcast(AddScoreSignal(delta));
+    bus->Broadcast<WinSignal>();
+    world.Frame();
+    EXPECT_EQ(label->Text(), expected);
+    EXPECT_EQ(store.values["ScoreAmount"], expected);
+  }
+}
+
 TEST_F(ScoreFixture, AWinSavesTheTotalOnTheNextTurnWithPointsAddedInTheSameTurn) {
   Build();
   world.Frame();
