@@ -183,11 +183,13 @@ engine::Routine LevelManager::LoadLevelRoutine(std::int32_t index) {
   LoadLevel(*level);
   _state = LevelState::InPlay;
   // The level a win leads to is read a little later, so that Next finds it ready.
-  const std::int32_t n = LevelCount();
-  const std::int32_t c = _levelsCompleted + 1;
-  const std::int32_t s = _levelsToSkipAfterLoop;
-  const std::int32_t next = c < n ? c : (s >= 0 && s < n ? s + (c - n) % (n - s) : kNoLevel);
-  if (next != kNoLevel && next != index && !_levels[static_cast<std::size_t>(next)].Loaded()) StartRoutine(PreloadRoutine(next));
+  // In 64 bits: the saved count may stand at its limit.
+  const std::int64_t n = LevelCount();
+  const std::int64_t c = std::int64_t(_levelsCompleted) + 1;
+  const std::int64_t s = _levelsToSkipAfterLoop;
+  const std::int64_t next = c >= 0 && c < n ? c : (c >= n && s >= 0 && s < n ? s + (c - n) % (n - s) : -1);
+  if (next >= 0 && next < n && next != index && !_levels[static_cast<std::size_t>(next)].Loaded())
+    StartRoutine(PreloadRoutine(static_cast<std::int32_t>(next)));
 }
 
 ::Level* LevelManager::LevelTemplate(std::int32_t index) {
