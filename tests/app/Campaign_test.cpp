@@ -93,12 +93,15 @@ TEST_P(EveryLevel, IsWonByAPlayerWhoHitsWithinTwentyToSixtySeconds) {
       EXPECT_GE(s.Height(), 0.2f) << who->Name() << " stands " << s.Height() * 100 << " % of the picture's height at " << where;
       std::printf("%s: %s %.0f %% high\n", where.c_str(), who->Name().c_str(), s.Height() * 100);
     }
-    const std::vector<const engine::MeshRenderer*> scenery =
-        app::SceneryShapes(manager.CurrentLevel()->gameObject(), {&enemy->gameObject()});
+    // The scenery, without the fighters (the fallen ones of earlier duels included).
+    std::vector<const engine::GameObject*> fighters;
+    for (const Enemy* e : manager.CurrentLevel()->gameObject().GetComponentsInChildren<Enemy>(true)) fighters.push_back(&e->gameObject());
+    const std::vector<const engine::MeshRenderer*> scenery = app::SceneryShapes(manager.CurrentLevel()->gameObject(), fighters);
     const glm::vec3 head = enemy->HeadCollider()->transform().Position();
     for (const glm::vec3 part : {head, head - glm::vec3(0, 0.45f, 0)}) {
       const auto blocker = app::FirstInTheWay(scenery, eye->transform().Position(), part);
-      EXPECT_FALSE(blocker) << blocker->shape->gameObject().Name() << " stands between the camera and " << enemy->gameObject().Name()
+      EXPECT_FALSE(blocker) << blocker->shape->gameObject().Name() << " of "
+                            << blocker->shape->transform().Parent()->gameObject().Name() << " stands between the camera and " << enemy->gameObject().Name()
                             << " at " << where;
     }
     Enemy* target = game.WinNextDuel();
