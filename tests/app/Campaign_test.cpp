@@ -95,14 +95,15 @@ TEST_P(EveryLevel, IsWonByAPlayerWhoHitsWithinTwentyToSixtySeconds) {
     }
     // The scenery, without the fighters (the fallen ones of earlier duels included).
     std::vector<const engine::GameObject*> fighters;
-    for (const Enemy* e : manager.CurrentLevel()->gameObject().GetComponentsInChildren<Enemy>(true)) fighters.push_back(&e->gameObject());
+    for (const Enemy* e : manager.CurrentLevel()->gameObject().GetComponentsInChildren<Enemy>(true))
+      fighters.push_back(&e->gameObject());
     const std::vector<const engine::MeshRenderer*> scenery = app::SceneryShapes(manager.CurrentLevel()->gameObject(), fighters);
     const glm::vec3 head = enemy->HeadCollider()->transform().Position();
     for (const glm::vec3 part : {head, head - glm::vec3(0, 0.45f, 0)}) {
       const auto blocker = app::FirstInTheWay(scenery, eye->transform().Position(), part);
       EXPECT_FALSE(blocker) << blocker->shape->gameObject().Name() << " of "
-                            << blocker->shape->transform().Parent()->gameObject().Name() << " stands between the camera and " << enemy->gameObject().Name()
-                            << " at " << where;
+                            << blocker->shape->transform().Parent()->gameObject().Name() << " stands between the camera and "
+                            << enemy->gameObject().Name() << " at " << where;
     }
     Enemy* target = game.WinNextDuel();
     ASSERT_EQ(target, enemy);

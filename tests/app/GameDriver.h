@@ -151,7 +151,7 @@ class GameDriver {
       if (LaserEnemy(&head) != target) return false;
       return aim == Aim::Anywhere || head == (aim == Aim::Head);
     };
-    if (!RunUntil(onTarget, 4)) return nullptr;
+    if (!RunUntil(onTarget, 6)) return nullptr;  // a whole sway there and back is 4.8 s
     TapScreen();
     return target;
   }
@@ -159,7 +159,9 @@ class GameDriver {
   Enemy* MissNextDuel(double seconds = 8) {
     if (!RunUntil([&] { return Swinging(); }, seconds)) return nullptr;
     Enemy* target = DuelZone()->TargetEnemy();
-    if (!RunUntil([&] { return !LaserEnemy() && LaserMissDistance(*target) > 2.5f; }, 4)) return nullptr;
+    // Clear of his body (the feet are 1.2 below his middle): a duel stands about 4.4 apart and
+    // the sway reaches 30 degrees off, about 2.2 at most.
+    if (!RunUntil([&] { return !LaserEnemy() && LaserMissDistance(*target) > 1.6f; }, 6)) return nullptr;
     TapScreen();
     return target;
   }

@@ -23,8 +23,8 @@ namespace {
 using testing_support::GameDriver;
 
 // The campaign in play order, by the names of their files.
-const char* const kLevels[] = {"tutorial", "street", "alleys",  "warehouse", "docks", "rooftops", "market",
-                               "zipline",  "construction", "skydive", "canal", "night", "tower"};
+const char* const kLevels[] = {"tutorial", "street",       "alleys",  "warehouse", "docks", "rooftops", "market",
+                               "zipline",  "construction", "skydive", "canal",     "night", "tower"};
 
 // A colour no level uses, painted over the sky to tell it from what the level draws.
 constexpr glm::vec3 kMarker{1, 0, 1};
@@ -134,9 +134,8 @@ TEST_P(LevelLook, ARunningMomentAndTheFirstDuel) {
     const engine::UiRect band = caption->GetComponent<engine::RectTransform>()->ScreenRect();
     for (const engine::GameObject* who : {&enemy->gameObject(), &game->Runner().gameObject()}) {
       const auto [low, high] = Rows(*who);
-      EXPECT_TRUE(high < band.min.y || low > band.Max().y)
-          << "the tap caption (" << band.min.y << " to " << band.Max().y << ") covers " << who->Name() << " (" << low
-          << " to " << high << ")";
+      EXPECT_TRUE(high < band.min.y || low > band.Max().y) << "the tap caption (" << band.min.y << " to " << band.Max().y
+                                                           << ") covers " << who->Name() << " (" << low << " to " << high << ")";
     }
   }
 }
