@@ -146,9 +146,11 @@ class GameDriver {
   Enemy* WinNextDuel(Aim aim = Aim::Anywhere, double seconds = 8) {
     if (!RunUntil([&] { return Swinging(); }, seconds)) return nullptr;
     Enemy* target = DuelZone()->TargetEnemy();
+    // On him, and not just grazing his shoes: a shot that skims the bottom of his body can pass
+    // under it (his middle is at his hips, his soles 1.2 below).
     const auto onTarget = [&] {
       bool head = false;
-      if (LaserEnemy(&head) != target) return false;
+      if (LaserEnemy(&head) != target || LaserMissDistance(*target) > 1.0f) return false;
       return aim == Aim::Anywhere || head == (aim == Aim::Head);
     };
     if (!RunUntil(onTarget, 6)) return nullptr;  // a whole sway there and back is 4.8 s

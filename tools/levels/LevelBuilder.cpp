@@ -182,6 +182,9 @@ const std::map<std::string, std::string> kEnemyGuns = {{"pistol", "prefabs/guns/
 // Enemy templates that differ by their look alone.
 const std::map<std::string, std::string> kEnemyLooks = {
     {"gunman", "prefabs/enemy.json"}, {"thug", "prefabs/enemy_thug.json"}, {"guard", "prefabs/enemy_guard.json"}};
+// Boss templates that differ by their look alone: the Baron's slim figure in purple and a top
+// hat is the template's own.
+const std::map<std::string, std::string> kBossLooks = {{"baron", "prefabs/boss.json"}, {"warden", "prefabs/boss_warden.json"}};
 constexpr double kRopeHeight = 2.25;  // where the runner's hands hold a rope above its path
 
 class Builder {
@@ -408,6 +411,9 @@ class Builder {
     if (hp < 1 || hp != std::floor(hp)) l.Fail("hp", "a whole number of hit points, 1 or more", std::to_string(hp));
     const std::string title = l.Text("title");
     const std::string gun = Gun(l);
+    const std::string look = l.Text("look", "baron");
+    const auto lookIt = kBossLooks.find(look);
+    if (lookIt == kBossLooks.end()) l.Fail("look", "baron or warden", "'" + look + "'");
     const std::vector<Vec3> zones = l.Positions("zones"), points = l.Positions("points");
     const bool appears = l.Has("appear");
     const Vec3 appear = appears ? l.Position("appear") : Vec3{};
@@ -428,7 +434,7 @@ class Builder {
     Json set{{"_startHP", static_cast<std::int64_t>(hp)}, {"_bossTpPoints", refs}, {"_bossName", title}};
     if (gun != kEnemyGuns.at("pistol")) set["_startGun"] = {{"asset", gun}, {"component", "Gun"}};
     Add({{"id", id},
-         {"template", "prefabs/boss.json"},
+         {"template", lookIt->second},
          {"name", name},
          {"position", Arr(at)},
          {"rotation", Json::array({0, Num(face), 0})},
