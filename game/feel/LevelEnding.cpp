@@ -30,18 +30,20 @@ void LevelEnding::OnFirstFrame() {
   using TavrinDemo::Signals::Common::EnterGameSignal;
   using TavrinDemo::Signals::Common::WinSignal;
   if (_bus->IsDeclared<LevelStartSignal>())
-    _bus->Subscribe<LevelStartSignal>(std::function<void(const LevelStartSignal&)>([this](const LevelStartSignal&) { StartOfRun(); }),
-                                      this);
+    _bus->Subscribe<LevelStartSignal>(
+        std::function<void(const LevelStartSignal&)>([this](const LevelStartSignal&) { StartOfRun(); }), this);
   if (_bus->IsDeclared<ShootingStartedSignal>())
-    _bus->Subscribe<ShootingStartedSignal>(std::function<void(const ShootingStartedSignal&)>([this](const ShootingStartedSignal& s) {
-                                             if (Enemy* e = s.Enemy()) _watch.Watch(*e);
-                                           }),
-                                           this);
+    _bus->Subscribe<ShootingStartedSignal>(
+        std::function<void(const ShootingStartedSignal&)>([this](const ShootingStartedSignal& s) {
+          if (Enemy* e = s.Enemy()) _watch.Watch(*e);
+        }),
+        this);
   if (_bus->IsDeclared<EnemyDiedSignal>())
-    _bus->Subscribe<EnemyDiedSignal>(
-        std::function<void(const EnemyDiedSignal&)>([this](const EnemyDiedSignal&) { OnEnemyDied(); }), this);
+    _bus->Subscribe<EnemyDiedSignal>(std::function<void(const EnemyDiedSignal&)>([this](const EnemyDiedSignal&) { OnEnemyDied(); }),
+                                     this);
   _bus->Subscribe<WinSignal>(std::function<void(const WinSignal&)>([this](const WinSignal&) { OnWin(); }), this);
-  _bus->Subscribe<EnterGameSignal>(std::function<void(const EnterGameSignal&)>([this](const EnterGameSignal&) { EndBeat(); }), this);
+  _bus->Subscribe<EnterGameSignal>(std::function<void(const EnterGameSignal&)>([this](const EnterGameSignal&) { EndBeat(); }),
+                                   this);
 }
 
 void LevelEnding::OnEnemyDied() { _lastKill = time().RealTimeSinceStart(); }

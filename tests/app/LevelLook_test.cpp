@@ -55,7 +55,8 @@ class LevelLook : public ::testing::TestWithParam<int> {
     if (!moment.empty()) {
       const std::filesystem::path folder = std::filesystem::path(SWAYSHOT_BINARY_DIR).parent_path() / "screenshots";
       std::filesystem::create_directories(folder);
-      const std::string name = std::string("look-") + kLevels[GetParam()] + "-" + moment + "-540x960.png";
+      const std::string level = moment == "flyer" ? "canal" : kLevels[GetParam()];
+      const std::string name = "look-" + level + "-" + moment + "-540x960.png";
       EXPECT_TRUE(engine::WritePng((folder / name).string(), img, error)) << error;
     }
     return img;
@@ -138,6 +139,34 @@ TEST_P(LevelLook, ARunningMomentAndTheFirstDuel) {
                                                            << ") covers " << who->Name() << " (" << low << " to " << high << ")";
     }
   }
+}
+
+// A gunman in a jumpsuit as the canal shows him in his duel: flying, his wings spread.
+TEST_F(LevelLook, AFlyerInHisDuel) {
+  LevelManager& manager = game->Manager();
+  manager.StartRoutine(manager.LoadLevelRoutine(10));
+  world.Frames(3);
+  game->Play();
+  Enemy* flyer = nullptr;
+  while (!flyer) {
+    ASSERT_TRUE(game->RunUntil([&] { return game->Swinging(); }, 20)) << "no duel against a flyer";
+    Enemy* enemy = game->DuelZone()->TargetEnemy();
+    if (enemy->GetJumpsuite()) {
+      flyer = enemy;
+      break;
+    }
+    ASSERT_EQ(game->WinNextDuel(), enemy);
+    ASSERT_TRUE(game->RunUntil([&] { return !game->Swinging(); }, 3));
+  }
+  ASSERT_TRUE(game->RunUntil([&] { return game->LaserEnemy() == flyer; }, 6));
+  const engine::GameObject* wings = GameDriver::Descendant(&flyer->gameObject(), "Wings");
+  ASSERT_NE(wings, nullptr);
+  EXPECT_TRUE(wings->ActiveInHierarchy());
+  // Seen from the camera the wings cover some height, not a line.
+  const auto [low, high] = Rows(*wings);
+  EXPECT_GT(high - low, 8.0f) << "the wings are a thin line from the camera";
+  const engine::PixelImage img = Draw("flyer");
+  (void)img;
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelLook, ::testing::Range(0, 13),
