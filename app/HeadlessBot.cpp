@@ -40,7 +40,8 @@ constexpr const char* kRestartButton = "Restart button";
 
 // A deliberate miss waits for the laser's line to pass this far from the enemy's middle, clear
 // of its body and of a spread of pellets.
-constexpr float kMissDistance = 2.5f;
+// (The duels stand about 4.4 apart and the sway reaches 30 degrees: about 2.2 off at most.)
+constexpr float kMissDistance = 1.6f;
 // Nearer than this the laser may still lie on the enemy's arm or the pellets' spread.
 constexpr float kLeastMissDistance = 1.0f;
 // Plays of one level lost in a row, beyond a planned miss, before the bot gives up on it.

@@ -69,9 +69,20 @@ void SampleBot::Steer() {
   engine::World& w = world();
   auto* player = FindLive<TavrinDemo::Player>(w);
   auto* obstacles = FindLive<TavrinDemo::ObstacleController>(w);
-  if (!player || !obstacles || w.time().TimeScale() == 0) return;
+  if (!player || !obstacles) return;
   auto* body = player->GetComponent<engine::Rigidbody2D>();
   if (!body) return;
+  const std::uint64_t frame = w.time().FrameCount();
+  // The round waits for the first jump.
+  if (auto* game = FindLive<TavrinDemo::GameController>(w); game && game->WaitingForFirstJump()) {
+    if (frame >= _lastTap + kTapSpacing) {
+      w.input().TapKey(engine::Key::Space);
+      _lastTap = frame;
+      ++_jumps;
+    }
+    return;
+  }
+  if (w.time().TimeScale() == 0) return;
   const glm::vec3 at = player->transform().Position();
   // The middle of the next gap the ball has not cleared yet; before the first one, the middle
   // of the gaps to come.
@@ -86,8 +97,10 @@ void SampleBot::Steer() {
     target = origin.y + o->Height() + o->Gap() * 0.5f;
     break;
   }
-  const std::uint64_t frame = w.time().FrameCount();
-  if (at.y < target && body->Velocity().y <= 0 && frame >= _lastTap + kTapSpacing) {
+  // A jump lifts the ball about two units: jumping from a little below the middle
+  // keeps it bobbing about the middle of the gap.
+  constexpr float kJumpFromBelowMiddle = 1.0f;
+  if (at.y < target - kJumpFromBelowMiddle && body->Velocity().y <= 0 && frame >= _lastTap + kTapSpacing) {
     w.input().TapKey(engine::Key::Space);
     _lastTap = frame;
     ++_jumps;

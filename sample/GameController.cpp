@@ -12,10 +12,17 @@ using Signals::InGame::ScoreIncreasedSignal;
 void GameController::Inject(engine::di::Container& container) { _bus = &container.Resolve<engine::di::SignalBus>(); }
 
 void GameController::OnFirstFrame() {
-  // A new game scene plays again, whatever stopped the one before.
-  time().SetTimeScale(1);
+  // A new game scene holds its time until the first jump, whatever stopped the one before.
+  time().SetTimeScale(0);
+  _waiting = true;
   _bus->Subscribe<ScoreIncreasedSignal>(this, &GameController::OnScoreIncreased);
   _bus->Subscribe<ObstacleHitSignal>(this, &GameController::OnObstacleHit);
+}
+
+void GameController::FirstJump() {
+  if (!_waiting) return;
+  _waiting = false;
+  time().SetTimeScale(1);
 }
 
 void GameController::OnScoreIncreased(const ScoreIncreasedSignal& signal) {

@@ -1,6 +1,8 @@
 #pragma once
 // The sample game's referee: counts the points, wins at the score goal and loses on the first
 // hit; either way it stops the game's time and tells the shell through the common signals.
+// A round waits, its time stopped, for the player's first jump, so nothing comes at the ball
+// before the player has touched the screen.
 
 #include <cstdint>
 
@@ -27,6 +29,9 @@ class GameController : public engine::Component, public engine::di::Injectable {
   void Win();
 
   std::int32_t Score() const { return _score; }
+  bool WaitingForFirstJump() const { return _waiting; }
+  // The player's first jump starts the round's time.
+  void FirstJump();
 
   static void Describe(engine::TypeBuilder<GameController>& t) { t.Field("scoreGoal", &GameController::scoreGoal); }
 
@@ -36,6 +41,7 @@ class GameController : public engine::Component, public engine::di::Injectable {
  private:
   engine::di::SignalBus* _bus = nullptr;
   std::int32_t _score = 0;
+  bool _waiting = false;
 };
 
 }  // namespace TavrinDemo

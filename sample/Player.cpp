@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSystem.h"
+#include "sample/GameController.h"
 
 namespace TavrinDemo {
 
@@ -33,6 +34,11 @@ void Player::OnFrame() {
 }
 
 void Player::Jump() {
+  for (engine::GameObject* root : world().RootObjects())
+    if (GameController* game = root->GetComponentInChildren<GameController>(); game && game->WaitingForFirstJump()) {
+      game->FirstJump();
+      break;
+    }
   if (engine::Rigidbody2D* rb = _rigidbody.Get()) rb->AddImpulse(glm::vec2(0, 1) * jumpForce);
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/LevelSight.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Validation.h"
 #include "engine/core/GameObject.h"
@@ -12,10 +13,12 @@
 #include "engine/physics/Collider.h"
 #include "game/duel/ShootingZone.h"
 #include "game/enemies/Boss.h"
+#include "game/enemies/BossTPPoint.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyAppearingZone.h"
 #include "game/level/Level.h"
 #include "game/level/WinningZone.h"
+#include "game/movement/Jumpsuite.h"
 #include "game/movement/SplineTrack.h"
 #include "game/movement/Track.h"
 
@@ -33,6 +36,7 @@ class LevelCheck {
     Zones();
     WinCondition();
     Bosses();
+    Standing();
     return std::move(_problems);
   }
 
@@ -172,6 +176,27 @@ class LevelCheck {
                    duels, hp, hp));
     }
   }
+
+  // Every enemy but a flying one stands on something the level draws, a boss at each of its
+  // teleport points too.
+  void Standing() {
+    for (const Enemy* enemy : _root.GetComponentsInChildren<Enemy>(true)) {
+      const engine::GameObject& e = enemy->gameObject();
+      if (e.GetComponentInChildren<Jumpsuite>(true)) continue;
+      const std::vector<const engine::MeshRenderer*> ground = app::SceneryShapes(_root, {&e}, true);
+      const glm::vec3 below(0, e.transform().Position().y - app::FeetOf(e), 0);
+      std::vector<std::pair<std::string, glm::vec3>> stands{{"", e.transform().Position()}};
+      if (const auto* boss = dynamic_cast<const Boss*>(enemy))
+        for (const auto& point : boss->TPPoints())
+          if (const BossTPPoint* p = point.Get()) stands.emplace_back(" at " + Quoted(p->gameObject()), p->transform().Position());
+      for (const auto& [where, at] : stands)
+        if (!app::GroundUnder(ground, at - below, kStandingReach))
+          Add(e, fmt::format("stands on nothing{} (feet at {:.2f}, {:.2f}, {:.2f}): expected a floor, a roof or a deck under them, "
+                             "within {} below",
+                             where, at.x, at.y - below.y, at.z, kStandingReach));
+    }
+  }
+  static constexpr float kStandingReach = 0.3f;
 
   const std::string& _file;
   const engine::GameObject& _root;

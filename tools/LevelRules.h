@@ -6,7 +6,8 @@
 //     with its colliders on the enemy layer;
 //   - a level won by reaching a winning zone holds one (with a trigger); a level won by
 //     defeating all its enemies holds enemies, each the enemy of a shooting zone;
-//   - a boss has a teleport point for every hit it survives and a duel for every hit it takes.
+//   - a boss has a teleport point for every hit it survives and a duel for every hit it takes;
+//   - every enemy not in a jumpsuit stands on something drawn, a boss at each of its points too.
 // Each problem names the file, the object (its path from the level's root) and what was expected.
 
 #include <filesystem>

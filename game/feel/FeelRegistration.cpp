@@ -5,6 +5,7 @@
 #include "game/feel/ClickSound.h"
 #include "game/feel/FeelEffect.h"
 #include "game/feel/HitFeedback.h"
+#include "game/feel/LevelEnding.h"
 #include "game/feel/SoundEffects.h"
 #include "game/feel/SoundInstaller.h"
 
@@ -15,6 +16,7 @@ void RegisterFeelTypes() {
   r.Register<ClickSound>("ClickSound");
   r.Register<FeelEffect>("FeelEffect");
   r.Register<HitFeedback>("HitFeedback");
+  r.Register<LevelEnding>("LevelEnding");
   engine::MethodTable::Instance().Register<SoundEffects>("PlayClick", &SoundEffects::PlayClick);
   engine::MethodTable::Instance().Register<HitFeedback>("ToggleEffects", &HitFeedback::ToggleEffects);
 }

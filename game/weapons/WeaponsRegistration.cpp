@@ -8,6 +8,7 @@
 #include "game/weapons/GunConfig.h"
 #include "game/weapons/GunStanceRigger.h"
 #include "game/weapons/GunSwinger.h"
+#include "game/weapons/LaserDot.h"
 #include "game/weapons/OneSidedRigger.h"
 #include "game/weapons/SwingingConfig.h"
 #include "game/weapons/WeaponSwitcher.h"
@@ -21,6 +22,7 @@ void RegisterWeaponsTypes() {
   r.Register<PlayerGun>("PlayerGun");
   r.Register<Bullet>("Bullet");
   r.Register<GunSwinger>("GunSwinger");
+  r.Register<LaserDot>("LaserDot");
   r.Register<GunStanceRigger>("GunStanceRigger");
   r.Register<OneSidedRigger>("OneSidedRigger");
   r.Register<WeaponSwitcher>("WeaponSwitcher");

@@ -146,12 +146,14 @@ class GameDriver {
   Enemy* WinNextDuel(Aim aim = Aim::Anywhere, double seconds = 8) {
     if (!RunUntil([&] { return Swinging(); }, seconds)) return nullptr;
     Enemy* target = DuelZone()->TargetEnemy();
+    // On him, and not just grazing his shoes: a shot that skims the bottom of his body can pass
+    // under it (his middle is at his hips, his soles 1.2 below).
     const auto onTarget = [&] {
       bool head = false;
-      if (LaserEnemy(&head) != target) return false;
+      if (LaserEnemy(&head) != target || LaserMissDistance(*target) > 1.0f) return false;
       return aim == Aim::Anywhere || head == (aim == Aim::Head);
     };
-    if (!RunUntil(onTarget, 4)) return nullptr;
+    if (!RunUntil(onTarget, 6)) return nullptr;  // a whole sway there and back is 4.8 s
     TapScreen();
     return target;
   }
@@ -159,7 +161,9 @@ class GameDriver {
   Enemy* MissNextDuel(double seconds = 8) {
     if (!RunUntil([&] { return Swinging(); }, seconds)) return nullptr;
     Enemy* target = DuelZone()->TargetEnemy();
-    if (!RunUntil([&] { return !LaserEnemy() && LaserMissDistance(*target) > 2.5f; }, 4)) return nullptr;
+    // Clear of his body (the feet are 1.2 below his middle): a duel stands about 4.4 apart and
+    // the sway reaches 30 degrees off, about 2.2 at most.
+    if (!RunUntil([&] { return !LaserEnemy() && LaserMissDistance(*target) > 1.6f; }, 6)) return nullptr;
     TapScreen();
     return target;
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "engine/assets/AssetDatabase.h"
 
 #include <string>
@@ -179,8 +181,16 @@ TEST_F(GamePlay, TheStreetAndTheRooftopsArePlayedThroughTheirDuelsAndALossRestar
   EXPECT_EQ(Saved("ScoreAmount"), streetScore + rooftopScore);
   EXPECT_TRUE(game.Shown("Boss HP bar"));
 
+  // The boss's death gets a beat: the game runs slowly, the win screen waits a second of real
+  // time and then says what the rooftops earned.
+  EXPECT_LT(world.time().TimeScale(), 1.0f);
+  EXPECT_FALSE(game.Open("Win screen"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.Open("Win screen"); }, 2));
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+  const std::string summary = Text("Level summary");
+  EXPECT_EQ(summary.substr(0, summary.find('\n')), fmt::format("+{} POINTS", rooftopScore));
+
   // The next level follows the completed count, not the level jumped to.
-  ASSERT_TRUE(game.Open("Win screen"));
   game.Press("Win screen", "Next button");
   world.Frames(3);
   EXPECT_EQ(manager.CurrentLevelIndex(), 3);

@@ -46,7 +46,7 @@ class SampleScene : public ::testing::Test {
   // Signals heard by their own type's handlers, and by handlers of every signal.
   std::map<std::string, int> heard, heardAsLoggable;
 
-  // Loads the sample's game scene; its components are created, their first frame is to come.
+  // Loads the sample's game scene and, unless told not to, starts the round after its first frame.
   void SetUp() override {
     auto& shell = world.CreateObject("Shell context");
     shell.SetActive(false);
@@ -62,7 +62,12 @@ class SampleScene : public ::testing::Test {
     Count<InGame::ObstacleHitSignal>("hit");
     bus->Subscribe<Tavrin::Signals::ILoggableSignal>(
         [this](const Tavrin::Signals::ILoggableSignal& s) { ++heardAsLoggable[typeid(s).name()]; });
+    if (startRound) {
+      world.Frame();
+      Game().FirstJump();  // the round's time runs, as after the player's first jump (without its lift)
+    }
   }
+  bool startRound = true;  // false: the round still waits for its first jump
 
   template <class T>
   void Count(const std::string& name) {

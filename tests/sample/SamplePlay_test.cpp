@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -82,7 +84,9 @@ TEST(SamplePlay, TheShellsScreensStartRestartAndLeaveTheSampleWithItsTimeAndPoin
     button->Click();
     world.Frames(3);
     ASSERT_NE(FindLive<TavrinDemo::GameController>(world), nullptr);
-    EXPECT_EQ(world.time().TimeScale(), 1.0f);
+    // The round waits, its time stopped, for the first jump.
+    EXPECT_TRUE(FindLive<TavrinDemo::GameController>(world)->WaitingForFirstJump());
+    EXPECT_EQ(world.time().TimeScale(), 0.0f);
     EXPECT_EQ(FindLive<TavrinDemo::GameController>(world)->Score(), 0);
     EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Player>(); }), 1u);
   };
@@ -106,8 +110,20 @@ TEST(SamplePlay, TheShellsScreensStartRestartAndLeaveTheSampleWithItsTimeAndPoin
   FindLive<PauseScreen>(world)->continueButton->Click();
   world.Frame();
   before = ball.Velocity().y;
+  const float from = ball.transform().Position().y;
   tap({270, 700});
   EXPECT_GT(ball.Velocity().y - before, 3.0f);
+  EXPECT_FALSE(FindLive<TavrinDemo::GameController>(world)->WaitingForFirstJump());
+  EXPECT_EQ(world.time().TimeScale(), 1.0f);
+  // The tap lifts the ball about a tenth of the picture's height (the camera sees about 24
+  // units of the playfield).
+  float top = from;
+  for (int i = 0; i < 60 && ball.Velocity().y > 0; ++i) {
+    world.Frame();
+    top = std::max(top, ball.transform().Position().y);
+  }
+  EXPECT_GT(top - from, 0.08f * 24.2f);
+  EXPECT_LT(top - from, 0.15f * 24.2f);
 
   world.Frames(200);  // the first obstacle is out
   EXPECT_EQ(CountLive(world, [](engine::GameObject& g) { return g.GetComponentsInChildren<TavrinDemo::Obstacle>(); }), 1u);

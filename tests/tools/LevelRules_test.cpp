@@ -55,6 +55,9 @@ TEST(LevelRules, EachBrokenLevelIsRefusedWithItsOwnProblemsNamingTheObject) {
         "hit it can survive",
         "levels/boss_short_of_points.json: Yard/Boss: is the enemy of 2 shooting zone(s) for 3 hit points: expected at least 3, a "
         "duel for every hit it can take"}},
+      {"enemy_in_mid_air.json",
+       {"levels/enemy_in_mid_air.json: Yard/Guard: stands on nothing (feet at 7.00, 2.15, 3.00): expected a floor, a roof or a "
+        "deck under them, within 0.3 below"}},
   };
   for (const Case& c : cases) {
     const Validated v = Validate(c.file);

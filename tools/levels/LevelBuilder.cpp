@@ -231,6 +231,9 @@ const std::map<std::string, std::string> kEnemyGuns = {{"pistol", "prefabs/guns/
 // Enemy templates that differ by their look alone.
 const std::map<std::string, std::string> kEnemyLooks = {
     {"gunman", "prefabs/enemy.json"}, {"thug", "prefabs/enemy_thug.json"}, {"guard", "prefabs/enemy_guard.json"}};
+// Boss templates that differ by their look alone: the Baron's slim figure in purple and a top
+// hat is the template's own.
+const std::map<std::string, std::string> kBossLooks = {{"baron", "prefabs/boss.json"}, {"warden", "prefabs/boss_warden.json"}};
 constexpr double kRopeHeight = 2.25;  // where the runner's hands hold a rope above its path
 
 class Builder {
@@ -255,9 +258,10 @@ class Builder {
     if (c == "lamps") return ReadLamps(l);
     if (c == "container") return ReadContainer(l);
     if (c == "crate") return ReadCrate(l);
+    if (c == "sky") return ReadSky(l);
     l.Fail("command",
            "one of level, palette, run, ladder, rope, flight, enemy, boss, vertical, following, finish, box, house, row, street, "
-           "lamps, container, crate",
+           "lamps, container, crate, sky",
            "'" + c + "'");
   }
 
@@ -327,7 +331,7 @@ class Builder {
   // Roles of the scenery (wall, roof, ...) named once per level, so a level keeps its few colours.
   void ReadPalette(Line& l) {
     for (const std::string role : {"wall", "roof", "ground", "road", "pavement", "window", "door", "ladder", "rope", "rope_post",
-                                   "lamp", "crate", "accent"}) {
+                                   "lamp", "lamp_light", "lamp_glow", "crate", "accent"}) {
       if (!l.Has(role)) continue;
       const std::string m = l.Text(role);
       if (!fs::exists(_assets / ("configs/materials/" + m + ".json")))
@@ -458,6 +462,9 @@ class Builder {
     if (hp < 1 || hp != std::floor(hp)) l.Fail("hp", "a whole number of hit points, 1 or more", std::to_string(hp));
     const std::string title = l.Text("title");
     const std::string gun = Gun(l);
+    const std::string look = l.Text("look", "baron");
+    const auto lookIt = kBossLooks.find(look);
+    if (lookIt == kBossLooks.end()) l.Fail("look", "baron or warden", "'" + look + "'");
     const std::vector<Vec3> zones = l.Positions("zones"), points = l.Positions("points");
     const bool appears = l.Has("appear");
     const Vec3 appear = appears ? l.Position("appear") : Vec3{};
@@ -478,7 +485,7 @@ class Builder {
     Json set{{"_startHP", static_cast<std::int64_t>(hp)}, {"_bossTpPoints", refs}, {"_bossName", title}};
     if (gun != kEnemyGuns.at("pistol")) set["_startGun"] = {{"asset", gun}, {"component", "Gun"}};
     Add({{"id", id},
-         {"template", "prefabs/boss.json"},
+         {"template", lookIt->second},
          {"name", name},
          {"position", Arr(at)},
          {"rotation", Json::array({0, Num(face), 0})},
@@ -649,9 +656,12 @@ class Builder {
     const double z = l.Number("z", -6.2), y = l.Number("y", 0), every = l.Number("every", 12);
     l.Done(2);
     if (every < 2) l.Fail("every", "2 or more", std::to_string(every));
+    // A level whose lamps are lit names their light (lamp_light) and the pool it casts (lamp_glow).
+    const std::string light = _palette.count("lamp_light") ? "lamp_light" : "lamp";
     for (double x = x0; x <= x1 + 1e-6; x += every) {
       Add(Mesh(l, "Lamp post", {x, y + 2.2, z}, {0.15, 2.2, 0.15}, "lamp", 4));
-      Add(Mesh(l, "Lamp", {x, y + 4.45, z + 0.3}, {0.5, 0.25, 0.7}, "lamp"));
+      Add(Mesh(l, "Lamp", {x, y + 4.45, z + 0.3}, {0.5, 0.25, 0.7}, light));
+      if (_palette.count("lamp_glow")) Add(Mesh(l, "Lamp glow", {x, y + 0.18, z + 1.2}, {3.2, 0.01, 3.2}, "lamp_glow", 4));
     }
   }
 
@@ -665,6 +675,26 @@ class Builder {
     Add(Mesh(l, "Container", {at.x, at.y + 1.3, at.z}, {length, 2.6, 2.4}, material));
     for (double x = at.x - length / 2 + 0.5; x < at.x + length / 2; x += 1)
       Add(Mesh(l, "Container rib", {x, at.y + 1.3, at.z}, {0.12, 2.5, 2.5}, material));
+  }
+
+  // The level's own sky, over the game's: its colour straight up and at the horizon (also the
+  // fog's), and where the fog starts and ends.
+  void ReadSky(Line& l) {
+    const Vec3 top = l.Position("top"), horizon = l.Position("horizon");
+    const Vec3 fog = l.Has("fog") ? l.Position("fog") : Vec3{25, 120, 0};
+    l.Done(0);
+    for (const Vec3& c : {top, horizon})
+      for (double v : {c.x, c.y, c.z})
+        if (v < 0 || v > 1) l.Fail("colour", "red, green and blue from 0 to 1", std::to_string(v));
+    if (fog.x < 0 || fog.y <= fog.x) l.Fail("fog", "start,end,0 with the end past the start", std::to_string(fog.y));
+    Add({{"name", "Sky"},
+         {"components", Json::array({{{"type", "Atmosphere"},
+                                      {"fields",
+                                       {{"skyColor", Arr(top)},
+                                        {"horizonColor", Arr(horizon)},
+                                        {"fogStart", Num(fog.x)},
+                                        {"fogEnd", Num(fog.y)},
+                                        {"priority", 1}}}}})}});
   }
 
   void ReadCrate(Line& l) {

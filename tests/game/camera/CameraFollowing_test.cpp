@@ -282,6 +282,9 @@ TEST_F(CameraRig, ATriggerWithoutAnchorOrEnemiesSaysSoAtCreation) {
 }
 
 TEST_F(CameraRig, TheMainCameraKeepsARunningRunnerInViewFromTheSideItFaces) {
+  // The configuration's defaults are distances for a 40 degree lens; the shipped rig's is
+  // narrower, with the shipped offsets closer in.
+  brain->GetComponent<engine::Camera>()->fieldOfView = 40;
   r.player->ResetOnLevelStart();
   r.root->transform().SetPosition({0, 0, 0});
   r.player->AttachToTrack(*street);

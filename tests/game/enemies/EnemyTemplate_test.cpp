@@ -52,7 +52,7 @@ class TemplateDuel : public ::testing::Test {
   }
   void DuelAndTap(ShootingZone& zone) {
     w.InStep([&] { player->OnTriggerStay(*zone.GetComponent<engine::Collider>()); });
-    w.RunFor(0.5 + 0.6);
+    w.RunFor(0.5 + 1.4);  // the turn, then the shipped sway from its lowest point up to the enemy
     ASSERT_TRUE(player->GunSwinger()->InSwinging());
     player->AttemptToShoot();
     w.RunFor(0.4);

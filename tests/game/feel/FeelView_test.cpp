@@ -26,6 +26,8 @@ class FeelView : public ::testing::Test {
     window = testing_support::SharedWindow(error);
     ASSERT_TRUE(window) << error;
     engine::RegisterRenderComponents();
+    // Past the tutorial, whose first duels lock the laser on the trainee's body: the street.
+    store->SetString(LevelManager::LevelsCompletedKey, "1");
     game = std::make_unique<testing_support::GameDriver>(world, store);
     renderer = &world.AddSystem<engine::RenderSystem>(SWAYSHOT_SOURCE_DIR "/assets");
     size = window->DrawableSize();

@@ -33,7 +33,7 @@ TEST_F(TemplateWorld, EveryShippedTemplateAndConfigurationLoads) {
   EXPECT_EQ(slow->movementStopDuration, 0.25f);
   auto swing = db->LoadConfig<SwingingConfig>("configs/swinging_config.json");
   EXPECT_EQ(swing->SwingAngleAmplitude, 30.0f);
-  EXPECT_EQ(swing->SwingSpeed, 60.0f);
+  EXPECT_EQ(swing->SwingSpeed, 25.0f);
 
   // Three firing patterns in three stances: one bullet; three at once with spread; three in a queue.
   struct Pattern {
