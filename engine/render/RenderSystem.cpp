@@ -543,8 +543,13 @@ void RenderSystem::BatchSmallMeshes(const FrameView& view, const FrameLight& sun
   g.large.clear();
   g.batchVertices.clear();
   g.batchIndices.clear();
-  g.batchVertices.reserve(g.items.size() * kReservedBatchVertices);
-  g.batchIndices.reserve(g.items.size() * kReservedBatchIndices);
+  // Room grows by doubling, so a view that sees a little more than ever before does not
+  // reallocate frame after frame.
+  const auto room = [](auto& v, std::size_t need) {
+    if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
+  };
+  room(g.batchVertices, g.items.size() * kReservedBatchVertices);
+  room(g.batchIndices, g.items.size() * kReservedBatchIndices);
   g.instances.clear();
   // The large meshes of the queue just batched, one instanced draw per mesh, in the order of
   // the meshes' addresses.

@@ -16,6 +16,7 @@
 void LevelEnding::Inject(engine::di::Container& container) {
   _bus = container.TryResolve<engine::di::SignalBus>();
   _levelManager = container.TryResolve<LevelManager>();
+  _localization = container.TryResolve<Tavrin::Services::Localization::ILocalizationManager>();
 }
 
 void LevelEnding::OnCreate() {
@@ -82,8 +83,12 @@ void LevelEnding::OnFrame() {
 void LevelEnding::ShowSummary() {
   engine::TextLabel* label = summaryLabel.Get();
   if (!label || !label->gameObject().ActiveInHierarchy()) return;
-  std::string text = Summary(LevelPoints(), _headshots);
-  if (label->Text() != text) label->SetText(std::move(text));
+  // Made only when it changes: this runs every frame.
+  const std::int32_t points = LevelPoints();
+  if (points == _shownPoints && _headshots == _shownHeadshots && !label->Text().empty()) return;
+  _shownPoints = points;
+  _shownHeadshots = _headshots;
+  label->SetText(Summary(points, _headshots, _localization));
 }
 
 std::int32_t LevelEnding::LevelPoints() const {
@@ -91,12 +96,21 @@ std::int32_t LevelEnding::LevelPoints() const {
   return score ? score->Amount() - _scoreAtStart : 0;
 }
 
-std::string LevelEnding::Summary(std::int32_t points, std::int32_t headshots) {
+std::string LevelEnding::Summary(std::int32_t points, std::int32_t headshots,
+                                 const Tavrin::Services::Localization::ILocalizationManager* localization) {
+  if (localization && localization->HasKey("win_points") && localization->HasKey("win_headshots")) {
+    const Tavrin::Services::Localization::FormatArgs p{engine::Value(points)}, h{engine::Value(headshots)};
+    return localization->Get("win_points", &p) + "\n" + localization->Get("win_headshots", &h);
+  }
   return fmt::format("+{} POINTS\n{} HEADSHOT{}", points, headshots, headshots == 1 ? "" : "S");
 }
 
 Score* LevelEnding::FindScore() const {
+  if (Score* s = _score.Get()) return s;
   for (engine::GameObject* root : world().RootObjects())
-    if (Score* s = root->GetComponentInChildren<Score>()) return s;
+    if (Score* s = root->GetComponentInChildren<Score>()) {
+      _score = s;
+      return s;
+    }
   return nullptr;
 }

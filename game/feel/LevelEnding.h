@@ -16,6 +16,7 @@
 #include "engine/di/Container.h"
 #include "engine/ui/Graphic.h"
 #include "game/feel/DuelWatch.h"
+#include "framework/localization/ILocalizationManager.h"
 
 namespace engine::di {
 class SignalBus;
@@ -34,8 +35,10 @@ class LevelEnding : public engine::Component, public engine::di::Injectable {
   bool InBeat() const { return _beatEnd > 0; }
   std::int32_t LevelPoints() const;
   std::int32_t Headshots() const { return _headshots; }
-  // "+12 POINTS" and "2 HEADSHOTS", on two lines.
-  static std::string Summary(std::int32_t points, std::int32_t headshots);
+  // "+12 POINTS" and "2 HEADSHOTS", on two lines, in the current language when a localisation
+  // table is given (keys "win_points" and "win_headshots").
+  static std::string Summary(std::int32_t points, std::int32_t headshots,
+                             const Tavrin::Services::Localization::ILocalizationManager* localization = nullptr);
 
   static void Describe(engine::TypeBuilder<LevelEnding>& t) {
     t.Field("beatSeconds", &LevelEnding::beatSeconds)
@@ -51,6 +54,10 @@ class LevelEnding : public engine::Component, public engine::di::Injectable {
  private:
   engine::di::SignalBus* _bus = nullptr;
   engine::Handle<LevelManager> _levelManager;
+  Tavrin::Services::Localization::ILocalizationManager* _localization = nullptr;
+  mutable engine::Handle<Score> _score;  // found once
+  // What the summary shows now: it is written again only when one of them changes.
+  std::int32_t _shownPoints = -1, _shownHeadshots = -1;
   DuelWatch _watch;
   std::int32_t _headshots = 0;
   std::int32_t _scoreAtStart = 0;
