@@ -56,6 +56,11 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
   cli.add_flag("--miss-first", out.botMissFirst, "The bot misses the first duel of each level once, then plays it again")
       ->needs(bot)
       ->excludes("--sample");
+  cli.add_option("--replay", out.replay, "Play a replay back, checking it as it goes (headless or in a window)")
+      ->check(CLI::ExistingFile)
+      ->excludes(bot)
+      ->excludes("--frames")
+      ->excludes("--sample");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

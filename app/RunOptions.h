@@ -20,6 +20,7 @@ struct RunOptions {
   std::int32_t botLevels = -1;  // levels the bot wins before it stops (-1: every level once)
   bool botMissFirst = false;    // the bot misses the first duel of each level once
   bool sample = false;          // the 2D sample game instead of the action game
+  std::string replay;           // play this replay back and check it, instead of playing
 };
 
 // Parses argv. Returns the exit code to stop with (help, bad arguments), or nullopt to run.

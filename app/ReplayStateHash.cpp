@@ -1,0 +1,73 @@
+#include "app/ReplayStateHash.h"
+
+#include <cmath>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "game/enemies/Boss.h"
+#include "game/enemies/Enemy.h"
+#include "game/level/Level.h"
+#include "game/level/LevelManager.h"
+#include "game/movement/Player.h"
+#include "game/weapons/Bullet.h"
+
+namespace app {
+
+namespace {
+
+// FNV-1a, 32 bits: a replay keeps one every 50 frames, so it must be small.
+class Hash {
+ public:
+  void Add(std::int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      _h ^= static_cast<std::uint32_t>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xff);
+      _h *= 16777619u;
+    }
+  }
+  void Centimetres(float metres) {
+    Add(static_cast<std::int64_t>(std::lround(static_cast<double>(metres) * 100.0))); }
+  void Place(const engine::Transform& t) {
+    const glm::vec3 p = t.Position();
+    Centimetres(p.x);
+    Centimetres(p.y);
+    Centimetres(p.z);
+  }
+  std::uint32_t Value() const { return _h; }
+
+ private:
+  std::uint32_t _h = 2166136261u;
+};
+
+}  // namespace
+
+std::uint32_t PlayStateHash(const engine::World& world, const LevelManager& manager) {
+  Hash h;
+  if (const Player* runner = manager.Player()) {
+    h.Place(runner->transform());
+    h.Centimetres(runner->CurrentSpeed());
+    h.Add(runner->IsDead());
+  }
+  if (const Level* level = manager.CurrentLevel()) {
+    const std::vector<Enemy*> enemies = level->gameObject().GetComponentsInChildren<Enemy>(true);
+    h.Add(static_cast<std::int64_t>(enemies.size()));
+    for (const Enemy* e : enemies) {
+      h.Place(e->transform());
+      h.Add(e->Dead());
+      if (const auto* boss = dynamic_cast<const Boss*>(e)) h.Add(boss->CurrentHP());
+    }
+  }
+  std::int64_t bullets = 0;
+  for (engine::GameObject* root : world.RootObjects())
+    for (const Bullet* b : root->GetComponentsInChildren<Bullet>()) {
+      ++bullets;
+      h.Place(b->transform());
+    }
+  h.Add(bullets);
+  return h.Value();
+}
+
+}  // namespace app
