@@ -70,12 +70,11 @@ ReplayPlayback::ReplayPlayback(engine::World& world, const engine::Replay& repla
       return p->Fail(fmt::format("level {} came in, where the replay goes on in level {}", s.Index(), p->_replay.header.level));
     }
     if (s.Index() != p->_replay.header.level)
-      return p->Fail(fmt::format("level {} came in from the saved progress; the replay is of level {}", s.Index(), p->_replay.header.level));
+      return p->Fail(
+          fmt::format("level {} came in from the saved progress; the replay is of level {}", s.Index(), p->_replay.header.level));
     p->_started = true;
     p->_level = p->_manager->CurrentLevel();
     p->_startFrame = p->_world.time().FrameCount();
-    engine::Random::Seed(p->_replay.header.seed);
-    p->_world.time().SetClocks(p->_replay.header.clocks);
   }));
   bus.Subscribe<LevelStartSignal>(std::function<void(const LevelStartSignal&)>([me](const LevelStartSignal&) {
     ReplayPlayback* p = me();
@@ -140,6 +139,13 @@ void ReplayPlayback::OnRender(engine::World&) {
     return;
   }
   const std::int64_t frame = Frame();
+  if (!_primed) {
+    // As the recorder began, at the end of the frame the level came in.
+    _primed = true;
+    engine::Random::Seed(_replay.header.seed);
+    _world.time().SetClocks(_replay.header.clocks);
+    StartRunnerAnimationOver(*_manager);
+  }
   const auto& records = _replay.records;
   std::size_t seen = 0;
   for (; _next < records.size() && records[_next].frame <= frame; ++_next) {
@@ -151,13 +157,15 @@ void ReplayPlayback::OnRender(engine::World&) {
       case Kind::Hash: {
         const std::uint32_t now = PlayStateHash(_world, *_manager);
         if (now != r.hash)
-          return Fail(fmt::format("the state of the runner, the enemies or the bullets differs (hash {:08x}, recorded {:08x})", now, r.hash));
+          return Fail(fmt::format("the state of the runner, the enemies or the bullets differs (hash {:08x}, recorded {:08x})", now,
+                                  r.hash));
         break;
       }
       case Kind::PlayStart:
         if (seen >= _seen.size() || _seen[seen].kind != Kind::PlayStart)
           return Fail(fmt::format("the recorded play with the {} did not start", r.gun));
-        if (_seen[seen].gun != r.gun) return Fail(fmt::format("the play started with the {}, recorded with the {}", _seen[seen].gun, r.gun));
+        if (_seen[seen].gun != r.gun)
+          return Fail(fmt::format("the play started with the {}, recorded with the {}", _seen[seen].gun, r.gun));
         ++seen;
         break;
       case Kind::PlayEnd: {
@@ -173,8 +181,9 @@ void ReplayPlayback::OnRender(engine::World&) {
   }
   if (seen < _seen.size()) {
     const Seen& s = _seen[seen];
-    return Fail(s.kind == Kind::PlayEnd ? fmt::format("the play ended {}, where the recorded one goes on", Outcome(s.won, ScoreAmount()))
-                                        : "a play started, where the recording has none");
+    return Fail(s.kind == Kind::PlayEnd
+                    ? fmt::format("the play ended {}, where the recorded one goes on", Outcome(s.won, ScoreAmount()))
+                    : "a play started, where the recording has none");
   }
   _seen.clear();
   if (frame >= _replay.LastFrame()) _done = true;
@@ -194,8 +203,9 @@ engine::Replay LoadReplay(const std::filesystem::path& file, const std::string& 
     throw engine::ReplayError(fmt::format("{}: {}", file.string(), e.what()));
   }
   if (replay.header.buildId != buildId)
-    throw engine::ReplayError(fmt::format("{}: recorded by build {}, and this is build {}: a replay plays back only in the build that recorded it",
-                                          file.string(), replay.header.buildId, buildId));
+    throw engine::ReplayError(
+        fmt::format("{}: recorded by build {}, and this is build {}: a replay plays back only in the build that recorded it",
+                    file.string(), replay.header.buildId, buildId));
   return replay;
 }
 
@@ -226,7 +236,8 @@ ReplayResult VerifyReplay(const engine::Replay& replay, const std::filesystem::p
     engine::World world;
     engine::InstallUi(world);
     engine::RegisterRenderComponents();
-    Bootstrap(world, std::shared_ptr<engine::PreferenceStore>(engine::SqlitePreferenceStore::OpenInDataDirectory(data.Path().string())),
+    Bootstrap(world,
+              std::shared_ptr<engine::PreferenceStore>(engine::SqlitePreferenceStore::OpenInDataDirectory(data.Path().string())),
               data.Path());
     StartGame(world, assetsRoot);
     ReplayPlayback& playback = ReplayPlayback::Install(world, replay);

@@ -63,6 +63,7 @@ class ReplayPlayback : public engine::System {
   std::uint64_t _startFrame = 0;
   std::int64_t _waited = 0;
   bool _started = false;
+  bool _primed = false;  // the recorded clocks, seed and animation taken over
   bool _done = false;
   std::string _failure;
   std::vector<Seen> _seen;  // starts and ends this frame

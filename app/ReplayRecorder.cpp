@@ -70,7 +70,7 @@ ReplayRecorder::ReplayRecorder(engine::World& world, engine::di::Container& c, O
   struct Hooks {
     static void Loaded(ReplayRecorder& r, const LevelLoadedSignal& s) {
       // A restart brings the same level object in again: its plays go on in the same replay.
-      if (r._recording && r._level.Get() && r._level.Get() == r._manager.CurrentLevel()) return;
+      if ((r._recording || r._levelComing) && r._level.Get() && r._level.Get() == r._manager.CurrentLevel()) return;
       r.Begin(s.Index());
     }
     static void Started(ReplayRecorder& r, const LevelStartSignal&) {
@@ -173,6 +173,14 @@ std::int32_t ReplayRecorder::ScoreAmount() {
 
 void ReplayRecorder::Begin(std::int32_t level) {
   Flush(/*levelComingIn=*/true);
+  _recording = false;
+  _level = _manager.CurrentLevel();
+  _levelComing = level;
+}
+
+// At the end of the frame the level came in, whatever part of the frame brought it in: the
+// playback takes over the clocks, the seed and the runner's animation at the same point.
+void ReplayRecorder::StartRecording(std::int32_t level) {
   engine::ReplayHeader h;
   h.buildId = _options.buildId;
   h.seed = NextSeed();
@@ -186,11 +194,11 @@ void ReplayRecorder::Begin(std::int32_t level) {
   _writer.Begin(h);
   _id = ReplayLibrary::NewId(level);
   _startFrame = _world.time().FrameCount();
-  _level = _manager.CurrentLevel();
   _recording = true;
   _unwritten = false;
   _endsThisFrame = 0;
   engine::Random::Seed(h.seed);
+  StartRunnerAnimationOver(_manager);
   engine::crash::NoteReplay(_id, _writer.Bytes().data(), _writer.Bytes().size());
 }
 
@@ -201,6 +209,10 @@ void ReplayRecorder::Add(const engine::ReplayRecord& record) {
 }
 
 void ReplayRecorder::OnRender(engine::World&) {
+  if (_levelComing) {
+    StartRecording(*_levelComing);
+    _levelComing.reset();
+  }
   if (!_recording) return;
   const std::int64_t frame = Frame();
   engine::crash::NoteFrame(frame);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -66,6 +67,7 @@ class ReplayRecorder : public engine::System {
 
  private:
   void Begin(std::int32_t level);
+  void StartRecording(std::int32_t level);
   void Add(const engine::ReplayRecord& record);
   void Write();
   std::uint64_t NextSeed();
@@ -85,6 +87,7 @@ class ReplayRecorder : public engine::System {
   std::uint64_t _startFrame = 0;
   std::uint64_t _levelsBegun = 0;
   bool _recording = false;
+  std::optional<std::int32_t> _levelComing;  // a level came in this frame
   bool _unwritten = false;
   bool _ending = false;  // records added since the last write
   int _endsThisFrame = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/animation/Animator.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/Enemy.h"
 #include "game/level/Level.h"
@@ -28,8 +29,7 @@ class Hash {
       _h *= 16777619u;
     }
   }
-  void Centimetres(float metres) {
-    Add(static_cast<std::int64_t>(std::lround(static_cast<double>(metres) * 100.0))); }
+  void Centimetres(float metres) { Add(static_cast<std::int64_t>(std::lround(static_cast<double>(metres) * 100.0))); }
   void Place(const engine::Transform& t) {
     const glm::vec3 p = t.Position();
     Centimetres(p.x);
@@ -68,6 +68,11 @@ std::uint32_t PlayStateHash(const engine::World& world, const LevelManager& mana
     }
   h.Add(bullets);
   return h.Value();
+}
+
+void StartRunnerAnimationOver(const LevelManager& manager) {
+  if (const Player* runner = manager.Player())
+    if (engine::Animator* animator = runner->GetAnimator()) animator->Restart();
 }
 
 }  // namespace app

@@ -14,4 +14,10 @@ namespace app {
 
 std::uint32_t PlayStateHash(const engine::World& world, const LevelManager& manager);
 
+// As a level comes in, the runner's animation starts over from its entry states, as in a fresh
+// start of the program: the runner is kept from level to level, and where its hand holds the gun
+// in the level's first duel must not depend on how the run came to this level. The recorder and
+// the playback both call it at that moment.
+void StartRunnerAnimationOver(const LevelManager& manager);
+
 }  // namespace app

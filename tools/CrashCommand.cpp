@@ -49,8 +49,8 @@ int RunList(const std::string& dataDir) {
 int RunShow(const std::string& dataDir, const std::string& id) {
   try {
     const engine::CrashRecord r = engine::CrashReports(engine::DataDirectory(dataDir)).Read(id);
-    std::cout << fmt::format("crash {}\ntime: {}\nbuild: {}\nwhat: {} {}: {}\nreplay: {} (frame {})\nstack:\n{}\nlast log lines:\n", id,
-                             When(r.timeUnixNano), r.buildId, r.kind, r.type, r.message, r.replayId.empty() ? "-" : r.replayId,
+    std::cout << fmt::format("crash {}\ntime: {}\nbuild: {}\nwhat: {} {}: {}\nreplay: {} (frame {})\nstack:\n{}\nlast log lines:\n",
+                             id, When(r.timeUnixNano), r.buildId, r.kind, r.type, r.message, r.replayId.empty() ? "-" : r.replayId,
                              r.frame, engine::NamedStack(r));
     for (const std::string& line : r.log) std::cout << "  " << line << "\n";
     return 0;

@@ -28,7 +28,8 @@ int RunVerify(const std::vector<std::string>& files, const std::string& assets) 
     try {
       const engine::Replay replay = app::LoadReplay(file, app::BuildId());
       const app::ReplayResult result = app::VerifyReplay(replay, assets);
-      std::cout << fmt::format("{}: {} (level {}, {:.0f} ms)", file, result.message, replay.header.level, result.wallMs) << std::endl;
+      std::cout << fmt::format("{}: {} (level {}, {:.0f} ms)", file, result.message, replay.header.level, result.wallMs)
+                << std::endl;
       failed += !result.ok;
     } catch (const std::exception& e) {
       std::cout << e.what() << std::endl;
@@ -58,19 +59,22 @@ int RunShow(const std::string& file) {
   try {
     const engine::Replay r = engine::Replay::Parse(app::ReadWholeFile(file), /*allowCut=*/true);
     const engine::ReplayHeader& h = r.header;
-    std::cout << fmt::format("build {}\nlevel {}\nseed {}\nscore {}\nlevels completed {}\nagreed to terms {}\nframe {} s, step phase {} s, "
-                             "time scale {}\nscreen {}x{}\n{}\n",
-                             h.buildId, h.level, h.seed, h.score, h.levelsCompleted, h.agreedToTerms ? "yes" : "no", h.frameDelta,
-                             h.clocks.stepPhase, h.clocks.timeScale, h.screenSize.x, h.screenSize.y, r.finished ? "finished" : "cut short");
+    std::cout << fmt::format(
+        "build {}\nlevel {}\nseed {}\nscore {}\nlevels completed {}\nagreed to terms {}\nframe {} s, step phase {} s, "
+        "time scale {}\nscreen {}x{}\n{}\n",
+        h.buildId, h.level, h.seed, h.score, h.levelsCompleted, h.agreedToTerms ? "yes" : "no", h.frameDelta, h.clocks.stepPhase,
+        h.clocks.timeScale, h.screenSize.x, h.screenSize.y, r.finished ? "finished" : "cut short");
     for (const engine::ReplayRecord& rec : r.records) {
       std::cout << fmt::format("{:6} {:5}", rec.frame, KindName(rec.kind));
       if (rec.kind == engine::ReplayRecord::Kind::Hash) std::cout << fmt::format(" {:08x}", rec.hash);
       if (rec.kind == engine::ReplayRecord::Kind::PlayStart) std::cout << " " << rec.gun;
-      if (rec.kind == engine::ReplayRecord::Kind::PlayEnd) std::cout << fmt::format(" {} score {}", rec.won ? "won" : "lost", rec.score);
+      if (rec.kind == engine::ReplayRecord::Kind::PlayEnd)
+        std::cout << fmt::format(" {} score {}", rec.won ? "won" : "lost", rec.score);
       if (rec.kind == engine::ReplayRecord::Kind::Input) {
         const engine::InputEntry& e = rec.input;
         if (e.kind == engine::InputEntry::Kind::Pointer)
-          std::cout << fmt::format(" pointer {} at {:.1f},{:.1f}", static_cast<int>(e.pointer.kind), e.pointer.position.x, e.pointer.position.y);
+          std::cout << fmt::format(" pointer {} at {:.1f},{:.1f}", static_cast<int>(e.pointer.kind), e.pointer.position.x,
+                                   e.pointer.position.y);
         else if (e.kind == engine::InputEntry::Kind::Text)
           std::cout << " text " << e.text.size() << " characters";
         else
@@ -97,7 +101,8 @@ tools::ToolCommand replay{"replay", "Replays: replay verify FILE... plays each b
                             show->add_option("file", *showFile, "A replay file")->required();
                             return [files, assets, show, showFile] {
                               if (show->parsed()) return RunShow(*showFile);
-                              return RunVerify(*files, assets->empty() ? engine::FindAssetsRoot().string() : *assets); };
+                              return RunVerify(*files, assets->empty() ? engine::FindAssetsRoot().string() : *assets);
+                            };
                           }};
 
 }  // namespace

@@ -93,13 +93,8 @@ void Animator::Install(std::shared_ptr<AnimatorController> running) {
 }
 
 void Animator::Restart() {
-  if (!_running) return;
-  for (std::size_t l = 0; l < _running->layers.size() && l < _layers.size(); ++l) {
-    const AnimatorLayer& layer = _running->layers[l];
-    if (layer.states.empty()) continue;
-    const std::int32_t s = layer.defaultState.empty() ? 0 : std::max(layer.StateIndex(layer.defaultState), 0);
-    EnterState(static_cast<std::int32_t>(l), s, 0);
-  }
+  _params.clear();
+  Install(_running);
 }
 
 // --- Parameters ----------------------------------------------------------------------

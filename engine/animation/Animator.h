@@ -59,8 +59,8 @@ class Animator : public Component {
   float Speed() const { return _speed; }
   void SetSpeed(float speed) { _speed = speed; }
 
-  // Every layer back in its entry state from its start (parameters keep their values, so the
-  // machines go on from there): the pose no longer depends on how long anything played before.
+  // Every layer back in its entry state from its start and every parameter at its controller's
+  // default, as on a fresh start: the pose no longer depends on what played before.
   void Restart();
 
   // --- State ---------------------------------------------------------------------------

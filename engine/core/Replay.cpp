@@ -183,7 +183,8 @@ void ReplayWriter::Begin(const ReplayHeader& h) {
   PutVarint(_bytes, ZigZag(h.levelsCompleted));
   _bytes.push_back(h.agreedToTerms ? 1 : 0);
   PutFloat(_bytes, h.frameDelta);
-  for (double d : {h.clocks.time, h.clocks.fixedTime, h.clocks.realTime, h.clocks.unscaledTime, h.clocks.stepPhase}) PutDouble(_bytes, d);
+  for (double d : {h.clocks.time, h.clocks.fixedTime, h.clocks.realTime, h.clocks.unscaledTime, h.clocks.stepPhase})
+    PutDouble(_bytes, d);
   PutFloat(_bytes, h.clocks.timeScale);
   PutFloat(_bytes, h.screenSize.x);
   PutFloat(_bytes, h.screenSize.y);

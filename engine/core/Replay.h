@@ -44,11 +44,11 @@ struct ReplayRecord {
   enum class Kind : std::uint8_t { Input = 1, Hash = 2, PlayStart = 3, PlayEnd = 4, Stop = 5 };
   Kind kind = Kind::Input;
   std::int64_t frame = 0;
-  InputEntry input;         // Input
-  std::uint32_t hash = 0;   // Hash
-  std::string gun;          // PlayStart
-  bool won = false;         // PlayEnd
-  std::int32_t score = 0;   // PlayEnd: the saved score once the play ended
+  InputEntry input;        // Input
+  std::uint32_t hash = 0;  // Hash
+  std::string gun;         // PlayStart
+  bool won = false;        // PlayEnd
+  std::int32_t score = 0;  // PlayEnd: the saved score once the play ended
 };
 
 struct Replay {

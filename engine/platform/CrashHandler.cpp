@@ -328,16 +328,15 @@ void Install(const std::filesystem::path& dataDir, std::string_view buildId) {
   alt.ss_sp = s.altStack.get();
   alt.ss_size = kAltStack;
   sigaltstack(&alt, nullptr);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = &OnSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &s.previous[i]);
   s.previousTerminate = std::set_terminate(&OnTerminate);
   s.previousAssert = SetAssertHandler(&OnAssert);
-  s.logSubscription = Log::MessageReceived().Subscribe(
-      std::function<void(const std::string&, const std::string&, LogType)>(
-          [](const std::string& text, const std::string&, LogType type) { KeepLogLine(text, type); }));
+  s.logSubscription = Log::MessageReceived().Subscribe(std::function<void(const std::string&, const std::string&, LogType)>(
+      [](const std::string& text, const std::string&, LogType type) { KeepLogLine(text, type); }));
   s.written.store(false);
   s.installed.store(true);
 }

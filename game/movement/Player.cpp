@@ -340,9 +340,6 @@ void Player::ResetOnLevelStart() {
     swinger->ResetOnLevelStart();
   }
   if (rigger) StartRoutine(StopAiming(0, false));
-  // The running cycle starts over too: where the hand holds the gun in a duel must not depend
-  // on how long the runner ran before this level (a replay starts from the level).
-  if (engine::Animator* a = GetAnimator()) a->Restart();
   SetTrigger(_resetTriggerAnimator);
   // "Rope" and "Jumpsuite" stay: the next transition clears them.
   SetBool(_ladderBoolAnimator, false);

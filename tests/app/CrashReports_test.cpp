@@ -120,8 +120,9 @@ TEST(CrashRecordDeathTest, EachWayOfCrashingLeavesARecordNamingTheFunctionThatCr
     // The last 50 lines of the main loop, the command's own warning last (on the thread the
     // exception escapes from, it waits for a next frame that never comes).
     ASSERT_EQ(r.log.size(), 50u);
-    EXPECT_EQ(r.log.back(), std::string(c.how) == "throw" ? std::string("[Log] line 59")
-                                                           : std::string("[Warning] crash-test: crashing on purpose (") + c.how + ")");
+    EXPECT_EQ(r.log.back(), std::string(c.how) == "throw"
+                                ? std::string("[Log] line 59")
+                                : std::string("[Warning] crash-test: crashing on purpose (") + c.how + ")");
     EXPECT_EQ(r.replayId, kReplayId);
     EXPECT_EQ(r.frame, 77);
     EXPECT_EQ(r.replay, CutReplay());
@@ -152,7 +153,8 @@ TEST(CrashRecordDeathTest, TheNextStartSendsItAsAFatalLogRecordKeepsItsReplayAnd
   for (int i = 0; i < 500 && collector.Events().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(collector.Events().size(), 1u);
   EXPECT_TRUE(collector.Problems().empty()) << collector.Problems().front();
-  const auto& event = collector.Events()[0];
+  const auto events = collector.Events();
+  const auto& event = events[0];
   EXPECT_EQ(event.name, engine::kCrashEventName);
   EXPECT_EQ(event.severityNumber, 21);
   EXPECT_EQ(event.severityText, "FATAL");

@@ -201,8 +201,8 @@ TEST_F(RecordedPlays, TheProgramPlaysOneBackAndExitsNonZeroWhenItDiverges) {
   };
   for (const auto& c : cases) {
     const std::string out = (dir->Path() / "out.txt").string(), err = (dir->Path() / "err.txt").string();
-    const int exit =
-        testing_support::RunProgram(SWAYSHOT_BINARY_DIR "/swayshot", {"--headless", "--replay", c.file.string()}, out, err);
+    const int exit = testing_support::RunProgram(SWAYSHOT_BINARY_DIR "/swayshot", {"--headless", "--replay", c.file.string()}, out,
+                                                 err);
     std::stringstream text;
     for (const std::string& written : {out, err}) {
       std::ifstream in(written);
@@ -242,7 +242,8 @@ TEST(ReplayLibrary, KeepsTheLastTwentyWithinItsSizeAndIdsNeverLeaveTheFolder) {
   EXPECT_NE(a, b);
   EXPECT_EQ(app::ReadWholeFile(a), "one");
   EXPECT_EQ(a.parent_path(), library.SavedFolder());
-  for (const std::string& bad : {std::string(), std::string("../escape"), std::string("a/b"), std::string("x.swreplay"), std::string(65, 'a')})
+  for (const std::string& bad :
+       {std::string(), std::string("../escape"), std::string("a/b"), std::string("x.swreplay"), std::string(65, 'a')})
     EXPECT_FALSE(app::ReplayLibrary::ValidId(bad)) << bad;
   EXPECT_THROW(library.Write("../escape", "x"), std::invalid_argument);
   EXPECT_FALSE(library.Find("../replays/" + ids.back()));

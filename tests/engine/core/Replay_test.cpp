@@ -36,7 +36,8 @@ Replay Sample() {
   r.header.frameDelta = 1.0f / 60;
   r.header.clocks = {86.42, 86.4, 90.1, 88.0, 0.01, 0.5f};
   r.header.screenSize = {540, 960};
-  r.records.push_back(InputAt(3, {InputEntry::Kind::Pointer, engine::Key::Unknown, {engine::PointerEvent::Kind::Down, {270.25f, 480.5f}, 2}, {}}));
+  r.records.push_back(
+      InputAt(3, {InputEntry::Kind::Pointer, engine::Key::Unknown, {engine::PointerEvent::Kind::Down, {270.25f, 480.5f}, 2}, {}}));
   r.records.push_back(InputAt(3, {InputEntry::Kind::KeyTap, engine::Key::Escape, {}, {}}));
   r.records.push_back(InputAt(4, {InputEntry::Kind::Text, engine::Key::Unknown, {}, "replay save"}));
   ReplayRecord start;
