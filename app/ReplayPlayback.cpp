@@ -155,7 +155,7 @@ void ReplayPlayback::OnRender(engine::World&) {
       case Kind::Stop:
         break;
       case Kind::Hash: {
-        const std::uint32_t now = PlayStateHash(_world, *_manager);
+        const std::uint32_t now = _hash(_world, *_manager);
         if (now != r.hash)
           return Fail(fmt::format("the state of the runner, the enemies or the bullets differs (hash {:08x}, recorded {:08x})", now,
                                   r.hash));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Replay.h"
+#include "app/ReplayStateHash.h"
 #include "engine/core/World.h"
 
 class Level;
@@ -57,6 +58,7 @@ class ReplayPlayback : public engine::System {
   const engine::Replay& _replay;
   LevelManager* _manager = nullptr;
   engine::Handle<Score> _score;
+  PlayStateHash _hash;
   engine::Handle<Level> _level;
   std::size_t _next = 0;       // the first record not yet reached
   std::size_t _nextInput = 0;  // the first input not yet fed

@@ -220,7 +220,7 @@ void ReplayRecorder::OnRender(engine::World&) {
     engine::ReplayRecord rec;
     rec.kind = engine::ReplayRecord::Kind::Hash;
     rec.frame = frame;
-    rec.hash = PlayStateHash(_world, _manager);
+    rec.hash = _hash(_world, _manager);
     Add(rec);
   }
   if (_endsThisFrame > 0) {

@@ -16,6 +16,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Replay.h"
+#include "app/ReplayStateHash.h"
 #include "engine/core/World.h"
 #include "engine/di/SignalBus.h"
 
@@ -80,6 +81,7 @@ class ReplayRecorder : public engine::System {
   Options _options;
   std::unique_ptr<ReplayLibrary> _library;
   engine::Handle<Score> _score;
+  PlayStateHash _hash;
   engine::Handle<Level> _level;  // the level object being recorded
   engine::ReplayWriter _writer;
   std::string _id;

@@ -44,25 +44,34 @@ class Hash {
 
 }  // namespace
 
-std::uint32_t PlayStateHash(const engine::World& world, const LevelManager& manager) {
+std::uint32_t PlayStateHash::operator()(const engine::World& world, const LevelManager& manager) {
   Hash h;
   if (const Player* runner = manager.Player()) {
     h.Place(runner->transform());
     h.Centimetres(runner->CurrentSpeed());
     h.Add(runner->IsDead());
   }
-  if (const Level* level = manager.CurrentLevel()) {
-    const std::vector<Enemy*> enemies = level->gameObject().GetComponentsInChildren<Enemy>(true);
-    h.Add(static_cast<std::int64_t>(enemies.size()));
-    for (const Enemy* e : enemies) {
-      h.Place(e->transform());
-      h.Add(e->Dead());
-      if (const auto* boss = dynamic_cast<const Boss*>(e)) h.Add(boss->CurrentHP());
-    }
+  Level* level = manager.CurrentLevel();
+  if (level != _level.Get()) {
+    _level = level;
+    _enemies.clear();
+    if (level)
+      for (Enemy* e : level->gameObject().GetComponentsInChildren<Enemy>(true)) _enemies.emplace_back(e);
   }
+  h.Add(static_cast<std::int64_t>(_enemies.size()));
+  for (const engine::Handle<Enemy>& handle : _enemies) {
+    const Enemy* e = handle.Get();
+    h.Add(e != nullptr);
+    if (!e) continue;
+    h.Place(e->transform());
+    h.Add(e->Dead());
+    if (const auto* boss = dynamic_cast<const Boss*>(e)) h.Add(boss->CurrentHP());
+  }
+  // Bullets fly as objects of their own, the component on the object itself.
   std::int64_t bullets = 0;
-  for (engine::GameObject* root : world.RootObjects())
-    for (const Bullet* b : root->GetComponentsInChildren<Bullet>()) {
+  world.RootObjects(_roots);
+  for (const engine::GameObject* root : _roots)
+    if (const Bullet* b = root->GetComponent<Bullet>()) {
       ++bullets;
       h.Place(b->transform());
     }

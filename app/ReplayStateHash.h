@@ -4,15 +4,30 @@
 // last bits of a float, which may differ between CPUs, do not make two equal plays differ.
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
 
 namespace engine {
+class GameObject;
 class World;
-}
+}  // namespace engine
+class Enemy;
+class Level;
 class LevelManager;
 
 namespace app {
 
-std::uint32_t PlayStateHash(const engine::World& world, const LevelManager& manager);
+class PlayStateHash {
+ public:
+  std::uint32_t operator()(const engine::World& world, const LevelManager& manager);
+
+ private:
+  // The level's enemies, found once per level: walking the level for them is most of the cost.
+  engine::Handle<Level> _level;
+  std::vector<engine::Handle<Enemy>> _enemies;
+  std::vector<engine::GameObject*> _roots;
+};
 
 // As a level comes in, the runner's animation starts over from its entry states, as in a fresh
 // start of the program: the runner is kept from level to level, and where its hand holds the gun

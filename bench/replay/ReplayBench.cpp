@@ -92,7 +92,8 @@ int main() {
     gameFrameNs = bot.WallSeconds() * 1e9 / (bot.SimSeconds() / 0.02);
     // In the last level's scene, as it stands after the win.
     std::uint32_t sink = 0;
-    hashNs = NsPerCall(2000, [&] { sink ^= app::PlayStateHash(world, manager); });
+    app::PlayStateHash hash;
+    hashNs = NsPerCall(2000, [&] { sink ^= hash(world, manager); });
     if (recorder.Frame() % engine::Replay::kHashEvery == 0) world.Step(0.02);
     bookkeepingNs = NsPerCall(200000, [&] { recorder.OnRender(world); });
     if (sink == 1) std::puts("");
