@@ -16,6 +16,7 @@
 #include "app/ReplayPlayback.h"
 #include "app/ReplayRecorder.h"
 #include "engine/core/Replay.h"
+#include "shell/debug/ReplayCommand.h"
 #include "tests/app/GameDriver.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -247,6 +248,46 @@ TEST(ReplayLibrary, KeepsTheLastTwentyWithinItsSizeAndIdsNeverLeaveTheFolder) {
     EXPECT_FALSE(app::ReplayLibrary::ValidId(bad)) << bad;
   EXPECT_THROW(library.Write("../escape", "x"), std::invalid_argument);
   EXPECT_FALSE(library.Find("../replays/" + ids.back()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayConsole, ListsTheKeptReplaysAndSavesTheCurrentOneUnderTheNameItSays) {
+  testing_support::TempDir dir("swayshot-replay-console");
+  testing_support::TestWorld world;
+  testing_support::GameDriver game(world, std::make_shared<testing_support::MemoryStore>());
+  engine::di::SignalBus& bus = game.Context().container().Resolve<engine::di::SignalBus>();
+  TavrinDemo::Debug::ReplayCommand command;
+  testing_support::LogCapture log;
+  command.SetWhat("save");
+  command.Execute(bus);
+  EXPECT_TRUE(log.Contains("this run records no replays"));  // no recorder yet
+
+  app::ReplayRecorder& recorder = app::ReplayRecorder::Install(world, {dir.Path(), app::BuildId(), 1, true, 0.02f});
+  command.Execute(bus);
+  EXPECT_TRUE(log.Contains("replay save: no level has been played yet"));
+  world.Frames(60);
+  ASSERT_TRUE(recorder.Recording());
+  command.Execute(bus);
+  const std::string said = "replay saved as ";
+  std::string path;
+  for (const std::string& line : log.Lines())
+    if (line.rfind(said, 0) == 0) path = line.substr(said.size());
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(std::filesystem::path(path).parent_path(), app::ReplayLibrary(dir.Path()).SavedFolder());
+  const Replay saved = app::LoadReplay(path, app::BuildId());
+  EXPECT_EQ(saved.header.level, 0);
+  EXPECT_GE(saved.LastFrame(), 50);  // the hash of frame 50 is in
+
+  command.SetWhat("list");
+  command.Execute(bus);
+  EXPECT_TRUE(log.Contains("0 replays kept in " + app::ReplayLibrary(dir.Path()).Folder().string()));
+  EXPECT_TRUE(log.Contains("recording now: " + recorder.CurrentId()));
+  command.SetWhat("delete");
+  command.Execute(bus);
+  EXPECT_TRUE(log.Contains("replay: expected list or save, got 'delete'"));
 }
 
 }  // namespace
