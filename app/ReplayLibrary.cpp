@@ -95,7 +95,7 @@ fs::path ReplayLibrary::Write(std::string_view id, std::string_view bytes) {
   if (!ValidId(id)) throw std::invalid_argument(fmt::format("'{}' is not a replay id", id));
   std::error_code ec;
   fs::create_directories(_folder, ec);
-  const fs::path file = _folder / (std::string(id) + kExtension);
+  fs::path file = _folder / (std::string(id) + kExtension);
   WriteFileAtomically(file, bytes);
   Trim(std::string(id));
   return file;
