@@ -63,6 +63,11 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
   cli.add_flag("--monkey", out.botMonkey, "The bot plays carelessly from the seed and stops at the first fault it meets")
       ->needs(bot)
       ->excludes("--sample", "--levels", "--miss-first");
+  cli.add_option("--replay", out.replay, "Play a replay back, checking it as it goes (headless or in a window)")
+      ->check(CLI::ExistingFile)
+      ->excludes(bot)
+      ->excludes("--frames")
+      ->excludes("--sample");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -21,6 +21,7 @@ struct RunOptions {
   bool botMissFirst = false;    // the bot misses the first duel of each level once
   bool botMonkey = false;       // the bot plays as a careless player and hunts for faults
   bool sample = false;          // the 2D sample game instead of the action game
+  std::string replay;           // play this replay back and check it, instead of playing
 };
 
 // Parses argv. Returns the exit code to stop with (help, bad arguments), or nullopt to run.

@@ -7,9 +7,13 @@
 #include <memory>
 
 #include "app/Bootstrap.h"
+#include "app/BuildId.h"
+#include "app/CrashReporting.h"
 #include "app/GameStart.h"
 #include "app/HeadlessBot.h"
 #include "app/MonkeyBot.h"
+#include "app/ReplayPlayback.h"
+#include "app/ReplayRecorder.h"
 #include "app/RunOptions.h"
 #include "app/SampleBot.h"
 #include "app/SampleStart.h"
@@ -19,6 +23,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
+#include "engine/di/SignalBus.h"
+#include "engine/platform/CrashHandler.h"
 #include "engine/platform/FrameLimiter.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/StoragePaths.h"
@@ -56,9 +62,27 @@ int RunHeadless(engine::World& world, const app::RunOptions& opt) {
   return 0;
 }
 
+// Seconds a recorded frame steps in a window: fixed, so that the replay needs no clock.
+float WindowFrameDelta() {
+  const std::int32_t fps = engine::Application::TargetFrameRate();
+  return 1.0f / static_cast<float>(fps > 0 ? fps : 60);
+}
+
+// A replay played to its end (headless): prints the verdict, returns the exit code.
+int FinishReplay(const app::ReplayPlayback& playback) {
+  if (playback.Diverged()) {
+    std::cout << playback.Failure() << std::endl;
+    return 1;
+  }
+  std::cout << "REPLAY ok frames=" << playback.Frame() << std::endl;
+  return 0;
+}
+
 // Runs the windowed frame loop. Returns the exit code, or nullopt when the renderer could not
-// start (the caller falls back to headless).
-std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const app::RunOptions& opt) {
+// start (the caller falls back to headless). With a playback the window's own input goes
+// nowhere: the replay feeds the world. Frames step `frameDelta` seconds each (0: the real time).
+std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const app::RunOptions& opt,
+                               app::ReplayPlayback* playback, float frameDelta) {
   std::string error;
   engine::IWindow* window = &win;
   engine::Log::Info("window open: {}", window->GlDescription());
@@ -90,9 +114,13 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
   }
   engine::FrameLimiter limiter;
   for (std::int64_t n = 0; frames <= 0 || n < frames; ++n) {
-    if (!window->PumpEvents(world.input())) break;
+    engine::Input ignored;
+    if (!window->PumpEvents(playback ? ignored : world.input())) break;
     if (window->TakeResized()) resize();
-    world.Step(limiter.Wait(engine::Application::TargetFrameRate()));
+    if (playback) playback->BeforeStep();
+    const double real = limiter.Wait(engine::Application::TargetFrameRate());
+    world.Step(frameDelta > 0 ? frameDelta : real);
+    if (playback && playback->Done()) return FinishReplay(*playback);
     if (!opt.screenshot.empty() && n + 1 == frames) {
       if (!engine::WritePng(opt.screenshot, renderer->ReadPixels(), error)) {
         engine::Log::Error("screenshot failed: {}", error);
@@ -102,12 +130,29 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
     }
     window->SwapBuffers();
   }
+  if (playback) {
+    std::cout << "REPLAY stopped at frame " << playback->Frame() << ": the window was closed" << std::endl;
+    return 1;
+  }
   return 0;
 }
 
 int Run(int argc, char** argv) {
   app::RunOptions opt;
   if (auto code = app::ParseRunOptions(argc, argv, opt)) return *code;
+  // A replay plays from its own saved progress, in a data folder of its own.
+  std::optional<engine::Replay> replay;
+  std::optional<app::ReplayDataDir> replayData;
+  if (!opt.replay.empty()) {
+    try {
+      replay = app::LoadReplay(opt.replay, app::BuildId());
+      replayData.emplace(replay->header);
+    } catch (const std::exception& e) {
+      std::cerr << "swayshot: " << e.what() << "\n";
+      return 2;
+    }
+    opt.dataDir = replayData->Path().string();
+  }
   if (opt.seedGiven) engine::Random::Seed(opt.seed);
   if (opt.headless && !opt.screenshot.empty()) {
     std::cerr << "--screenshot needs a window and a renderer; it cannot be combined with --headless\n";
@@ -126,6 +171,17 @@ int Run(int argc, char** argv) {
   }
   // A run without a window plays to nobody: keep it off the machine's sound card (tests, CI).
   if (!window) setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/0);
+  // Crash records of earlier runs go out; this run's are armed (not for a replay's check).
+  std::optional<app::CrashReporting> crashes;
+  if (!replay) {
+    try {
+      const std::filesystem::path dataDir = engine::DataDirectory(opt.dataDir);
+      app::SendEarlierCrashes(dataDir);
+      crashes.emplace(dataDir);
+    } catch (const std::exception& e) {
+      engine::Log::Warning("crash reports are off: {}", e.what());
+    }
+  }
   engine::World world;
   // Widgets and tweens run with or without a window.
   engine::InstallUi(world);
@@ -148,23 +204,53 @@ int Run(int argc, char** argv) {
     engine::Log::Error("the game could not start: {}", e.what());
     return 1;
   }
-  // With --sample, --bot plays the sample (headless: --bot needs --headless).
-  const engine::Handle<app::SampleBot> bot = opt.sample && opt.bot ? app::AddSampleBot(world) : nullptr;
-  if (!opt.headless) {
-    if (window) {
-      if (auto code = RunWindowed(world, *window, opt)) return *code;
-      window.reset();
+  // An exception that gets this far ends the run: it is said, and leaves a crash record as an
+  // uncaught one would, so the team sees it.
+  try {
+    // Every play of a level is recorded; a replay is played back instead.
+    const float frameDelta = window ? WindowFrameDelta() : world.time().FixedDeltaTime();
+    app::ReplayPlayback* playback = replay ? &app::ReplayPlayback::Install(world, *replay) : nullptr;
+    app::ReplayRecorder* recorder = nullptr;
+    if (!replay && !opt.sample) {
+      engine::crash::RefreshModules();
+      recorder = &app::ReplayRecorder::Install(
+          world, {engine::DataDirectory(opt.dataDir), app::BuildId(), opt.seed, opt.seedGiven, frameDelta});
     }
-    // Asked for a picture and could not draw one: that is a failure, not a headless success.
-    if (!opt.screenshot.empty()) {
-      engine::Log::Error("no screenshot written to {}: there is no window to render", opt.screenshot);
-      return 1;
+    // With --sample, --bot plays the sample (headless: --bot needs --headless).
+    const engine::Handle<app::SampleBot> bot = opt.sample && opt.bot ? app::AddSampleBot(world) : nullptr;
+    if (!opt.headless) {
+      if (window) {
+        if (auto code = RunWindowed(world, *window, opt, playback,
+                                    replay       ? replay->header.frameDelta
+                                    : opt.sample ? 0.0f
+                                                 : frameDelta))
+          return *code;
+        window.reset();
+        // Headless from here on: frames of a physics step.
+        if (recorder) recorder->SetFrameDelta(world.time().FixedDeltaTime());
+      }
+      // Asked for a picture and could not draw one: that is a failure, not a headless success.
+      if (!opt.screenshot.empty()) {
+        engine::Log::Error("no screenshot written to {}: there is no window to render", opt.screenshot);
+        return 1;
+      }
     }
+    if (playback) {
+      while (!playback->Done()) {
+        playback->BeforeStep();
+        world.Step(replay->header.frameDelta);
+      }
+      return FinishReplay(*playback);
+    }
+    if (bot) return app::PlaySampleHeadless(world, bot, app::kSampleBotFrames);
+    if (opt.bot && opt.botMonkey) return app::RunMonkey(world, opt);
+    if (opt.bot) return app::RunBot(world, opt);
+    return RunHeadless(world, opt);
+  } catch (const std::exception& e) {
+    if (engine::crash::Installed()) engine::crash::WriteRecord("exception", engine::TypeName(typeid(e)), e.what());
+    engine::Log::Error("the game stopped: {}", e.what());
+    return 1;
   }
-  if (bot) return app::PlaySampleHeadless(world, bot, app::kSampleBotFrames);
-  if (opt.bot && opt.botMonkey) return app::RunMonkey(world, opt);
-  if (opt.bot) return app::RunBot(world, opt);
-  return RunHeadless(world, opt);
 }
 
 }  // namespace

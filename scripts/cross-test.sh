@@ -75,6 +75,17 @@ for seed in 7 1234; do
     --tolerance 1e-4
 done
 
+step "determinism: the bot's campaign replays, recorded on one CPU, played back on the other"
+cmake --build "$HOST" -j "$JOBS" --target swayshot swayshot-tools
+# Both builds come from this tree, so they share a build id and accept each other's replays.
+rm -rf "$CROSS/replays-x86_64" "$CROSS/replays-aarch64"
+"$HOST/swayshot" --headless --bot --seed 7 --data-dir "$CROSS/replays-x86_64" > /dev/null
+qemu-aarch64 "$CROSS/swayshot" --headless --bot --seed 7 --data-dir "$CROSS/replays-aarch64" > /dev/null
+echo "recorded on x86-64, played on ARM64:"
+time qemu-aarch64 "$CROSS/swayshot-tools" replay verify "$CROSS"/replays-x86_64/replays/*.swreplay
+echo "recorded on ARM64, played on x86-64:"
+time "$HOST/swayshot-tools" replay verify "$CROSS"/replays-aarch64/replays/*.swreplay
+
 step "the renderer against the GL ES 3.0 headers and libGLESv2 alone, run natively in $GLES3"
 cmake -S . -B "$GLES3" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSWAYSHOT_GLES3_ONLY=ON -DSWAYSHOT_BENCH=OFF > /dev/null
 time cmake --build "$GLES3" -j "$JOBS" --target engine_render_tests swayshot

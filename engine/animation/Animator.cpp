@@ -92,6 +92,11 @@ void Animator::Install(std::shared_ptr<AnimatorController> running) {
   }
 }
 
+void Animator::Restart() {
+  _params.clear();
+  Install(_running);
+}
+
 // --- Parameters ----------------------------------------------------------------------
 
 Animator::Param* Animator::Find(std::string_view name) {

@@ -59,6 +59,10 @@ class Animator : public Component {
   float Speed() const { return _speed; }
   void SetSpeed(float speed) { _speed = speed; }
 
+  // Every layer back in its entry state from its start and every parameter at its controller's
+  // default, as on a fresh start: the pose no longer depends on what played before.
+  void Restart();
+
   // --- State ---------------------------------------------------------------------------
   // Empty when the layer does not exist or has no state.
   std::string_view CurrentStateName(std::int32_t layer) const;

@@ -3,6 +3,7 @@
 // tests feed events; they take effect at the start of the next frame.
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,17 @@ struct PointerEvent {
   std::int32_t pointerId = 0;
 };
 
+// One call that fed the input, as a replay keeps it.
+struct InputEntry {
+  enum class Kind : std::uint8_t { KeyDown = 1, KeyUp = 2, KeyTap = 3, Pointer = 4, Text = 5 };
+  Kind kind = Kind::KeyDown;
+  Key key = Key::Unknown;
+  PointerEvent pointer;
+  std::string text;
+
+  friend bool operator==(const InputEntry& a, const InputEntry& b);
+};
+
 class Input {
  public:
   // The keys as the game reads them: nothing while the keyboard is taken.
@@ -109,22 +121,31 @@ class Input {
   const std::string& TextTyped() const { return _text; }
 
   // Feeding (applied at the start of the next frame).
-  void PressKey(Key k) { _queued.push_back({k, true}); }
-  void ReleaseKey(Key k) { _queued.push_back({k, false}); }
-  void TapKey(Key k) {
-    PressKey(k);
-    ReleaseKeyLater(k);
-  }
-  void Pointer(const PointerEvent& e) { _queuedPointer.push_back(e); }
+  void PressKey(Key k);
+  void ReleaseKey(Key k);
+  void TapKey(Key k);
+  void Pointer(const PointerEvent& e);
   void PointerDown(glm::vec2 pos, std::int32_t id = 0) { Pointer({PointerEvent::Kind::Down, pos, id}); }
   void PointerUp(glm::vec2 pos, std::int32_t id = 0) { Pointer({PointerEvent::Kind::Up, pos, id}); }
-  void Type(const std::string& text) { _queuedText += text; }
+  void Type(const std::string& text);
+  // Feeds an entry as the call it stands for.
+  void Feed(const InputEntry& entry);
 
-  // Start of frame: queued events become this frame's state.
+  // Start of frame: queued events become this frame's state, and the calls that fed them go to
+  // the journal, when one is set.
   void BeginFrame();
 
+  // Receives the feeding calls a frame takes in, once per frame that takes any (the replay
+  // recorder); empty: none are kept.
+  using Journal = std::function<void(const std::vector<InputEntry>&)>;
+  void SetJournal(Journal journal);
+
  private:
-  void ReleaseKeyLater(Key k) { _releaseNext.push_back(k); }
+  void Note(InputEntry entry) {
+    if (_journal) _noted.push_back(std::move(entry));
+  }
+  Journal _journal;
+  std::vector<InputEntry> _noted;
   struct KeyEvent {
     Key key;
     bool down;

@@ -23,6 +23,23 @@ class Time {
   void SetTimeScale(float scale) { _timeScale = scale < 0 ? 0 : scale; }
   std::uint64_t FrameCount() const { return _frame; }
   bool InFixedStep() const { return _inFixedStep; }
+  // Every clock at once. A replay carries them: timers compare against these sums, and where
+  // the physics steps fall among the frames (the phase) decides the play as much as the inputs.
+  struct Clocks {
+    double time = 0, fixedTime = 0, realTime = 0, unscaledTime = 0;
+    double stepPhase = 0;  // scaled time gathered toward the next physics step
+    float timeScale = 1;
+  };
+  Clocks GetClocks() const { return {_time, _fixedTime, _realTime, _unscaledTime, _accumulator, _timeScale}; }
+  // Takes effect from the next frame on (routines read the clocks as a frame starts).
+  void SetClocks(const Clocks& c) {
+    _time = c.time;
+    _fixedTime = c.fixedTime;
+    _realTime = c.realTime;
+    _unscaledTime = c.unscaledTime;
+    _accumulator = c.stepPhase >= 0 && c.stepPhase < _fixedDelta ? c.stepPhase : 0;
+    SetTimeScale(c.timeScale);
+  }
 
  private:
   friend class World;

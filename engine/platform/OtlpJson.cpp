@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/platform/CrashReports.h"
+
 namespace engine::otlp {
 
 namespace {
@@ -146,7 +148,14 @@ std::string LogsRequest(std::span<const OutboxRecord> records, const std::vector
       if (!first) out += ',';
       fmt::format_to(std::back_inserter(out), R"({{"timeUnixNano":"{}","observedTimeUnixNano":"{}",)", r.timeUnixNano,
                      r.timeUnixNano);
-      out += R"("severityNumber":9,"severityText":"INFO","body":{"stringValue":)";
+      // Crash reports are the only events above INFO: FATAL for a crash, ERROR for an
+      // exception the game caught and survived.
+      if (r.name == kCrashEventName)
+        out += R"("severityNumber":21,"severityText":"FATAL","body":{"stringValue":)";
+      else if (r.name == kCaughtExceptionEventName)
+        out += R"("severityNumber":17,"severityText":"ERROR","body":{"stringValue":)";
+      else
+        out += R"("severityNumber":9,"severityText":"INFO","body":{"stringValue":)";
       AppendString(out, r.name);
       out += R"(},"attributes":[)";
       AppendStringAttribute(out, kEventNameKey, r.name);

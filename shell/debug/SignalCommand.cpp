@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/di/SignalBus.h"
+#include "shell/debug/ReplayCommand.h"
 #include "signals/CommonSignals.h"
 
 namespace TavrinDemo::Debug {
@@ -32,6 +33,10 @@ Tavrin::Debug::Commands::CommandType SignalCommand::Type() {
       .Positional("SignalName", "win, lost, pause, unpause, settings, enterGame or exitGame", &SignalCommand::SetSignalName);
 }
 
-void RegisterDebugCommands() { Tavrin::Debug::Commands::CommandTypeRegistry::Register(SignalCommand::Type()); }
+void RegisterDebugCommands() {
+  Tavrin::Debug::Commands::CommandTypeRegistry::Register(SignalCommand::Type());
+  Tavrin::Debug::Commands::CommandTypeRegistry::Register(ReplayCommand::Type());
+  Tavrin::Debug::Commands::CommandTypeRegistry::Register(CrashTestCommand::Type());
+}
 
 }  // namespace TavrinDemo::Debug

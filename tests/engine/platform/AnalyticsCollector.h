@@ -32,6 +32,8 @@ class AnalyticsCollector {
     std::size_t request = 0;  // which request carried it (counting answered ones only)
     nlohmann::json attributes;
     nlohmann::json resource;
+    int severityNumber = 0;
+    std::string severityText;
   };
 
   AnalyticsCollector() { Start(); }
@@ -152,7 +154,12 @@ class AnalyticsCollector {
           if (!sl.at("scope").at("name").is_string()) problem = "scope without a name";
           for (const auto& r : sl.at("logRecords")) {
             if (!IsDecimal(r.at("timeUnixNano"))) problem = "timeUnixNano is not a decimal string";
-            if (r.at("severityNumber") != 9 || r.at("severityText") != "INFO") problem = "severity is not INFO";
+            // OpenTelemetry's pairs of number and text: INFO for events, ERROR and FATAL for
+            // exceptions and crashes.
+            static const std::map<int, std::string> kSeverities = {{9, "INFO"}, {17, "ERROR"}, {21, "FATAL"}};
+            const auto severity = kSeverities.find(r.at("severityNumber").get<int>());
+            if (severity == kSeverities.end() || r.at("severityText") != severity->second)
+              problem = "severity is not INFO, ERROR or FATAL with its number";
             if (auto p = CheckAttributes(r.at("attributes")); !p.empty()) problem = p;
             const auto& attrs = r.at("attributes");
             if (attrs.empty() || attrs[0]["key"] != "event.name") problem = "the first attribute is not event.name";
@@ -162,6 +169,8 @@ class AnalyticsCollector {
             for (const auto& a : attrs)
               if (a["key"] == "seq") e.seq = std::stoll(a["value"]["intValue"].get<std::string>());
             e.attributes = attrs;
+            e.severityNumber = r.value("severityNumber", 0);
+            e.severityText = r.value("severityText", "");
             e.resource = rl["resource"]["attributes"];
             got.push_back(std::move(e));
           }
