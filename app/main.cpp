@@ -247,7 +247,7 @@ int Run(int argc, char** argv) {
     if (opt.bot) return app::RunBot(world, opt);
     return RunHeadless(world, opt);
   } catch (const std::exception& e) {
-    if (engine::crash::Installed()) engine::crash::WriteRecord("exception", engine::TypeName(typeid(e)), e.what());
+    if (engine::crash::Installed()) engine::crash::WriteRecord("exception", engine::di::TypeName(typeid(e)), e.what());
     engine::Log::Error("the game stopped: {}", e.what());
     return 1;
   }
