@@ -107,24 +107,24 @@ bool Audio::Load(const std::string& name, const std::filesystem::path& file) {
   }
   // SDL reads the WAV as it is stored; only a format other than 16-bit mono or stereo is
   // converted (to 16-bit, at the file's rate, more than two channels down to stereo).
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec stored{};
   Uint8* data = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &data, &bytes)) {
+  if (!SDL_LoadWAV(file.string().c_str(), &stored, &data, &bytes)) {
     Log::Error("Sound {}: {} is not a WAV file SDL reads: {}", name, file.string(), SDL_GetError());
     return false;
   }
-  const int channels = spec.channels == 1 ? 1 : 2;
+  const int channels = stored.channels == 1 ? 1 : 2;
   SDL_AudioCVT cvt{};
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), spec.freq);
-  if (built < 0 || spec.freq <= 0) {
+  const int built = SDL_BuildAudioCVT(&cvt, stored.format, stored.channels, stored.freq, AUDIO_S16SYS, Uint8(channels), stored.freq);
+  if (built < 0 || stored.freq <= 0) {
     Log::Error("Sound {}: {} has a sample format SDL cannot convert: {}", name, file.string(), SDL_GetError());
     SDL_FreeWAV(data);
     return false;
   }
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
-  clip->rate = spec.freq;
+  clip->rate = stored.freq;
   clip->channels = channels;
   if (built == 0) {
     clip->samples.resize(bytes / sizeof(std::int16_t));
