@@ -31,9 +31,13 @@
 namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<int> gAllocations{0};
-thread_local bool tInside = false;
 // Where the counted allocations came from: the innermost frames of each, with how often.
 std::map<std::string, int>* gSites = nullptr;
+}  // namespace
+
+#ifndef SWAYSHOT_OWN_ALLOCATOR
+namespace {
+thread_local bool tInside = false;
 
 std::string Site() {
   const engine::StackTrace trace = engine::StackTrace::Capture(8);
@@ -48,7 +52,6 @@ std::string Site() {
 }
 }  // namespace
 
-#ifndef SWAYSHOT_OWN_ALLOCATOR
 void* operator new(std::size_t n) {
   if (gCounting.load(std::memory_order_relaxed) && !tInside) {
     ++gAllocations;
