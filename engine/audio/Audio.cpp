@@ -116,7 +116,8 @@ bool Audio::Load(const std::string& name, const std::filesystem::path& file) {
   }
   const int channels = stored.channels == 1 ? 1 : 2;
   SDL_AudioCVT cvt{};
-  const int built = SDL_BuildAudioCVT(&cvt, stored.format, stored.channels, stored.freq, AUDIO_S16SYS, Uint8(channels), stored.freq);
+  const int built = SDL_BuildAudioCVT(&cvt, stored.format, stored.channels, stored.freq, AUDIO_S16SYS, Uint8(channels),
+                                      stored.freq);
   if (built < 0 || stored.freq <= 0) {
     Log::Error("Sound {}: {} has a sample format SDL cannot convert: {}", name, file.string(), SDL_GetError());
     SDL_FreeWAV(data);
