@@ -138,6 +138,8 @@ void ShootingZone::HandlePlayerHit(bool headshot) {
   if (!_player) return;
   UnsubscribeFromGun();
   StartRoutine(WonDuel(headshot));
+  if (Level* level = GetComponentInParent<Level>())
+    if (Enemy* enemy = _targetEnemy.Get()) level->DuelWon(*enemy);
 }
 
 engine::Routine ShootingZone::WonDuel(bool headshot) {

@@ -71,6 +71,7 @@ void Level::Restart() {
   if (::Player* p = _player.Get()) PlacePlayer(*p);
   _defeatedEnemies.clear();
   _concededEnemies.clear();
+  _testerWonEnemies.clear();
   // Each search is made afresh: what is inactive now (an enemy that hid itself) is left alone.
   for (Enemy* e : gameObject().GetComponentsInChildren<Enemy>()) e->ResetOnLevelStart();
   for (ShootingZone* z : gameObject().GetComponentsInChildren<ShootingZone>()) z->ResetOnLevelStart();
@@ -92,6 +93,17 @@ void Level::CountDefeated(Enemy* enemy) {
 }
 
 void Level::DuelWonWithoutKill(Enemy& enemy) {
+  if (std::find(_testerWonEnemies.begin(), _testerWonEnemies.end(), &enemy) == _testerWonEnemies.end())
+    _testerWonEnemies.emplace_back(&enemy);
+  ConcedeAfterLastDuel(enemy);
+}
+
+void Level::DuelWon(Enemy& enemy) {
+  // A boss whose earlier duels the tester won is left with hit points after its last duel.
+  if (std::find(_testerWonEnemies.begin(), _testerWonEnemies.end(), &enemy) != _testerWonEnemies.end()) ConcedeAfterLastDuel(enemy);
+}
+
+void Level::ConcedeAfterLastDuel(Enemy& enemy) {
   if (_winCon != WinCon::DefeatAllEnemies || enemy.Dead()) return;
   if (std::find(_enemies.begin(), _enemies.end(), &enemy) == _enemies.end()) return;
   if (std::find(_concededEnemies.begin(), _concededEnemies.end(), &enemy) != _concededEnemies.end()) return;

@@ -54,6 +54,8 @@ class Level : public engine::Component, public engine::di::Injectable {
   // enemy, an enemy with no duel of its own left in this run counts as defeated, so that such
   // a win leaves the level winnable; its death later does not count it a second time.
   void DuelWonWithoutKill(Enemy& enemy);
+  // A duel against `enemy` won by a hit that left it standing.
+  void DuelWon(Enemy& enemy);
 
   // Computed on every read, in hierarchy order.
   std::vector<Track*> Tracks() const;
@@ -81,12 +83,14 @@ class Level : public engine::Component, public engine::di::Injectable {
  private:
   void PlacePlayer(::Player& player);
   void CountDefeated(Enemy* enemy);
+  void ConcedeAfterLastDuel(Enemy& enemy);
 
   engine::di::SignalBus* _bus = nullptr;
   engine::Handle<Track> _firstTrack;
   engine::Handle<::Player> _player;
   std::vector<engine::Handle<Enemy>> _enemies;
   std::vector<engine::Handle<Enemy>> _defeatedEnemies;
-  std::vector<engine::Handle<Enemy>> _concededEnemies;  // counted by a win without a kill
+  std::vector<engine::Handle<Enemy>> _concededEnemies;   // counted by a win without a kill
+  std::vector<engine::Handle<Enemy>> _testerWonEnemies;  // with a duel the tester won
   WinCon _winCon = WinCon::ReachWinningZone;
 };

@@ -137,6 +137,17 @@ TEST_F(LevelFixture, DuelsWonByTheTestersKeyLeaveADefeatAllEnemiesLevelWinnable)
   debugWin(gunmanZone);
   boss.Kill();
   EXPECT_EQ(wins, 2);
+
+  // The tester wins the boss's first duel and a hit that leaves it standing wins its last: the
+  // boss keeps a hit point the skipped duel would have taken, and still counts.
+  level->Restart();
+  debugWin(gunmanZone);
+  debugWin(firstBossZone);
+  ASSERT_TRUE(secondBossZone.Init(*r.player));
+  boss.Hitted(false);
+  w.Frame();
+  EXPECT_FALSE(boss.Dead());
+  EXPECT_EQ(wins, 3);
 }
 
 TEST_F(LevelFixture, ADefeatAllEnemiesLevelWithoutEnemiesNeverWinsByItself) {
