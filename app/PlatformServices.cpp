@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
 #include "engine/platform/AnalyticsClient.h"
-#include "engine/platform/DesktopNotificationService.h"
+#include "engine/platform/desktop/DesktopNotificationService.h"
 
 namespace app {
 

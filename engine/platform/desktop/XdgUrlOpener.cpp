@@ -1,4 +1,4 @@
-#include "engine/platform/XdgUrlOpener.h"
+#include "engine/platform/desktop/XdgUrlOpener.h"
 
 #include <cctype>
 #include <cerrno>
