@@ -1,3 +1,6 @@
+// The desktop backend of stack traces: glibc's backtrace() for the addresses, elfutils' libdw
+// for their names and source lines.
+
 #include "engine/platform/StackTrace.h"
 
 #include <cxxabi.h>
@@ -181,30 +184,7 @@ Symbolizer& TheSymbolizer() {
   return *s;
 }
 
-// The reporting layers on top of every captured stack, which no reader wants to see.
-bool IsReportingFrame(const StackFrame& f) {
-  static constexpr std::string_view kPrefixes[] = {
-      "__interceptor_backtrace",  // the sanitizers' wrapper of backtrace()
-      "engine::StackTrace::",
-      "engine::Log::",
-      "engine::detail::AssertFailed",
-      "engine::DefaultAssertHandler",
-      "engine::(anonymous namespace)::TraceForLog",
-  };
-  for (std::string_view p : kPrefixes)
-    if (std::string_view(f.function).substr(0, p.size()) == p) return true;
-  return false;
-}
-
-std::string TraceForLog() { return StackTrace::Capture().ToString(); }
-
 }  // namespace
-
-std::string StackFrame::ToString() const {
-  if (!function.empty() && !file.empty()) return fmt::format("{} at {}:{}", function, file, line);
-  if (!function.empty()) return module.empty() ? function : fmt::format("{} in {}", function, module);
-  return module.empty() ? fmt::format("{:#x}", address) : fmt::format("{:#x} in {}", address, module);
-}
 
 StackTrace StackTrace::Capture(std::size_t maxFrames) {
   StackTrace trace;
@@ -216,26 +196,11 @@ StackTrace StackTrace::Capture(std::size_t maxFrames) {
   if (count <= 0) return trace;
   const std::lock_guard lock(SymbolizerMutex());
   Symbolizer& symbolizer = TheSymbolizer();
-  bool reporting = true;
-  for (int i = 0; i < count && trace._frames.size() < maxFrames; ++i) {
+  std::vector<StackFrame> frames;
+  for (int i = 0; i < count; ++i)
     // Every address backtrace() gives is a return address; the first is this function's own.
-    StackFrame f = symbolizer.Describe(reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]), true);
-    if (reporting && IsReportingFrame(f)) continue;
-    reporting = false;
-    trace._frames.push_back(std::move(f));
-  }
-  return trace;
+    frames.push_back(symbolizer.Describe(reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]), true));
+  return FromFrames(std::move(frames), maxFrames);
 }
-
-std::string StackTrace::ToString() const {
-  std::string text;
-  for (std::size_t i = 0; i < _frames.size(); ++i) {
-    if (i) text += '\n';
-    text += fmt::format("#{} {}", i, _frames[i].ToString());
-  }
-  return text;
-}
-
-void InstallStackTraces() { Log::SetStackTraceSource(&TraceForLog); }
 
 }  // namespace engine

@@ -1,28 +1,25 @@
-#include "engine/platform/AnalyticsUploader.h"
+// The desktop backend of the analytics uploader: a thread of its own, libcurl for the posts.
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "engine/platform/AnalyticsOutbox.h"
+#include "engine/platform/AnalyticsUploadRules.h"
+#include "engine/platform/AnalyticsUploader.h"
 #include "engine/platform/OtlpJson.h"
 
 namespace engine {
 
 namespace {
 
-constexpr double kMaxRetryAfterSeconds = 3600;
-
-struct Answer {
-  long status = 0;  // 0: no answer
-  std::string error;
-  std::string retryAfter;
-  std::string body;
-};
+using upload::Answer;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -95,83 +92,77 @@ Answer Post(const std::string& url, const std::string& body, const AnalyticsSett
   return a;
 }
 
-bool Retryable(long status) { return status == 0 || status == 429 || status == 502 || status == 503 || status == 504; }
-
-// partialSuccess.rejectedLogRecords of a 2xx answer (an int64 written as a string or a number).
-std::uint64_t Rejected(const std::string& body) {
-  const auto key = body.find("\"rejectedLogRecords\"");
-  if (key == std::string::npos) return 0;
-  std::size_t i = body.find(':', key);
-  if (i == std::string::npos) return 0;
-  while (++i < body.size() && (body[i] == ' ' || body[i] == '"')) {
-  }
-  std::uint64_t n = 0;
-  for (; i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])); ++i)
-    n = n * 10 + static_cast<unsigned>(body[i] - '0');
-  return n;
-}
-
 }  // namespace
 
-AnalyticsUploader::AnalyticsUploader(std::filesystem::path outboxFile, AnalyticsSettings settings)
-    : _file(std::move(outboxFile)), _settings(std::move(settings)) {
-  _thread = std::thread([this] { Run(); });
+struct AnalyticsUploader::Impl {
+  std::filesystem::path _file;
+  AnalyticsSettings _settings;
+  mutable std::mutex _mutex;
+  std::condition_variable _cv;
+  bool _stop = false;
+  std::atomic<bool> _cancel{false};
+  bool _woken = true;  // records of an earlier run go out at once
+  AnalyticsUploadStatus _status;
+  std::thread _thread;
+
+  void Run();
+  // Waits until `deadline` or a stop (new records do not cut a back-off short).
+  void Sleep(std::chrono::steady_clock::time_point deadline);
+  template <class F>
+  void Update(F&& change) {
+    std::lock_guard lock(_mutex);
+    change(_status);
+    ++_status.version;
+  }
+};
+
+AnalyticsUploader::AnalyticsUploader(std::filesystem::path outboxFile, AnalyticsSettings settings) : _impl(new Impl) {
+  _impl->_file = std::move(outboxFile);
+  _impl->_settings = std::move(settings);
+  _impl->_thread = std::thread([impl = _impl.get()] { impl->Run(); });
 }
 
 AnalyticsUploader::~AnalyticsUploader() {
-  _cancel = true;  // cuts a transfer in flight short
+  _impl->_cancel = true;  // cuts a transfer in flight short
   {
-    std::lock_guard lock(_mutex);
-    _stop = true;
+    std::lock_guard lock(_impl->_mutex);
+    _impl->_stop = true;
   }
-  _cv.notify_all();
-  if (_thread.joinable()) _thread.join();
+  _impl->_cv.notify_all();
+  if (_impl->_thread.joinable()) _impl->_thread.join();
 }
 
 void AnalyticsUploader::Wake() {
   {
-    std::lock_guard lock(_mutex);
-    _woken = true;
+    std::lock_guard lock(_impl->_mutex);
+    _impl->_woken = true;
   }
-  _cv.notify_all();
+  _impl->_cv.notify_all();
 }
 
 AnalyticsUploadStatus AnalyticsUploader::Status() const {
-  std::lock_guard lock(_mutex);
-  return _status;
+  std::lock_guard lock(_impl->_mutex);
+  return _impl->_status;
 }
 
-template <class F>
-void AnalyticsUploader::Update(F&& change) {
-  std::lock_guard lock(_mutex);
-  change(_status);
-  ++_status.version;
+void AnalyticsUploader::Pump() {}
+
+std::string upload::StartNetworkLibrary() {
+  static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
+  return ready == CURLE_OK ? std::string() : curl_easy_strerror(ready);
 }
 
-double AnalyticsUploader::BackOff(const AnalyticsSettings& s, std::uint32_t failures, double jitter) {
-  const double exponent = std::min<double>(failures > 0 ? failures - 1 : 0, 60);
-  const double base = std::min(s.retryMaxSeconds, s.retryInitialSeconds * std::pow(2.0, exponent));
-  return base * std::clamp(jitter, 0.5, 1.0);
-}
-
-double AnalyticsUploader::RetryAfterSeconds(const std::string& value, std::chrono::system_clock::time_point now) {
-  if (value.empty()) return -1;
-  if (std::all_of(value.begin(), value.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    if (value.size() > 9) return kMaxRetryAfterSeconds;
-    return std::min<double>(std::stod(value), kMaxRetryAfterSeconds);
-  }
+double upload::HttpDateSeconds(const std::string& value) {
   const time_t at = curl_getdate(value.c_str(), nullptr);
-  if (at < 0) return -1;
-  const double delta = static_cast<double>(at) - std::chrono::duration<double>(now.time_since_epoch()).count();
-  return std::clamp(delta, 0.0, kMaxRetryAfterSeconds);
+  return at < 0 ? -1 : static_cast<double>(at);
 }
 
-void AnalyticsUploader::Sleep(std::chrono::steady_clock::time_point deadline) {
+void AnalyticsUploader::Impl::Sleep(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(_mutex);
   _cv.wait_until(lock, deadline, [&] { return _stop; });
 }
 
-void AnalyticsUploader::Run() {
+void AnalyticsUploader::Impl::Run() {
   const std::string url = _settings.LogsUrl();
   std::unique_ptr<AnalyticsOutbox> outbox;
   std::mt19937_64 random{std::random_device{}()};
@@ -209,59 +200,29 @@ void AnalyticsUploader::Run() {
         const std::string body = otlp::LogsRequest(batch, outbox->Properties(), _settings);
         Answer a = Post(url, body, _settings, _cancel);
         if (_cancel) break;
-        if (a.status >= 200 && a.status < 300) {
+        if (upload::Sent(a)) {
           outbox->DeleteThrough(batch.back().id);
           checkpoint();
-          failures = 0;
-          const std::uint64_t rejected = Rejected(a.body);
-          Update([&](AnalyticsUploadStatus& s) {
-            s.sentRecords += batch.size();
-            ++s.sentBatches;
-            s.rejectedRecords += rejected;
-            s.lastHttpStatus = a.status;
-            s.lastError.clear();
-            s.retryInSeconds = 0;
-          });
-          continue;
         }
-        const std::string what = a.status ? "HTTP " + std::to_string(a.status) : a.error;
-        if (!Retryable(a.status)) {
-          Update([&](AnalyticsUploadStatus& s) {
-            ++s.failedAttempts;
-            s.lastHttpStatus = a.status;
-            s.lastError = what;
-            s.stopped = true;
-          });
+        upload::Next next = upload::Next::Stop;
+        double wait = 0;
+        Update([&](AnalyticsUploadStatus& s) {
+          next = upload::TakeAnswer(a, batch.size(), _settings, failures, jitter(random), s, wait);
+        });
+        if (next == upload::Next::SendMore) continue;
+        if (next == upload::Next::Stop) {
           refused = true;
           break;
         }
-        ++failures;
-        double wait = RetryAfterSeconds(a.retryAfter, std::chrono::system_clock::now());
-        // "Retry-After: 0" must not turn into a busy loop against the collector.
-        if (wait >= 0)
-          wait = std::max(wait, _settings.retryInitialSeconds);
-        else
-          wait = BackOff(_settings, failures, jitter(random));
-        Update([&](AnalyticsUploadStatus& s) {
-          ++s.failedAttempts;
-          s.lastHttpStatus = a.status;
-          s.lastError = what;
-          s.retryInSeconds = wait;
-        });
         Sleep(std::chrono::steady_clock::now() +
               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
       }
     } catch (const std::exception& e) {
       // The outbox could not be read or updated (disk full, locked for too long): try again
       // later with the same back-off as a network failure.
-      ++failures;
-      const double wait = BackOff(_settings, failures, jitter(random));
+      double wait = 0;
       outbox.reset();
-      Update([&](AnalyticsUploadStatus& s) {
-        ++s.failedAttempts;
-        s.lastError = e.what();
-        s.retryInSeconds = wait;
-      });
+      Update([&](AnalyticsUploadStatus& s) { wait = upload::OutboxFailure(e.what(), _settings, failures, jitter(random), s); });
       Sleep(std::chrono::steady_clock::now() +
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
       std::lock_guard lock(_mutex);
