@@ -20,11 +20,11 @@ struct Listed {
 
 // The entry of that button in the JSON text (a plain scan: the format is ours).
 Listed Find(const std::string& json, const std::string& screen, const std::string& name) {
-  const std::regex entry(R"re(\{"screen":"([^"]*)","name":"([^"]*)","text":"([^"]*)","x":([-0-9.e+]+),"y":([-0-9.e+]+),"w":([-0-9.e+]+),"h":([-0-9.e+]+)\})re");
+  const std::regex entry(
+      R"re(\{"screen":"([^"]*)","name":"([^"]*)","text":"([^"]*)","x":([-0-9.e+]+),"y":([-0-9.e+]+),"w":([-0-9.e+]+),"h":([-0-9.e+]+)\})re");
   for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
-    if (m[1] == screen && m[2] == name)
-      return {true, std::stof(m[4]), std::stof(m[5]), std::stof(m[6]), std::stof(m[7]), m[3]};
+    if (m[1] == screen && m[2] == name) return {true, std::stof(m[4]), std::stof(m[5]), std::stof(m[6]), std::stof(m[7]), m[3]};
   }
   return {};
 }
@@ -37,6 +37,12 @@ TEST(PageButtons, ListTheOpenScreensButtonsWhereATapFromTheTopLeftPressesThem) {
   const std::string json = app::VisibleButtonsJson(world);
   const glm::vec2 screen = engine::InstallUi(world).ScreenSize();
   EXPECT_NE(json.find("\"width\":" + fmt::format("{}", screen.x)), std::string::npos) << json;
+
+  // The consent lies over the inventory: listed after it. No duel, and the first level is up.
+  const auto inventory = json.find(R"("Inventory screen")"), consent = json.find(R"("Consent screen")");
+  EXPECT_NE(json.find(R"("screens":[)"), std::string::npos) << json;
+  EXPECT_LT(inventory, consent) << json;
+  EXPECT_NE(json.find(R"("duel":false,"level":0)"), std::string::npos) << json;
 
   const Listed agree = Find(json, "Consent screen", "Agree button");
   ASSERT_TRUE(agree.found) << json;

@@ -16,8 +16,18 @@ using engine::number_text_detail::PortableReadDouble;
 using engine::number_text_detail::PortableShortest;
 
 TEST(NumberText, PortableTextReadsBackExactlyAndIsNoLongerThanTheStandardsShortest) {
-  const double doubles[] = {0.0, -0.0, 0.1, 1.0 / 3, 1e20, 123456789.125, 5e-324, 2.2250738585072014e-308,
-                            std::numeric_limits<double>::max(), -7.25, 1e-7, 9007199254740993.0};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            0.1,
+                            1.0 / 3,
+                            1e20,
+                            123456789.125,
+                            5e-324,
+                            2.2250738585072014e-308,
+                            std::numeric_limits<double>::max(),
+                            -7.25,
+                            1e-7,
+                            9007199254740993.0};
   for (double d : doubles) {
     const std::string text = PortableShortest(d);
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), d) << text;
@@ -47,9 +57,9 @@ TEST(NumberText, PortableReadingMatchesTheStandardOnTheJsonSpellingsAndItsEdges)
     double value;
   };
   const Case cases[] = {
-      {"1.5", 3, 1.5},     {"-0.25e2", 7, -25},  {"1e", 1, 1},     {"1e+", 1, 1},       {"2E-3x", 4, 0.002},
-      {"7.", 2, 7},        {".5", 2, 0.5},       {"12abc", 2, 12}, {"-", 0, 0},         {".", 0, 0},
-      {"+1", 0, 0},        {" 1", 0, 0},         {"", 0, 0},       {"0x10", 1, 0},      {"1e-400", 6, 0},
+      {"1.5", 3, 1.5}, {"-0.25e2", 7, -25}, {"1e", 1, 1},     {"1e+", 1, 1},  {"2E-3x", 4, 0.002},
+      {"7.", 2, 7},    {".5", 2, 0.5},      {"12abc", 2, 12}, {"-", 0, 0},    {".", 0, 0},
+      {"+1", 0, 0},    {" 1", 0, 0},        {"", 0, 0},       {"0x10", 1, 0}, {"1e-400", 6, 0},
   };
   for (const Case& c : cases) {
     const char* end = c.text + std::strlen(c.text);
