@@ -8,7 +8,7 @@
 #include "app/PageHooks.h"
 
 EM_JS(void, swayshot_js_first_frame, (), {
-  if (typeof Module['onFirstFrame'] == = 'function') Module['onFirstFrame']();
+  if (typeof Module['onFirstFrame'] == 'function') Module['onFirstFrame']();
 });
 
 namespace {

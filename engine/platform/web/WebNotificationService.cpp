@@ -10,11 +10,11 @@
 
 // The page's notifications by the caller's id, so that the same id replaces and cancel closes.
 EM_JS(int, swayshot_js_notification_permission, (), {
-  if (typeof Notification == = 'undefined') return 0;
+  if (typeof Notification == 'undefined') return 0;
   return {'default' : 1, 'granted' : 2, 'denied' : 3}[Notification.permission] || 0;
 });
 EM_JS(void, swayshot_js_request_notifications, (), {
-  if (typeof Notification != = 'undefined' && Notification.permission == = 'default')
+  if (typeof Notification != 'undefined' && Notification.permission == 'default')
     Notification.requestPermission().catch(function(e) { console.warn('notifications: ' + e); });
 });
 EM_JS(int, swayshot_js_show_notification, (int id, const char* title, const char* body), {
