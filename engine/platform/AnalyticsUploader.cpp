@@ -1,15 +1,14 @@
+// What every backend of the analytics uploader shares: the back-off, Retry-After and the rules
+// for a collector's answer. The work itself is the backend's (desktop/ThreadedAnalyticsUploader.cpp,
+// web/FrameAnalyticsUploader.cpp).
+
 #include "engine/platform/AnalyticsUploader.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
-#include <random>
 
-#include "engine/platform/AnalyticsOutbox.h"
-#include "engine/platform/OtlpJson.h"
+#include "engine/platform/AnalyticsUploadRules.h"
 
 namespace engine {
 
@@ -17,6 +16,7 @@ namespace {
 
 constexpr double kMaxRetryAfterSeconds = 3600;
 
+<<<<<<< HEAD
 // NaN reads as the floor.
 double Clamp(double v, double lo, double hi) { return !(v >= lo) ? lo : v > hi ? hi : v; }
 
@@ -107,6 +107,8 @@ std::chrono::steady_clock::duration Wait(double seconds) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
+=======
+>>>>>>> web
 bool Retryable(long status) { return status == 0 || status == 429 || status == 502 || status == 503 || status == 504; }
 
 // partialSuccess.rejectedLogRecords of a 2xx answer (an int64 written as a string or a number).
@@ -125,41 +127,6 @@ std::uint64_t Rejected(const std::string& body) {
 
 }  // namespace
 
-AnalyticsUploader::AnalyticsUploader(std::filesystem::path outboxFile, AnalyticsSettings settings)
-    : _file(std::move(outboxFile)), _settings(std::move(settings)) {
-  _thread = std::thread([this] { Run(); });
-}
-
-AnalyticsUploader::~AnalyticsUploader() {
-  _cancel = true;  // cuts a transfer in flight short
-  {
-    std::lock_guard lock(_mutex);
-    _stop = true;
-  }
-  _cv.notify_all();
-  if (_thread.joinable()) _thread.join();
-}
-
-void AnalyticsUploader::Wake() {
-  {
-    std::lock_guard lock(_mutex);
-    _woken = true;
-  }
-  _cv.notify_all();
-}
-
-AnalyticsUploadStatus AnalyticsUploader::Status() const {
-  std::lock_guard lock(_mutex);
-  return _status;
-}
-
-template <class F>
-void AnalyticsUploader::Update(F&& change) {
-  std::lock_guard lock(_mutex);
-  change(_status);
-  ++_status.version;
-}
-
 double AnalyticsUploader::BackOff(const AnalyticsSettings& s, std::uint32_t failures, double jitter) {
   const double exponent = std::min<double>(failures > 0 ? failures - 1 : 0, 60);
   const double initial = Clamp(s.retryInitialSeconds, AnalyticsSettings::kMinRetrySeconds, AnalyticsSettings::kMaxRetrySeconds);
@@ -174,17 +141,47 @@ double AnalyticsUploader::RetryAfterSeconds(const std::string& value, std::chron
     if (value.size() > 9) return kMaxRetryAfterSeconds;
     return std::min<double>(std::stod(value), kMaxRetryAfterSeconds);
   }
-  const time_t at = curl_getdate(value.c_str(), nullptr);
+  const double at = upload::HttpDateSeconds(value);
   if (at < 0) return -1;
-  const double delta = static_cast<double>(at) - std::chrono::duration<double>(now.time_since_epoch()).count();
+  const double delta = at - std::chrono::duration<double>(now.time_since_epoch()).count();
   return std::clamp(delta, 0.0, kMaxRetryAfterSeconds);
 }
 
-void AnalyticsUploader::Sleep(std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock lock(_mutex);
-  _cv.wait_until(lock, deadline, [&] { return _stop; });
+namespace upload {
+
+Next TakeAnswer(const Answer& a, std::size_t records, const AnalyticsSettings& settings, std::uint32_t& failures, double jitter,
+                AnalyticsUploadStatus& s, double& wait) {
+  wait = 0;
+  if (Sent(a)) {
+    failures = 0;
+    s.sentRecords += records;
+    ++s.sentBatches;
+    s.rejectedRecords += Rejected(a.body);
+    s.lastHttpStatus = a.status;
+    s.lastError.clear();
+    s.retryInSeconds = 0;
+    return Next::SendMore;
+  }
+  const std::string what = a.status ? "HTTP " + std::to_string(a.status) : a.error;
+  ++s.failedAttempts;
+  s.lastHttpStatus = a.status;
+  s.lastError = what;
+  if (!Retryable(a.status)) {
+    s.stopped = true;
+    return Next::Stop;
+  }
+  ++failures;
+  wait = AnalyticsUploader::RetryAfterSeconds(a.retryAfter, std::chrono::system_clock::now());
+  // "Retry-After: 0" must not turn into a busy loop against the collector.
+  if (wait >= 0)
+    wait = std::max(wait, settings.retryInitialSeconds);
+  else
+    wait = AnalyticsUploader::BackOff(settings, failures, jitter);
+  s.retryInSeconds = wait;
+  return Next::Wait;
 }
 
+<<<<<<< HEAD
 void AnalyticsUploader::Run() {
   const std::string url = _settings.LogsUrl();
   std::unique_ptr<AnalyticsOutbox> outbox;
@@ -281,6 +278,18 @@ void AnalyticsUploader::Run() {
       _woken = true;
     }
   }
+=======
+double OutboxFailure(const std::string& what, const AnalyticsSettings& settings, std::uint32_t& failures, double jitter,
+                     AnalyticsUploadStatus& s) {
+  ++failures;
+  const double wait = AnalyticsUploader::BackOff(settings, failures, jitter);
+  ++s.failedAttempts;
+  s.lastError = what;
+  s.retryInSeconds = wait;
+  return wait;
+>>>>>>> web
 }
+
+}  // namespace upload
 
 }  // namespace engine
