@@ -342,8 +342,7 @@ int RunBot(engine::World& world, const RunOptions& options) {
       &context->container().Resolve<Tavrin::Services::Saves::ISaveManager>());
   if (saves && saves->FailedWrites() > 0) {
     std::cerr << "bot: the progress it reports was not saved: " << saves->FailedWrites()
-              << " save(s) failed, the last with: " << saves->LastWriteError() << "
-";
+              << " save(s) failed, the last with: " << saves->LastWriteError() << "\n";
     return code ? code : 3;
   }
   return code;

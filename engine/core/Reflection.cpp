@@ -36,10 +36,10 @@ void ThrowFloatOutOfRange(bool single, const Value& got) {
 
 void ThrowNotInRange(double min, double max, const Value& got) {
   const auto text = [](double d) {
-    return std::abs(d) < 1e15 && std::trunc(d) == d ? std::to_string(static_cast<long long>(d)) : NumberText(d);
+    return std::abs(d) < 1e15 && std::trunc(d) == d ? std::to_string(static_cast<long long>(d)) : ShortestText(d);
   };
   throw FieldError("", "expected a number from " + text(min) + " to " + text(max) + ", got " +
-                           (got.IsInt() ? std::to_string(got.AsInt()) : NumberText(got.AsNumber())));
+                           (got.IsInt() ? std::to_string(got.AsInt()) : ShortestText(got.AsNumber())));
 }
 
 bool IsHugeInteger(const Value& v) {

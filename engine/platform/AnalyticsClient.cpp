@@ -72,18 +72,14 @@ void AnalyticsApp::Commit() {
                      _settings.maxOutboxRecords);
       _dropped += dropped;
     }
-<<<<<<< HEAD
-    if (written && _uploader) _uploader->Wake();
-  } catch (const AnalyticsOutboxLocked& e) {
-    // Kept in memory and written with a later frame's commit, once the lock is gone.
-    if (!_locked) Log::Warning("analytics: {}; the events are kept in memory and written once it is free", e.what());
-    _locked = true;
-=======
     if (written) {
       StorageWritten();
       if (_uploader) _uploader->Wake();
     }
->>>>>>> web
+  } catch (const AnalyticsOutboxLocked& e) {
+    // Kept in memory and written with a later frame's commit, once the lock is gone.
+    if (!_locked) Log::Warning("analytics: {}; the events are kept in memory and written once it is free", e.what());
+    _locked = true;
   } catch (const AnalyticsOutboxError& e) {
     // Kept in memory and written with the next frame's commit.
     if (_lastCommitError != e.what()) Log::Error("analytics: events not saved yet: {}", e.what());
@@ -121,13 +117,8 @@ void AnalyticsApp::ReportUploads() {
 AnalyticsClient::AnalyticsClient(std::filesystem::path dataDir) : _dataDir(std::move(dataDir)) {}
 
 AnalyticsClient::~AnalyticsClient() {
-<<<<<<< HEAD
   _stopping = true;  // a check waiting for a locked outbox gives up
-  for (auto& t : _checks)
-    if (t.joinable()) t.join();
-=======
-  _checks.reset();  // waits for a running check
->>>>>>> web
+  _checks.reset();   // waits for a running check
   _app.store(nullptr, std::memory_order_release);
   _owned.reset();  // commits and stops the uploader
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -69,8 +70,9 @@ Answer Post(const std::string& url, const std::string& body, const AnalyticsSett
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.requestTimeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(settings.requestTimeoutSeconds, 10.0) * 1000));
+  const double timeout = upload::RequestTimeoutSeconds(settings);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(timeout, 10.0) * 1000));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "swayshot/0.1");
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Header);
@@ -90,6 +92,11 @@ Answer Post(const std::string& url, const std::string& body, const AnalyticsSett
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   return a;
+}
+
+// Every wait passes through the shared clamp, whatever the settings hold.
+std::chrono::steady_clock::duration WaitFor(double seconds) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(upload::ClampWait(seconds)));
 }
 
 }  // namespace
@@ -150,6 +157,27 @@ void AnalyticsUploader::Pump() {}
 std::string upload::StartNetworkLibrary() {
   static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
   return ready == CURLE_OK ? std::string() : curl_easy_strerror(ready);
+}
+
+namespace {
+
+std::string Part(CURLU* u, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(u, part, &text, 0) != CURLUE_OK || !text) return "";
+  std::string out = text;
+  curl_free(text);
+  return out;
+}
+
+}  // namespace
+
+std::optional<upload::UrlParts> upload::ParseUrl(const std::string& url) {
+  const std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), curl_url_cleanup);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+  UrlParts parts{Part(u.get(), CURLUPART_SCHEME), Part(u.get(), CURLUPART_HOST), Part(u.get(), CURLUPART_PORT),
+                 Part(u.get(), CURLUPART_PATH)};
+  if (parts.host.empty()) return std::nullopt;
+  return parts;
 }
 
 double upload::HttpDateSeconds(const std::string& value) {
@@ -214,8 +242,7 @@ void AnalyticsUploader::Impl::Run() {
           refused = true;
           break;
         }
-        Sleep(std::chrono::steady_clock::now() +
-              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
+        Sleep(std::chrono::steady_clock::now() + WaitFor(wait));
       }
     } catch (const std::exception& e) {
       // The outbox could not be read or updated (disk full, locked for too long): try again
@@ -223,8 +250,7 @@ void AnalyticsUploader::Impl::Run() {
       double wait = 0;
       outbox.reset();
       Update([&](AnalyticsUploadStatus& s) { wait = upload::OutboxFailure(e.what(), _settings, failures, jitter(random), s); });
-      Sleep(std::chrono::steady_clock::now() +
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
+      Sleep(std::chrono::steady_clock::now() + WaitFor(wait));
       std::lock_guard lock(_mutex);
       _woken = true;
     }

@@ -8,6 +8,7 @@
 #include <emscripten/fetch.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -23,6 +24,22 @@
 EM_JS(double, swayshot_js_http_date, (const char* text), {
   var t = Date.parse(UTF8ToString(text));
   return isNaN(t) ? -1 : t / 1000;
+});
+
+// The browser's reading of an address, the one fetch makes: scheme, host, port and path on four
+// lines, in memory the caller frees; null when it does not parse.
+EM_JS(char*, swayshot_js_parse_url, (const char* text), {
+  var u;
+  try {
+    u = new URL(UTF8ToString(text));
+  } catch (e) {
+    return 0;
+  }
+  var s = u.protocol.replace(/ : $ /, "") + "\n" + u.hostname + "\n" + u.port + "\n" + u.pathname;
+  var size = lengthBytesUTF8(s) + 1;
+  var out = _malloc(size);
+  stringToUTF8(s, out, size);
+  return out;
 });
 
 namespace engine {
@@ -58,7 +75,9 @@ struct AnalyticsUploader::Impl {
     StorageWritten();
   }
   void Wait(double seconds) {
-    waitUntil = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    // Every wait passes through the shared clamp, whatever the settings hold.
+    waitUntil = Clock::now() +
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(upload::ClampWait(seconds)));
   }
   void OutboxFailed(const std::exception& e) {
     outbox.reset();
@@ -106,7 +125,7 @@ void AnalyticsUploader::Impl::Send() {
   emscripten_fetch_attr_init(&attr);
   std::strcpy(attr.requestMethod, "POST");
   attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-  attr.timeoutMSecs = static_cast<unsigned long>(settings.requestTimeoutSeconds * 1000);
+  attr.timeoutMSecs = static_cast<unsigned long>(upload::RequestTimeoutSeconds(settings) * 1000);
   attr.requestHeaders = headers.data();
   attr.requestData = body.data();
   attr.requestDataSize = body.size();
@@ -181,6 +200,23 @@ void AnalyticsUploader::Pump() {
 
 // The browser's fetch needs nothing readied.
 std::string upload::StartNetworkLibrary() { return {}; }
+
+std::optional<upload::UrlParts> upload::ParseUrl(const std::string& url) {
+  char* text = swayshot_js_parse_url(url.c_str());
+  if (!text) return std::nullopt;
+  std::string lines = text;
+  std::free(text);
+  UrlParts parts;
+  std::string* fields[] = {&parts.scheme, &parts.host, &parts.port, &parts.path};
+  std::size_t start = 0;
+  for (std::string* f : fields) {
+    const auto end = lines.find('\n', start);
+    *f = lines.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? lines.size() : end + 1;
+  }
+  if (parts.host.empty()) return std::nullopt;
+  return parts;
+}
 
 double upload::HttpDateSeconds(const std::string& value) { return swayshot_js_http_date(value.c_str()); }
 

@@ -61,7 +61,7 @@ WebNotificationService::WebNotificationService(const std::filesystem::path& data
     : _schedule(dataDir.empty() ? std::filesystem::path() : dataDir / NotificationSchedule::kFileName) {
   std::vector<std::string> problems;
   _pending = _schedule.Load(problems);
-  for (const std::string& p : problems) Log::Warning("notifications: {}; that entry is dropped", p);
+  for (const std::string& p : problems) Log::Warning("notifications: {}", p);
   std::stable_sort(_pending.begin(), _pending.end(), [](auto& a, auto& b) { return a.fireTime < b.fireTime; });
   if (!problems.empty()) Persist();
 }
