@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -100,21 +101,21 @@ void WriteRecordNow(std::string_view kind, std::string_view type, std::string_vi
   StorageWritten();
 }
 
-std::string CurrentExceptionType() {
-  const std::type_info* t = abi::__cxa_current_exception_type();
-  if (!t) return "unknown";
+// The dynamic type's name: the web's exception runtime has no __cxa_current_exception_type,
+// so only a std::exception is named.
+std::string TypeName(const std::type_info& t) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(t->name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && plain ? plain.get() : t->name();
+  std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && plain ? plain.get() : t.name();
 }
 
 [[noreturn]] void OnTerminate() {
   std::string type = "unknown", message = "terminate was called with no exception";
   if (std::exception_ptr e = std::current_exception()) {
-    type = CurrentExceptionType();
     try {
       std::rethrow_exception(e);
     } catch (const std::exception& ex) {
+      type = TypeName(typeid(ex));
       message = ex.what();
     } catch (...) {
       message = "an exception that is not a std::exception";

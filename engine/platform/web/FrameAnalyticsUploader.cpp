@@ -35,7 +35,7 @@ EM_JS(char*, swayshot_js_parse_url, (const char* text), {
   } catch (e) {
     return 0;
   }
-  var s = u.protocol.replace(/ : $ /, "") + "\n" + u.hostname + "\n" + u.port + "\n" + u.pathname;
+  var s = u.protocol.slice(0, -1) + "\n" + u.hostname + "\n" + u.port + "\n" + u.pathname;
   var size = lengthBytesUTF8(s) + 1;
   var out = _malloc(size);
   stringToUTF8(s, out, size);
