@@ -14,6 +14,9 @@
 #include "app/MonkeyBot.h"
 #include "app/ReplayPlayback.h"
 #include "app/ReplayRecorder.h"
+// In a browser the window is the page's canvas, the browser drives the frames, and --bot plays
+// there, rendered.
+#include "app/PageHooks.h"
 #include "app/RunOptions.h"
 #include "app/SampleBot.h"
 #include "app/SampleStart.h"
@@ -25,7 +28,7 @@
 #include "engine/platform/Application.h"
 #include "engine/di/SignalBus.h"
 #include "engine/platform/CrashHandler.h"
-#include "engine/platform/FrameLimiter.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/StoragePaths.h"
 #include "engine/platform/Window.h"
@@ -35,12 +38,8 @@
 
 namespace {
 
-// SDL_VIDEODRIVER=offscreen renders with no X server at all, so it counts as a display.
-bool HasDisplay() {
-  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
-    if (const char* v = std::getenv(var); v && *v) return true;
-  return false;
-}
+// The page's bot steps the world as often as fits in this much of each shown frame.
+constexpr double kBotSecondsPerFrame = 0.012;
 
 std::string FindAssets(const app::RunOptions& opt) {
   if (!opt.assetsDir.empty()) return opt.assetsDir;
@@ -112,30 +111,66 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
     frames = 60;
     engine::Log::Info("--screenshot without --frames: taking it after {} frames", frames);
   }
-  engine::FrameLimiter limiter;
-  for (std::int64_t n = 0; frames <= 0 || n < frames; ++n) {
+  // --bot with a window (the page's): the bot steps the world itself as many times a shown
+  // frame as fit in kBotSecondsPerFrame; the first of them is drawn, the rest are never seen.
+  std::unique_ptr<app::HeadlessBot> bot;
+  if (opt.bot && !opt.sample) {
+    bot = app::CreateBot(world, opt);
+    if (!bot || !bot->Begin(std::cerr)) return 1;
+  }
+  app::AttachPage(&world);
+  struct Unattach {
+    ~Unattach() { app::AttachPage(nullptr); }
+  } unattach;
+  int code = 0;
+  std::int64_t n = 0;
+  engine::RunFrameLoop([&](double dt) {
+    if (frames > 0 && n >= frames) return false;
+    // A replay's input is its own: the window's is read and dropped.
     engine::Input ignored;
-    if (!window->PumpEvents(playback ? ignored : world.input())) break;
+    if (!window->PumpEvents(playback ? ignored : world.input())) return false;
     if (window->TakeResized()) resize();
     if (playback) playback->BeforeStep();
-    const double real = limiter.Wait(engine::Application::TargetFrameRate());
-    world.Step(frameDelta > 0 ? frameDelta : real);
-    if (playback && playback->Done()) return FinishReplay(*playback);
-    if (!opt.screenshot.empty() && n + 1 == frames) {
+    if (bot) {
+      bool playing = true;
+      const auto start = std::chrono::steady_clock::now();
+      do {
+        playing = bot->Frame(std::cout);
+        renderer->SetSkipDrawing(true);
+      } while (playing && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kBotSecondsPerFrame);
+      renderer->SetSkipDrawing(false);
+      if (!playing) {
+        code = bot->Finish(std::cout, std::cerr);
+        bot.reset();
+      }
+    } else {
+      world.Step(frameDelta > 0 ? frameDelta : dt);
+    }
+    ++n;
+    if (playback && playback->Done()) {
+      code = FinishReplay(*playback);
+      playback = nullptr;
+      return false;
+    }
+    if (!opt.screenshot.empty() && n == frames) {
       if (!engine::WritePng(opt.screenshot, renderer->ReadPixels(), error)) {
         engine::Log::Error("screenshot failed: {}", error);
-        return 1;
+        code = 1;
+        return false;
       }
       engine::Log::Info("screenshot of frame {} written to {}", frames, opt.screenshot);
     }
     window->SwapBuffers();
-  }
+    app::FramePresented();
+    return true;
+  });
   if (playback) {
     std::cout << "REPLAY stopped at frame " << playback->Frame() << ": the window was closed" << std::endl;
     return 1;
   }
-  return 0;
+  return code;
 }
+
 
 int Run(int argc, char** argv) {
   app::RunOptions opt;
@@ -164,7 +199,7 @@ int Run(int argc, char** argv) {
   std::unique_ptr<engine::IWindow> window;
   if (!opt.headless) {
     std::string error;
-    if (!HasDisplay())
+    if (!engine::HasDisplay())
       engine::Log::Warning("no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): running headless");
     else if (!(window = engine::CreateSdlWindow(engine::WindowOptions{}, error)))
       engine::Log::Warning("could not open a window ({}): running headless", error);
@@ -216,7 +251,7 @@ int Run(int argc, char** argv) {
       recorder = &app::ReplayRecorder::Install(
           world, {engine::DataDirectory(opt.dataDir), app::BuildId(), opt.seed, opt.seedGiven, frameDelta});
     }
-    // With --sample, --bot plays the sample (headless: --bot needs --headless).
+    // With --sample, --bot plays the sample (headless: --bot needs --headless on the desktop).
     const engine::Handle<app::SampleBot> bot = opt.sample && opt.bot ? app::AddSampleBot(world) : nullptr;
     if (!opt.headless) {
       if (window) {

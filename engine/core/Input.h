@@ -119,6 +119,8 @@ class Input {
   bool PointerWentDown() const;
   glm::vec2 PointerPosition() const { return _pointerPos; }
   const std::string& TextTyped() const { return _text; }
+  // The game left the screen (a phone's home button, a browser tab hidden): true for one frame.
+  bool WentToBackground() const { return _background; }
 
   // Feeding (applied at the start of the next frame).
   void PressKey(Key k);
@@ -130,6 +132,7 @@ class Input {
   void Type(const std::string& text);
   // Feeds an entry as the call it stands for.
   void Feed(const InputEntry& entry);
+  void SendToBackground() { _queuedBackground = true; }
 
   // Start of frame: queued events become this frame's state, and the calls that fed them go to
   // the journal, when one is set.
@@ -157,6 +160,7 @@ class Input {
   std::set<Key> _down, _up, _held;
   glm::vec2 _pointerPos{0};
   bool _taken = false, _takenThisFrame = false;
+  bool _queuedBackground = false, _background = false;
 };
 
 }  // namespace engine

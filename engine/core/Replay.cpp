@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include <fmt/format.h>
 
 namespace engine {
 
 namespace {
+
+// std::bit_cast, which libc++ 13 (the web build's toolchain) lacks.
+template <class To, class From>
+To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
 
 constexpr std::uint8_t kFooterTag = 0x7f;
 // A text typed in one frame longer than this is not something a player typed.
@@ -29,9 +38,9 @@ std::int64_t UnZigZag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1
 void PutFixed32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
-void PutFloat(std::string& out, float f) { PutFixed32(out, std::bit_cast<std::uint32_t>(f)); }
+void PutFloat(std::string& out, float f) { PutFixed32(out, BitCast<std::uint32_t>(f)); }
 void PutDouble(std::string& out, double d) {
-  const auto bits = std::bit_cast<std::uint64_t>(d);
+  const auto bits = BitCast<std::uint64_t>(d);
   PutFixed32(out, static_cast<std::uint32_t>(bits));
   PutFixed32(out, static_cast<std::uint32_t>(bits >> 32));
 }
@@ -77,17 +86,17 @@ class ReplayReader {
     for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(_b[_at++])) << (8 * i);
     return v;
   }
-  float Float() { return std::bit_cast<float>(Fixed32()); }
+  float Float() { return BitCast<float>(Fixed32()); }
   double Double() {
     const std::uint64_t low = Fixed32();
-    return std::bit_cast<double>(low | (static_cast<std::uint64_t>(Fixed32()) << 32));
+    return BitCast<double>(low | (static_cast<std::uint64_t>(Fixed32()) << 32));
   }
   std::string String(std::uint64_t most) {
     const std::uint64_t n = Varint();
     if (n > most) throw Damaged("a text is too long");
     Need(n);
-    std::string s(_b.substr(_at, n));
-    _at += n;
+    std::string s(_b.substr(_at, static_cast<std::size_t>(n)));
+    _at += static_cast<std::size_t>(n);
     return s;
   }
   ReplayError Damaged(std::string_view what) const {

@@ -1,7 +1,5 @@
 #include "engine/platform/AnalyticsClient.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <random>
 #include <thread>
@@ -9,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AnalyticsUploadRules.h"
 #include "engine/platform/OtlpJson.h"
+#include "engine/platform/StoragePaths.h"
 
 namespace engine {
 
@@ -72,7 +72,10 @@ void AnalyticsApp::Commit() {
                      _settings.maxOutboxRecords);
       _dropped += dropped;
     }
-    if (written && _uploader) _uploader->Wake();
+    if (written) {
+      StorageWritten();
+      if (_uploader) _uploader->Wake();
+    }
   } catch (const AnalyticsOutboxLocked& e) {
     // Kept in memory and written with a later frame's commit, once the lock is gone.
     if (!_locked) Log::Warning("analytics: {}; the events are kept in memory and written once it is free", e.what());
@@ -115,14 +118,13 @@ AnalyticsClient::AnalyticsClient(std::filesystem::path dataDir) : _dataDir(std::
 
 AnalyticsClient::~AnalyticsClient() {
   _stopping = true;  // a check waiting for a locked outbox gives up
-  for (auto& t : _checks)
-    if (t.joinable()) t.join();
+  _checks.reset();   // waits for a running check
   _app.store(nullptr, std::memory_order_release);
   _owned.reset();  // commits and stops the uploader
 }
 
 void AnalyticsClient::CheckAndFixDependenciesAsync(AnalyticsSettings settings, CheckCompletion done) {
-  _checks.emplace_back([this, settings = std::move(settings), done = std::move(done)] {
+  _checks->Start([this, settings = std::move(settings), done = std::move(done)] {
     const AnalyticsDependencyStatus status = Check(settings);
     if (done) done(status);
   });
@@ -147,11 +149,7 @@ AnalyticsDependencyStatus AnalyticsClient::Check(const AnalyticsSettings& given)
     settings.headers.clear();
   }
   if (!settings.endpoint.empty()) {
-    static const CURLcode curlReady = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (curlReady != CURLE_OK) {
-      _problem = curl_easy_strerror(curlReady);
-      return AnalyticsDependencyStatus::UnavailableNetworkLibrary;
-    }
+    if (_problem = upload::StartNetworkLibrary(); !_problem.empty()) return AnalyticsDependencyStatus::UnavailableNetworkLibrary;
   }
   if (_dataDir.empty()) {
     _problem = "no data directory for the outbox";
@@ -187,6 +185,8 @@ std::string AnalyticsClient::CheckProblem() {
   return _problem;
 }
 
+void AnalyticsClient::OnFrameStart(World&) { _checks->Pump(); }
+
 void AnalyticsClient::OnRender(World&) {
   if (_waitingForLock && !_saidWaiting) {
     _saidWaiting = true;
@@ -195,6 +195,7 @@ void AnalyticsClient::OnRender(World&) {
   }
   if (AnalyticsApp* app = DefaultApp()) {
     app->Commit();
+    app->_uploader->Pump();
     app->ReportUploads();
   }
 }

@@ -169,7 +169,7 @@ std::size_t AnalyticsOutbox::Commit(std::size_t maxRecords) {
     const std::int64_t count = rc == SQLITE_ROW ? sqlite3_column_int64(d.count, 0) : 0;
     sqlite3_reset(d.count);
     if (rc != SQLITE_ROW) d.Fail("counting records", rc);
-    const auto cap = static_cast<std::int64_t>(std::min<std::size_t>(maxRecords, std::numeric_limits<std::int64_t>::max()));
+    const auto cap = static_cast<std::int64_t>(std::min<std::uint64_t>(maxRecords, std::numeric_limits<std::int64_t>::max()));
     if (count > cap) {
       sqlite3_bind_int64(d.dropOlder, 1, count - cap);
       d.Run(d.dropOlder, "dropping the oldest records");
@@ -191,7 +191,7 @@ std::vector<OutboxRecord> AnalyticsOutbox::Oldest(std::size_t limit, std::option
   std::vector<OutboxRecord> out;
   // From the very first record (whatever its id, negative ones too), or after a given one.
   sqlite3_stmt* st = after ? d.oldest : d.first;
-  sqlite3_bind_int64(st, 1, static_cast<std::int64_t>(std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max())));
+  sqlite3_bind_int64(st, 1, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, std::numeric_limits<std::int64_t>::max())));
   if (after) sqlite3_bind_int64(st, 2, *after);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

@@ -1,5 +1,3 @@
-#include <curl/curl.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/platform/AnalyticsTypes.h"
+#include "engine/platform/AnalyticsUploadRules.h"
 
 namespace engine {
 
@@ -26,29 +25,6 @@ bool IsToken(const std::string& name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
       return false;
   return true;
-}
-
-struct UrlParts {
-  std::string scheme, host, port, path;
-};
-
-std::string Part(CURLU* u, CURLUPart part) {
-  char* text = nullptr;
-  if (curl_url_get(u, part, &text, 0) != CURLUE_OK || !text) return "";
-  std::string out = text;
-  curl_free(text);
-  return out;
-}
-
-// libcurl's own reading of an address, the one the transfer makes: what is checked and shown
-// is what is sent. Nullopt when it does not parse.
-std::optional<UrlParts> ParseUrl(const std::string& url) {
-  const std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), curl_url_cleanup);
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
-  UrlParts parts{Part(u.get(), CURLUPART_SCHEME), Part(u.get(), CURLUPART_HOST), Part(u.get(), CURLUPART_PORT),
-                 Part(u.get(), CURLUPART_PATH)};
-  if (parts.host.empty()) return std::nullopt;
-  return parts;
 }
 
 std::string Number(double v) {
@@ -123,7 +99,7 @@ std::string AnalyticsSettings::UploadProblem() const {
     for (char c : endpoint)
       if (static_cast<unsigned char>(c) <= 0x20) return "the collector address holds a space or a control character";
     // Never quoted: a password with a '#' or '?' is exactly what a naive reading would show.
-    const auto url = ParseUrl(endpoint);
+    const auto url = upload::ParseUrl(endpoint);
     if (!url) return "the collector address does not parse (expected http:// or https://, a host, an optional port and path)";
     if (url->scheme != "http" && url->scheme != "https")
       return "the collector address " + RedactUrl(endpoint) + " is not an http:// or https:// address";
@@ -153,7 +129,7 @@ std::string AnalyticsSettings::Problem() const {
 }
 
 std::string RedactUrl(const std::string& url) {
-  const auto parts = ParseUrl(url);
+  const auto parts = upload::ParseUrl(url);
   if (!parts) return "(an address that does not parse)";
   std::string out = parts->scheme + "://" + parts->host;
   if (!parts->port.empty()) out += ":" + parts->port;

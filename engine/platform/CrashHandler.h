@@ -7,6 +7,9 @@
 // buffers filled beforehand. The stack is named at the next start (CrashReports.h), from the
 // modules' files.
 //
+// The backends: desktop/CrashHandler.cpp (all of the above) and web/CrashHandler.cpp (a page
+// has no signals: exceptions, assertions and WriteRecord only, the record written whole).
+//
 // Everything here is process-wide: one install per process.
 
 #include <cstdint>

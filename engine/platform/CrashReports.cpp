@@ -132,8 +132,8 @@ CrashRecord CrashReports::Read(std::string_view id) const {
   if (size > kMostRecordBytes) throw CrashRecordError(fmt::format("{} is too large for a crash record", file.string()));
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) throw CrashRecordError(fmt::format("cannot read {}", file.string()));
-  std::string text(size, '\0');
-  const std::size_t got = std::fread(text.data(), 1, size, f);
+  std::string text(static_cast<std::size_t>(size), '\0');  // at most kMostRecordBytes
+  const std::size_t got = std::fread(text.data(), 1, text.size(), f);
   std::fclose(f);
   text.resize(got);
   try {

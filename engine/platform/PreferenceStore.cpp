@@ -256,11 +256,17 @@ std::string SqlitePreferenceStore::GetString(std::string_view key) {
 
 bool SqlitePreferenceStore::HasKey(std::string_view key) { return _impl->Run(_impl->get, key, nullptr, nullptr); }
 
+// Each write is committed when Run returns; StorageWritten makes it last where files alone do not
+// (a browser's IndexedDB).
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
   _impl->Run(_impl->set, key, &value, nullptr);
+  StorageWritten();
 }
 
-void SqlitePreferenceStore::DeleteKey(std::string_view key) { _impl->Run(_impl->del, key, nullptr, nullptr); }
+void SqlitePreferenceStore::DeleteKey(std::string_view key) {
+  _impl->Run(_impl->del, key, nullptr, nullptr);
+  StorageWritten();
+}
 
 fs::path DataDirectory(const std::string& overrideDir) {
   if (!overrideDir.empty()) return fs::path(overrideDir);

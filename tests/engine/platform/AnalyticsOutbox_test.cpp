@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/AnalyticsUploadRules.h"
 #include "engine/platform/AnalyticsUploader.h"
 #include "engine/platform/OtlpJson.h"
 #include "tests/support/TempDir.h"
@@ -246,6 +247,43 @@ TEST(AnalyticsUploader, BacksOffExponentiallyWithJitterAndReadsRetryAfter) {
   for (std::uint32_t failures : {1u, 2u, 60u}) {
     EXPECT_EQ(engine::AnalyticsUploader::BackOff(tiny, failures, 0.5), engine::AnalyticsSettings::kMinRetrySeconds);
     EXPECT_LE(engine::AnalyticsUploader::BackOff(huge, failures, 1), engine::AnalyticsSettings::kMaxRetrySeconds);
+  }
+}
+
+// The clamps both backends (the desktop's thread, the web's frames) take their waits and
+// request time-outs from, whatever the settings or the collector say.
+TEST(AnalyticsUploader, EveryBackendsWaitAndTimeOutStayWithinTheirRanges) {
+  using engine::AnalyticsSettings;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double given, wait, timeout;
+  };
+  for (const Case& c :
+       {Case{nan, AnalyticsSettings::kMinRetrySeconds, AnalyticsSettings::kMinRequestTimeoutSeconds},
+        Case{-5, AnalyticsSettings::kMinRetrySeconds, AnalyticsSettings::kMinRequestTimeoutSeconds},
+        Case{0, AnalyticsSettings::kMinRetrySeconds, AnalyticsSettings::kMinRequestTimeoutSeconds}, Case{30, 30, 30},
+        Case{inf, AnalyticsSettings::kMaxRetrySeconds, AnalyticsSettings::kMaxRequestTimeoutSeconds}}) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(engine::upload::ClampWait(c.given), c.wait);
+    AnalyticsSettings s;
+    s.requestTimeoutSeconds = c.given;
+    EXPECT_EQ(engine::upload::RequestTimeoutSeconds(s), c.timeout);
+  }
+
+  // A Retry-After of 0 with a first back-off nobody checked still waits the floor; a huge one
+  // is held to the ceiling.
+  for (const double initial : {0.0, 1e30}) {
+    AnalyticsSettings s;
+    s.retryInitialSeconds = initial;
+    engine::upload::Answer a;
+    a.status = 503;
+    a.retryAfter = "0";
+    std::uint32_t failures = 0;
+    engine::AnalyticsUploadStatus status;
+    double wait = -1;
+    ASSERT_EQ(engine::upload::TakeAnswer(a, 1, s, failures, 1, status, wait), engine::upload::Next::Wait);
+    EXPECT_EQ(wait, initial == 0 ? AnalyticsSettings::kMinRetrySeconds : AnalyticsSettings::kMaxRetrySeconds);
+    EXPECT_EQ(status.retryInSeconds, wait);
   }
 }
 
