@@ -1,0 +1,150 @@
+// The web build as a player on a phone meets it, at three phone viewports with touch: real taps
+// on the consent's I AGREE and on PLAY at the buttons' places, the back gesture and a hidden tab,
+// the canvas's size through a rotation, the game's own bot winning the first three levels
+// through the real screens, and the progress kept through a reload (one straight after a win)
+// and a browser closed and opened again on the same profile. Nothing the page logs may be an
+// error or a WebGL warning. Screenshots go to build/screenshots/web-<screen>-<w>x<h>.png.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { after, test } from 'node:test';
+
+import * as web from './lib.mjs';
+
+// The names the game gives its screens and buttons in the page's view.
+const CONSENT = 'consent';
+const INVENTORY = 'inventory';
+const PAUSE = 'pause';
+const WIN = 'win';
+const AGREE = 'AgreeButton';
+const PLAY = 'PlayButton';
+const BOT_LEVELS = 3;
+// The bot's three levels are about two minutes of game time; a slow machine renders them slower.
+const BOT_TIMEOUT_MS = 8 * 60 * 1000;
+
+web.requireWebBuild();
+mkdirSync(web.SCREENSHOTS, { recursive: true });
+const server = await web.serve(web.WEB_BUILD);
+after(() => server.close());
+
+function clean(seen, when) {
+  assert.deepEqual(seen.errors, [], `the page logged errors ${when}`);
+  assert.deepEqual(seen.webgl, [], `the page logged WebGL warnings ${when}`);
+}
+
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, bufferWidth: c.width, bufferHeight: c.height,
+      innerWidth, innerHeight, dpr: devicePixelRatio };
+  });
+}
+
+// The canvas's CSS box for a window: the whole height, at most 9:16 of it wide, centred; its
+// drawing buffer that box at the pixel ratio once the game has drawn a frame at that size.
+async function expectCanvasFits(page, width, height) {
+  const wide = Math.min(width, Math.floor(height * 9 / 16));
+  await page.waitForFunction(([w, h]) => {
+    const c = document.getElementById('canvas');
+    return c.clientWidth === w && c.clientHeight === h &&
+        Math.abs(c.width - w * devicePixelRatio) <= 1 && Math.abs(c.height - h * devicePixelRatio) <= 1;
+  }, [wide, height], { timeout: 10000, polling: 50 }).catch(() => {});
+  const box = await canvasBox(page);
+  assert.deepEqual({ width: box.width, height: box.height, left: box.left, top: box.top },
+      { width: wide, height, left: Math.floor((width - wide) / 2), top: 0 }, `canvas box in a ${width}x${height} window`);
+  assert.ok(Math.abs(box.bufferWidth - wide * box.dpr) <= 1 && Math.abs(box.bufferHeight - height * box.dpr) <= 1,
+      `drawing buffer ${box.bufferWidth}x${box.bufferHeight} for ${wide}x${height} CSS px at ${box.dpr}`);
+}
+
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// The level the game shows once it has drawn (and so has read the saves).
+async function levelShown(page) {
+  await web.waitForFirstFrame(page);
+  const u = await web.waitForUi(page, 'the game to show a screen', (s) => s.screens.length > 0);
+  assert.equal(typeof u.level, 'number', 'the page view gives the level');
+  return u;
+}
+
+for (const viewport of web.VIEWPORTS) {
+  const size = `${viewport.width}x${viewport.height}`;
+  test(`a phone at ${size}@${viewport.deviceScaleFactor} plays, wins three levels and keeps them`, async () => {
+    const profile = web.tempDir('swayshot-web-profile-');
+    let context = await web.launchProfile(profile, viewport);
+    try {
+      let page = context.pages()[0] || (await context.newPage());
+      let seen = web.watch(page);
+      await page.goto(server.url);
+      await web.waitForFirstFrame(page);
+      await expectCanvasFits(page, viewport.width, viewport.height);
+
+      // A fresh install: the consent first, and the back gesture does not get past it.
+      await web.waitForUi(page, 'the consent', (u) => web.onScreen(u, CONSENT));
+      await page.screenshot({ path: web.screenshotPath('consent', viewport) });
+      await page.goBack();
+      await page.waitForTimeout(200);
+      assert.ok(web.onScreen(await web.ui(page), CONSENT), 'the consent is still up after a back');
+      assert.equal(page.url(), server.url, 'a back on the consent stays on the page');
+
+      await web.tapButton(page, CONSENT, AGREE);
+      await web.waitForUi(page, 'the inventory after I AGREE', (u) => web.onScreen(u, INVENTORY) && !web.onScreen(u, CONSENT));
+      await page.screenshot({ path: web.screenshotPath('inventory', viewport) });
+      await web.tapButton(page, INVENTORY, PLAY);
+      // The tutorial's first duel waits for the tap: a still picture of a duel.
+      await web.waitForUi(page, 'the first duel after PLAY', (u) => u.duel && u.screens.length === 0);
+      await page.screenshot({ path: web.screenshotPath('duel', viewport) });
+
+      // The back gesture pauses, and a second one closes the pause again; so does a hidden tab.
+      await page.goBack();
+      await web.waitForUi(page, 'the pause after a back in play', (u) => web.onScreen(u, PAUSE));
+      await page.goBack();
+      await web.waitForUi(page, 'the pause to close after a second back', (u) => !web.onScreen(u, PAUSE));
+      await setHidden(page, true);
+      await web.waitForUi(page, 'the pause when the tab is hidden', (u) => web.onScreen(u, PAUSE));
+      await setHidden(page, false);
+      await page.waitForTimeout(200);
+      assert.ok(web.onScreen(await web.ui(page), PAUSE), 'the pause stays up when the tab comes back');
+
+      // Turned to landscape the canvas keeps to 9:16 in the middle; turned back it fills again.
+      await page.setViewportSize({ width: viewport.height, height: viewport.width });
+      await expectCanvasFits(page, viewport.height, viewport.width);
+      await page.setViewportSize({ width: viewport.width, height: viewport.height });
+      await expectCanvasFits(page, viewport.width, viewport.height);
+      clean(seen, 'while playing by touch');
+
+      // The game's bot wins the first three levels through the screens, from the saved consent.
+      seen = web.watch(page);
+      await page.goto(`${server.url}?bot=${BOT_LEVELS}`);
+      const bot = await web.waitForLine(page, seen, (l) => l.startsWith('BOT '), 'the bot to finish', BOT_TIMEOUT_MS);
+      assert.equal(bot, `BOT levels=${BOT_LEVELS} won=${BOT_LEVELS} lost=0`);
+      const levels = web.levelLines(seen).map((l) => l.split(' ').slice(0, 3).join(' '));
+      assert.deepEqual(levels, ['LEVEL 0 won', 'LEVEL 1 won', 'LEVEL 2 won']);
+      await web.waitForUi(page, 'the win screen after the last win', (u) => web.onScreen(u, WIN));
+      await page.screenshot({ path: web.screenshotPath('win', viewport) });
+      clean(seen, 'over the bot\'s three levels');
+
+      // Straight after the win: a reload keeps it, and so does a browser closed and opened again.
+      // (The page is loaded again without ?bot, which would play on.)
+      await page.goto(server.url);
+      assert.equal((await levelShown(page)).level, BOT_LEVELS, 'the level after a reload straight after the win');
+      await context.close();
+      context = await web.launchProfile(profile, viewport);
+      page = context.pages()[0] || (await context.newPage());
+      seen = web.watch(page);
+      await page.goto(server.url);
+      const reopened = await levelShown(page);
+      assert.equal(reopened.level, BOT_LEVELS, 'the level in a browser opened again on the same profile');
+      assert.ok(!web.onScreen(reopened, CONSENT), 'the consent is not asked again');
+      clean(seen, 'after the browser was opened again');
+    } finally {
+      await context.close();
+      web.removeDir(profile);
+    }
+  });
+}
