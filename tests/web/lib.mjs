@@ -83,9 +83,10 @@ const MIME = {
   '.webmanifest': 'application/manifest+json', '.json': 'application/json', '.txt': 'text/plain; charset=utf-8',
 };
 
-// Serves a folder on 127.0.0.1 (a port of its own), remembering the paths asked for.
-// close() cuts it off, open connections included: the network is gone.
-export async function serve(dir) {
+// Serves a folder on 127.0.0.1 (a port of its own, or `port` to come back on the same origin),
+// remembering the paths asked for. close() cuts it off, open connections included: the
+// network is gone.
+export async function serve(dir, { port = 0 } = {}) {
   const root = resolve(dir);
   const requests = [];
   const sockets = new Set();
@@ -109,10 +110,11 @@ export async function serve(dir) {
     sockets.add(s);
     s.on('close', () => sockets.delete(s));
   });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  await new Promise((ok, fail) => server.once('error', fail).listen(port, '127.0.0.1', ok));
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
     url,
+    port: server.address().port,
     requests,
     close: () => new Promise((ok) => {
       for (const s of sockets) s.destroy();
@@ -182,6 +184,18 @@ export async function tapButton(page, screen, name) {
   const b = button(u, screen, name);
   await page.touchscreen.tap(b.cx, b.cy);
   return b;
+}
+
+// Evaluates `fn(arg)` in the page (it may be async) until it gives something truthy.
+export async function poll(page, what, fn, arg, timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < until) {
+    last = await page.evaluate(fn, arg).catch((e) => 'error: ' + e.message);
+    if (last && !(typeof last === 'string' && last.startsWith('error: '))) return last;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`waited ${timeoutMs / 1000} s for ${what} (last: ${JSON.stringify(last)})`);
 }
 
 export async function waitForFirstFrame(page, timeoutMs = 60000) {

@@ -1,0 +1,133 @@
+// The page's service worker and its checks of the browser: after one visit the game starts
+// with the network gone; a new build on the server replaces the cached one on the next visit
+// (and then starts offline itself); and a browser without WebAssembly tail calls or WebGL 2 is
+// told so in words instead of being handed a game it cannot run.
+import assert from 'node:assert/strict';
+import { appendFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import * as web from './lib.mjs';
+
+const GAME_FILES = ['swayshot.js', 'swayshot.wasm', 'swayshot.data'];
+const PAGE_FILES = ['', 'page.js', 'page.css', 'manifest.webmanifest', 'build-id.txt'];
+
+web.requireWebBuild();
+let browser;
+before(async () => {
+  browser = await web.launchBrowser();
+});
+after(() => browser && browser.close());
+
+// The paths stored under the cache of a build, once the page has what it needs there.
+async function cachedPaths(page, buildId, wanted) {
+  await web.poll(page, `${wanted.join(', ')} in the cache of build ${buildId}`, async ([id, paths]) => {
+    const cache = await caches.open('swayshot-' + id);
+    const have = (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1));
+    return paths.every((p) => have.includes(p));
+  }, [buildId, wanted]);
+  return page.evaluate(async () => caches.keys());
+}
+
+async function startsOffline(context, page, buildId) {
+  await context.setOffline(true);
+  await page.reload();
+  const state = await web.waitForFirstFrame(page);
+  assert.equal(state.buildId, buildId, 'the build that starts offline');
+  const u = await web.waitForUi(page, 'a screen of the game offline', (s) => s.screens.length > 0);
+  assert.ok(u.screens.length > 0);
+  await context.setOffline(false);
+}
+
+test('after one visit the game starts from the service worker with the network cut, and a new build replaces it', async () => {
+  const dir = web.copyBuild();
+  let server = await web.serve(dir);
+  const context = await browser.newContext(web.phoneOptions(web.VIEWPORTS[0]));
+  try {
+    const page = await context.newPage();
+    const seen = web.watch(page);
+    const first = web.buildId();
+    await page.goto(server.url);
+    await web.waitForFirstFrame(page);
+    assert.deepEqual(await cachedPaths(page, first, [...GAME_FILES, ...PAGE_FILES]), ['swayshot-' + first]);
+    const firstVisit = server.requests.filter((p) => GAME_FILES.includes(p.slice(1)));
+    assert.deepEqual(firstVisit.sort(), GAME_FILES.map((f) => '/' + f).sort(), 'each game file downloads once');
+
+    // The server gone, not just the browser offline: nothing can come from the network.
+    await server.close();
+    await startsOffline(context, page, first);
+
+    // A new build on the same address: the next visit runs it and drops the old one's cache.
+    const second = 'rebuilt' + Date.now().toString(36);
+    writeFileSync(join(dir, 'build-id.txt'), second + '\n');
+    appendFileSync(join(dir, 'swayshot.js'), '\n// rebuilt\n');
+    server = await web.serve(dir, { port: server.port });
+    await page.reload();
+    assert.equal((await web.waitForFirstFrame(page)).buildId, second);
+    await web.poll(page, 'the old build\'s cache to go', async (id) => {
+      const keys = await caches.keys();
+      return keys.length === 1 && keys[0] === 'swayshot-' + id;
+    }, second);
+    await cachedPaths(page, second, GAME_FILES);
+    const script = await page.evaluate(async (id) => (await (await caches.open('swayshot-' + id)).match('swayshot.js')).text(), second);
+    assert.ok(script.endsWith('// rebuilt\n'), 'the new build\'s script is the one cached');
+    await server.close();
+    await startsOffline(context, page, second);
+    assert.deepEqual(seen.errors.filter((e) => !/ERR_INTERNET_DISCONNECTED|ERR_CONNECTION_REFUSED/.test(e)), []);
+  } finally {
+    await context.close();
+    await server.close();
+    web.removeDir(dir);
+  }
+});
+
+// Each case takes a feature away before the page's script runs. Workers cannot be reached from
+// here, so OffscreenCanvas goes too and the page checks WebGL 2 on its own thread.
+const MISSING = [
+  {
+    feature: 'WebAssembly tail calls',
+    script: () => {
+      const validate = WebAssembly.validate;
+      WebAssembly.validate = (bytes) => (new Uint8Array(bytes).includes(0x12) ? false : validate(bytes));
+    },
+    says: /needs WebAssembly tail calls/,
+    downloads: false,
+  },
+  {
+    feature: 'WebGL 2',
+    script: () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+      };
+      delete window.OffscreenCanvas;
+    },
+    says: /needs WebGL 2/,
+    downloads: true,
+  },
+];
+
+for (const c of MISSING) {
+  test(`a browser without ${c.feature} is told so and the game does not start`, async () => {
+    const server = await web.serve(web.WEB_BUILD);
+    const context = await browser.newContext(web.phoneOptions(web.VIEWPORTS[0]));
+    try {
+      await context.addInitScript(c.script);
+      const page = await context.newPage();
+      const seen = web.watch(page);
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.swayshot.state.failed, null, { timeout: 30000 });
+      const s = await web.state(page);
+      assert.match(s.failed, c.says);
+      assert.match(s.failed, /Chrome/, 'the message says which browsers play it');
+      assert.ok(await page.isVisible('#message'), 'the message is shown');
+      assert.ok(!(await page.isVisible('#loading')), 'the loading bar is gone');
+      assert.equal(s.runtimeReady, false, 'the game did not start');
+      if (!c.downloads) assert.ok(!server.requests.some((p) => p.startsWith('/swayshot.')), 'nothing of the game was downloaded');
+      assert.deepEqual(seen.errors, []);
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  });
+}
