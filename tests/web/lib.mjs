@@ -225,9 +225,9 @@ export function buildId() {
   return readFileSync(join(WEB_BUILD, 'build-id.txt'), 'utf8').trim();
 }
 
-export function requireWebBuild() {
+export function requireWebBuild(dir = WEB_BUILD) {
   for (const f of ['index.html', 'page.js', 'sw.js', 'swayshot.js', 'swayshot.wasm', 'swayshot.data', 'build-id.txt'])
-    if (!existsSync(join(WEB_BUILD, f))) throw new Error(`${join(WEB_BUILD, f)} is missing: run make web first`);
+    if (!existsSync(join(dir, f))) throw new Error(`${join(dir, f)} is missing: run make web first`);
 }
 
 // A copy of the build in a folder of its own, for a test that changes it.
