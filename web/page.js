@@ -38,8 +38,8 @@
     document.getElementById('message').hidden = false;
   }
 
-  const BROWSERS = 'It plays in Chrome, Edge and other Chromium browsers from version 112 on ' +
-      '(Android and desktop), and in current Firefox and Safari versions that have both.';
+  const BROWSERS = 'It plays in Chrome, Edge, Samsung Internet and other Chromium browsers from version 112 on ' +
+      '(Android and desktop); other browsers play it once they offer WebGL 2 and WebAssembly tail calls.';
 
   // What the build needs of WebAssembly and the page's scripts: cheap, checked first.
   function missingScriptFeature() {
@@ -231,15 +231,18 @@
   // ---- Back gesture and tab switches ----------------------------------------------------------
 
   // One history entry of our own sits on top of the page's: the browser's back takes it off,
-  // which the game reads as its back key, and it is put back at once. (Browsers skip entries a
-  // page adds without a user's tap, so it is put back on the next tap as well.)
+  // which the game reads as its back key, and it is put back at once. (A browser's back button
+  // may skip an entry that a page added before the player touched it; the first tap makes it
+  // count. A tap also puts the entry back should it ever be missing.)
   const GUARD = { swayshotBack: true };
+  const guarded = (state) => !!(state && state.swayshotBack);
 
   function guardHistory() {
-    if (!history.state || !history.state.swayshotBack) history.pushState(GUARD, '');
+    if (!guarded(history.state)) history.pushState(GUARD, '');
   }
 
-  window.addEventListener('popstate', () => {
+  window.addEventListener('popstate', (e) => {
+    if (guarded(e.state)) return;  // forward onto our own entry: no key
     if (hooks) hooks.back();
     guardHistory();
   });
