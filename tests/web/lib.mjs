@@ -130,7 +130,9 @@ export function watch(page) {
   page.on('console', (m) => {
     const where = m.location() && m.location().url;
     const text = m.text() + (m.type() === 'error' && where ? ` (${where})` : '');
-    if (/WebGL|GL_INVALID|GL ERROR|INVALID_ENUM|INVALID_OPERATION|INVALID_VALUE/.test(text)) seen.webgl.push(text);
+    const loud = m.type() === 'error' || m.type() === 'warning';
+    if (loud && /WebGL|GL_INVALID|GL ERROR|INVALID_ENUM|INVALID_OPERATION|INVALID_VALUE|INVALID_FRAMEBUFFER/.test(text))
+      seen.webgl.push(text);
     if (m.type() === 'error') seen.errors.push(text);
     else if (m.type() === 'warning') seen.warnings.push(text);
     else seen.logs.push(text);
