@@ -1,7 +1,8 @@
-// The page's service worker and its checks of the browser: after one visit the game starts
-// with the network gone; a new build on the server replaces the cached one on the next visit
-// (and then starts offline itself); and a browser without WebAssembly tail calls or WebGL 2 is
-// told so in words instead of being handed a game it cannot run.
+// The page around the game: after one visit the game starts from the service worker with the
+// network gone; a new build on the server replaces the cached one on the next visit (and then
+// starts offline itself); the loading screen counts the bytes; and a browser without
+// WebAssembly tail calls or WebGL 2 is told so in words instead of being handed a game it
+// cannot run.
 import assert from 'node:assert/strict';
 import { appendFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -78,6 +79,39 @@ test('after one visit the game starts from the service worker with the network c
     await context.close();
     await server.close();
     web.removeDir(dir);
+  }
+});
+
+test('the loading screen counts the bytes of the download and goes at the first frame', async () => {
+  const server = await web.serve(web.WEB_BUILD);
+  const context = await browser.newContext(web.phoneOptions(web.VIEWPORTS[0]));
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    // About 4 MB/s: the game's files take a moment, long enough to read the bar twice.
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 10, downloadThroughput: 4e6, uploadThroughput: 1e6 });
+    const navigation = page.goto(server.url);
+    const readings = [];
+    const bytes = /^Downloading (\d+\.\d) \/ (\d+\.\d) MB$/;
+    for (let i = 0; i < 200 && readings.length < 2; ++i) {
+      const r = await page.evaluate(() => ({
+        text: document.getElementById('loading-text').textContent,
+        width: parseFloat(document.getElementById('loading-fill').style.width) || 0,
+      })).catch(() => null);
+      if (r && bytes.test(r.text) && (!readings.length || r.width > readings[readings.length - 1].width)) readings.push(r);
+      await page.waitForTimeout(20);
+    }
+    await navigation;
+    assert.equal(readings.length, 2, `two growing readings of the bar: ${JSON.stringify(readings)}`);
+    const [, loaded, total] = bytes.exec(readings[1].text).map(Number);
+    assert.ok(loaded > 0 && loaded <= total, readings[1].text);
+    assert.ok(readings[1].width > 0 && readings[1].width <= 100);
+    await web.waitForFirstFrame(page);
+    assert.ok(!(await page.isVisible('#loading')), 'the loading screen is gone once the game draws');
+  } finally {
+    await context.close();
+    await server.close();
   }
 });
 
