@@ -115,6 +115,33 @@ test('the loading screen counts the bytes of the download and goes at the first 
   }
 });
 
+test('the web app manifest installs the game portrait and standalone, with icons of the sizes it names', async () => {
+  const server = await web.serve(web.WEB_BUILD);
+  const page = await browser.newPage();
+  try {
+    await page.goto(server.url + 'page.css');
+    const found = await page.evaluate(async () => {
+      const manifest = await (await fetch('manifest.webmanifest')).json();
+      const icons = [];
+      for (const icon of manifest.icons) {
+        const img = new Image();
+        img.src = icon.src;
+        await img.decode();
+        icons.push({ sizes: icon.sizes, actual: `${img.naturalWidth}x${img.naturalHeight}`, purpose: icon.purpose });
+      }
+      return { name: manifest.name, display: manifest.display, orientation: manifest.orientation, start: manifest.start_url, icons };
+    });
+    const { icons, ...install } = found;
+    assert.deepEqual(install, { name: 'Swayshot', display: 'standalone', orientation: 'portrait', start: './' });
+    for (const icon of icons) assert.equal(icon.actual, icon.sizes);
+    assert.ok(icons.some((i) => i.sizes === '512x512' && i.purpose === 'maskable'), 'a maskable icon');
+    assert.ok(icons.some((i) => i.sizes === '192x192'), 'a 192 px icon');
+  } finally {
+    await page.close();
+    await server.close();
+  }
+});
+
 // Each case takes a feature away before the page's script runs. Workers cannot be reached from
 // here, so OffscreenCanvas goes too and the page checks WebGL 2 on its own thread.
 const MISSING = [
