@@ -10,13 +10,16 @@ import { after, test } from 'node:test';
 
 import * as web from './lib.mjs';
 
-// The names the game gives its screens and buttons in the page's view.
-const CONSENT = 'consent';
-const INVENTORY = 'inventory';
-const PAUSE = 'pause';
-const WIN = 'win';
-const AGREE = 'AgreeButton';
-const PLAY = 'PlayButton';
+// The names the game gives its screens and buttons in the page's view (their objects' names).
+const CONSENT = 'Consent screen';
+const INVENTORY = 'Inventory screen';
+const PAUSE = 'Pause screen';
+const WIN = 'Win screen';
+const AGREE = 'Agree button';
+const PLAY = 'Play button';
+// In play, no screen of these lies over the game (the game's own HUD and tools may be open).
+const OVER_PLAY = [CONSENT, INVENTORY, PAUSE, WIN, 'Lost screen', 'Settings screen', 'Main menu screen'];
+const inPlay = (u) => !OVER_PLAY.some((s) => web.onScreen(u, s));
 const BOT_LEVELS = 3;
 // The bot's three levels are about two minutes of game time; a slow machine renders them slower.
 const BOT_TIMEOUT_MS = 8 * 60 * 1000;
@@ -97,7 +100,7 @@ for (const viewport of web.VIEWPORTS) {
       await page.screenshot({ path: web.screenshotPath('inventory', viewport) });
       await web.tapButton(page, INVENTORY, PLAY);
       // The tutorial's first duel waits for the tap: a still picture of a duel.
-      await web.waitForUi(page, 'the first duel after PLAY', (u) => u.duel && u.screens.length === 0);
+      await web.waitForUi(page, 'the first duel after PLAY', (u) => u.duel && inPlay(u));
       await page.screenshot({ path: web.screenshotPath('duel', viewport) });
 
       // The back gesture pauses, and a second one closes the pause again; so does a hidden tab.
