@@ -6,10 +6,13 @@ BUILD     ?= build/release
 SANITIZE  ?= build/sanitize-clang
 CROSS     ?= build/cross-arm64
 GLES3     ?= build/gles3-only
+WEB       ?= build/web
+WEB_PORT  ?= 8080
+WEB_HOST  ?= 127.0.0.1
 CMAKE_GEN ?= -G Ninja
 ARGS      ?=
 
-.PHONY: all deps configure build run test sanitize cross-test bench fuzz clean
+.PHONY: all deps configure build run test sanitize cross-test bench fuzz clean web web-serve
 .PHONY: format format-check tidy
 .PHONY: web-test
 
@@ -52,6 +55,20 @@ sanitize: deps $(SANITIZE)/build.ninja
 # renderer (scripts/cross-test.sh says what runs).
 cross-test: deps
 	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD) $(CROSS) $(GLES3)
+
+# The web build (WebAssembly + WebGL 2) into $(WEB): the page and its files from web/, the
+# loader swayshot.js, swayshot.wasm and swayshot.data (the assets). The first run installs
+# emscripten and builds the C libraries (cached in ~/.cache/swayshot).
+web:
+	@bash scripts/install-deps.sh web
+	SWAYSHOT_WEB_LIBS="$$(bash scripts/build-web-libs.sh)" NODE_PATH=/usr/share/nodejs cmake --preset web
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+	@bash scripts/web-package.sh build/web-cmake $(WEB)
+
+# Serves $(WEB) for a browser at http://$(WEB_HOST):$(WEB_PORT)/ (WEB_HOST=0.0.0.0 for a phone
+# on the same network).
+web-serve: web
+	python3 scripts/serve-web.py --bind $(WEB_HOST) --port $(WEB_PORT) $(WEB)
 
 bench: build
 	@bash bench/run.sh $(BUILD)

@@ -102,42 +102,55 @@ HeadlessBot::HeadlessBot(engine::World& world, LevelManager& manager, BotOptions
     : _world(world), _manager(manager), _options(options), _score(FindScore(world)) {}
 
 int HeadlessBot::Run(std::ostream& out, std::ostream& err) {
+  if (!Begin(err)) return 1;
+  while (Frame(out)) {
+  }
+  return Finish(out, err);
+}
+
+bool HeadlessBot::Begin(std::ostream& err) {
   _target = _options.levels > 0 ? _options.levels : _manager.LevelCount();
   if (_target <= 0) {
     err << "bot: the level list is empty: there is nothing to play\n";
-    return 1;
+    return false;
   }
+  _start = Clock::now();
+  return true;
+}
+
+bool HeadlessBot::Frame(std::ostream& out) {
+  Act(out);
+  if (_done) return false;
   const double step = _world.time().FixedDeltaTime();
-  const auto start = Clock::now();
-  std::string failure;
-  while (!_done) {
-    Act(out);
-    if (_done) break;
-    const auto frameStart = Clock::now();
-    _world.Step(step);
-    _worstFrameMs = std::max(_worstFrameMs, SecondsSince(frameStart) * 1000.0);
-    _sim += step;
-    if (_playing && _sim - _simAtStart > _options.playLimitSeconds) {
-      failure = fmt::format("level {} was not finished within {:g} s of play: waiting for {}", _play.index,
-                            _options.playLimitSeconds, _waitingFor);
-      break;
-    }
-    if (!_failure.empty()) {
-      failure = _failure;
-      break;
-    }
-    if (!_playing && (_sinceProgress += step) > _options.screenLimitSeconds) {
-      failure = fmt::format("no level came into play within {:g} s: waiting for {}", _options.screenLimitSeconds, _waitingFor);
-      break;
-    }
+  const auto frameStart = Clock::now();
+  _world.Step(step);
+  _worstFrameMs = std::max(_worstFrameMs, SecondsSince(frameStart) * 1000.0);
+  _sim += step;
+  if (_playing && _sim - _simAtStart > _options.playLimitSeconds) {
+    _gaveUp = fmt::format("level {} was not finished within {:g} s of play: waiting for {}", _play.index, _options.playLimitSeconds,
+                          _waitingFor);
+    return false;
   }
+  if (!_failure.empty()) {
+    _gaveUp = _failure;
+    return false;
+  }
+  if (!_playing && (_sinceProgress += step) > _options.screenLimitSeconds) {
+    _gaveUp = fmt::format("no level came into play within {:g} s: waiting for {}", _options.screenLimitSeconds, _waitingFor);
+    return false;
+  }
+  return true;
+}
+
+int HeadlessBot::Finish(std::ostream& out, std::ostream& err) {
+  const double step = _world.time().FixedDeltaTime();
   if (_done)
     for (int i = 0; i < kFramesAfterLastWin; ++i) _world.Step(step);
-  _wallSeconds = SecondsSince(start);
+  _wallSeconds = SecondsSince(_start);
   const auto lost = std::count_if(_plays.begin(), _plays.end(), [](const BotPlay& p) { return !p.won; });
   out << "BOT levels=" << LevelsPlayed() << " won=" << _wins << " lost=" << lost << std::endl;
-  if (failure.empty()) return 0;
-  err << "bot: " << failure << "\n";
+  if (_gaveUp.empty()) return 0;
+  err << "bot: " << _gaveUp << "\n";
   return 1;
 }
 
@@ -305,16 +318,21 @@ std::string HeadlessBot::Describe(const char* what) const {
   return fmt::format("{} (the runner at {:.1f}, {:.1f}, {:.1f}, running at {:.2f})", what, p.x, p.y, p.z, runner->CurrentSpeed());
 }
 
-int RunBot(engine::World& world, const RunOptions& options) {
+std::unique_ptr<HeadlessBot> CreateBot(engine::World& world, const RunOptions& options) {
   auto* context = world.GetSystem<engine::di::Context>();
   if (!context) {
     std::cerr << "bot: the game has no injection context to find its level manager in\n";
-    return 1;
+    return nullptr;
   }
   BotOptions bot;
   bot.levels = options.botLevels;
   bot.missFirst = options.botMissFirst;
-  return HeadlessBot(world, context->container().Resolve<LevelManager>(), bot).Run(std::cout, std::cerr);
+  return std::make_unique<HeadlessBot>(world, context->container().Resolve<LevelManager>(), bot);
+}
+
+int RunBot(engine::World& world, const RunOptions& options) {
+  const auto bot = CreateBot(world, options);
+  return bot ? bot->Run(std::cout, std::cerr) : 1;
 }
 
 }  // namespace app

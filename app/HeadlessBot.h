@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,12 @@ class HeadlessBot {
   // "BOT ..." summary at the end. Returns 0, or 1 after saying on `err` what it waited for when
   // a level or a screen took too long.
   int Run(std::ostream& out, std::ostream& err);
+  // Run in pieces, for a frame loop that is not the bot's own (the page's): Begin, then Frame
+  // until it returns false (each acts on what is shown and steps the world once), then Finish,
+  // which prints the summary and gives the exit code.
+  bool Begin(std::ostream& err);
+  bool Frame(std::ostream& out);
+  int Finish(std::ostream& out, std::ostream& err);
 
   const std::vector<BotPlay>& Plays() const { return _plays; }
   std::int32_t LevelsPlayed() const { return static_cast<std::int32_t>(_levelsEntered.size()); }
@@ -104,12 +111,17 @@ class HeadlessBot {
   float _widestMiss = 0;  // the farthest the laser passed from the enemy in this duel
   int _lossesInARow = 0;  // of the level in play, planned misses left out
   std::string _failure;   // why the bot gives up, once it does
+  std::string _gaveUp;    // what Finish reports
+  Clock::time_point _start;
 
   std::set<std::int32_t> _missedIn;       // levels whose first duel was missed already
   std::set<std::int32_t> _levelsEntered;  // indexes played
   std::vector<BotPlay> _plays;
 };
 
+// The bot of `options` over the game scene started in `world`; null (said on standard error)
+// when the scene has no level manager to play.
+std::unique_ptr<HeadlessBot> CreateBot(engine::World& world, const RunOptions& options);
 // `swayshot --headless --bot`: the bot over the game scene started in `world`, printing to
 // standard output and its complaints to standard error. Returns the exit code.
 int RunBot(engine::World& world, const RunOptions& options);

@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/platform/FrameLoop.h"
+
 namespace app {
 
 namespace {
@@ -45,10 +47,11 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
           "PATH"));
   cli.add_option("--assets", out.assetsDir, "The assets folder (default: found next to the program)");
   cli.add_flag("--sample", out.sample, "Play the 2D sample game in the shell's screens");
-  // The bot plays until its levels are won, headless; a frame count would cut it short.
+  // The bot plays until its levels are won, headless; a frame count would cut it short. In a
+  // browser there is no headless run: the bot plays in the page, rendered.
   auto* bot = cli.add_flag("--bot", out.bot, "Play the game (or with --sample the sample) headless as a player would")
-                  ->needs("--headless")
                   ->excludes("--frames");
+  if (!engine::FramesDrivenByHost()) bot->needs("--headless");
   cli.add_option("--levels", out.botLevels, "Levels the bot wins before it stops (default: every level once)")
       ->check(WholeNumber<std::int32_t>("a number of levels", 1, std::numeric_limits<std::int32_t>::max()))
       ->needs(bot)

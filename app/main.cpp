@@ -1,5 +1,7 @@
 // Swayshot. With a display it opens the game window; with --headless (or no display, or no
 // GL) it runs the same frame loop without a window at the physics step, for tests and servers.
+// In a browser the window is the page's canvas, the browser drives the frames, and --bot plays
+// there, rendered.
 
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "app/Bootstrap.h"
 #include "app/GameStart.h"
 #include "app/HeadlessBot.h"
+#include "app/PageHooks.h"
 #include "app/RunOptions.h"
 #include "app/SampleBot.h"
 #include "app/SampleStart.h"
@@ -18,7 +21,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/FrameLimiter.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/StoragePaths.h"
 #include "engine/platform/Window.h"
@@ -28,12 +31,8 @@
 
 namespace {
 
-// SDL_VIDEODRIVER=offscreen renders with no X server at all, so it counts as a display.
-bool HasDisplay() {
-  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
-    if (const char* v = std::getenv(var); v && *v) return true;
-  return false;
-}
+// The page's bot steps the world as often as fits in this much of each shown frame.
+constexpr double kBotSecondsPerFrame = 0.012;
 
 std::string FindAssets(const app::RunOptions& opt) {
   if (!opt.assetsDir.empty()) return opt.assetsDir;
@@ -87,21 +86,49 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
     frames = 60;
     engine::Log::Info("--screenshot without --frames: taking it after {} frames", frames);
   }
-  engine::FrameLimiter limiter;
-  for (std::int64_t n = 0; frames <= 0 || n < frames; ++n) {
-    if (!window->PumpEvents(world.input())) break;
+  // --bot with a window (the page's): the bot steps the world itself, rendered, as many times
+  // a shown frame as fit in kBotSecondsPerFrame.
+  std::unique_ptr<app::HeadlessBot> bot;
+  if (opt.bot && !opt.sample) {
+    bot = app::CreateBot(world, opt);
+    if (!bot || !bot->Begin(std::cerr)) return 1;
+  }
+  app::AttachPage(&world);
+  struct Unattach {
+    ~Unattach() { app::AttachPage(nullptr); }
+  } unattach;
+  int code = 0;
+  std::int64_t n = 0;
+  engine::RunFrameLoop([&](double dt) {
+    if (frames > 0 && n >= frames) return false;
+    if (!window->PumpEvents(world.input())) return false;
     if (window->TakeResized()) resize();
-    world.Step(limiter.Wait(engine::Application::TargetFrameRate()));
-    if (!opt.screenshot.empty() && n + 1 == frames) {
+    if (bot) {
+      bool playing = true;
+      const auto start = std::chrono::steady_clock::now();
+      do playing = bot->Frame(std::cout);
+      while (playing && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kBotSecondsPerFrame);
+      if (!playing) {
+        code = bot->Finish(std::cout, std::cerr);
+        bot.reset();
+      }
+    } else {
+      world.Step(dt);
+    }
+    ++n;
+    if (!opt.screenshot.empty() && n == frames) {
       if (!engine::WritePng(opt.screenshot, renderer->ReadPixels(), error)) {
         engine::Log::Error("screenshot failed: {}", error);
-        return 1;
+        code = 1;
+        return false;
       }
       engine::Log::Info("screenshot of frame {} written to {}", frames, opt.screenshot);
     }
     window->SwapBuffers();
-  }
-  return 0;
+    app::FramePresented();
+    return true;
+  });
+  return code;
 }
 
 }  // namespace
@@ -120,7 +147,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<engine::IWindow> window;
   if (!opt.headless) {
     std::string error;
-    if (!HasDisplay())
+    if (!engine::HasDisplay())
       engine::Log::Warning("no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): running headless");
     else if (!(window = engine::CreateSdlWindow(engine::WindowOptions{}, error)))
       engine::Log::Warning("could not open a window ({}): running headless", error);
@@ -146,7 +173,7 @@ int main(int argc, char** argv) {
     engine::Log::Error("the game scene did not load:\n{}", e.what());
     return 1;
   }
-  // With --sample, --bot plays the sample (headless: --bot needs --headless).
+  // With --sample, --bot plays the sample (headless: --bot needs --headless on the desktop).
   const engine::Handle<app::SampleBot> bot = opt.sample && opt.bot ? app::AddSampleBot(world) : nullptr;
   if (!opt.headless) {
     if (window) {

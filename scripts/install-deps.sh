@@ -91,3 +91,25 @@ if [ "${1:-}" = arm64 ]; then
     as_root apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${cross_missing[@]}"
   fi
 fi
+
+# ---- Web build (make web) ---------------------------------------------------------------------
+# Only with the argument `web`: Debian's emscripten and Chromium (for the page's tests), and the C
+# libraries the game links, built for WebAssembly from Debian's own source packages (emscripten's
+# ports would download). The source packages come through a source list and apt state of this
+# script's own, so the machine's package lists are never touched. The built libraries go to a
+# cache outside the clone, named by their versions: a second run finds them and builds nothing.
+if [ "${1:-}" = web ]; then
+  WEB_PKGS=(emscripten chromium dpkg-dev)
+  web_missing=()
+  for p in "${WEB_PKGS[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      web_missing+=("$p")
+    fi
+  done
+  if [ ${#web_missing[@]} -ne 0 ]; then
+    echo "install-deps: installing for the web build: ${web_missing[*]}"
+    as_root apt-get -o DPkg::Lock::Timeout=600 update -q
+    as_root apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${web_missing[@]}"
+  fi
+  bash "$(dirname "$0")/build-web-libs.sh"
+fi

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/NumberText.h"
+
 namespace engine {
 
 namespace {
@@ -233,7 +235,7 @@ class FastReader {
     }
     if (fractional) {
       double d = 0;
-      const auto r = std::from_chars(_p, q, d);
+      const auto r = ReadDouble(_p, q, d);
       if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d)) return false;
       out = Value(d);
     } else {
@@ -242,7 +244,7 @@ class FastReader {
       if (r.ec == std::errc::result_out_of_range) {
         // Beyond 64 bits: a floating-point value, whatever field it is meant for.
         double d = 0;
-        const auto rd = std::from_chars(_p, q, d);
+        const auto rd = ReadDouble(_p, q, d);
         if (rd.ec != std::errc() || rd.ptr != q || !std::isfinite(d)) return false;
         out = Value(d);
       } else {
@@ -457,14 +459,8 @@ void WriteString(std::string& out, const std::string& s) { out += nlohmann::json
 
 void WriteNumber(std::string& out, double d) {
   if (d == 0) d = 0;  // no "-0.0" in files
-  char buf[64];
   const float f = static_cast<float>(d);
-  std::to_chars_result r;
-  if (std::isfinite(d) && static_cast<double>(f) == d)
-    r = std::to_chars(buf, buf + sizeof buf, f);
-  else
-    r = std::to_chars(buf, buf + sizeof buf, d);
-  std::string s(buf, r.ptr);
+  std::string s = std::isfinite(d) && static_cast<double>(f) == d ? ShortestText(f) : ShortestText(d);
   // Keep it a JSON number that reads back as a floating-point value.
   if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
   out += s;

@@ -10,10 +10,10 @@
 // that task is cancelled in turn.
 
 #include <concepts>
-#include <coroutine>
 #include <cstdint>
 #include <utility>
 
+#include "engine/core/Coroutine.h"
 #include "engine/core/Object.h"
 
 namespace engine {

@@ -29,6 +29,8 @@ void Input::BeginFrame() {
   for (auto& e : _pointer) _pointerPos = e.position;
   _text.clear();
   _text.swap(_queuedText);
+  _background = _queuedBackground;
+  _queuedBackground = false;
 }
 
 }  // namespace engine

@@ -95,6 +95,8 @@ class Input {
   bool PointerWentDown() const;
   glm::vec2 PointerPosition() const { return _pointerPos; }
   const std::string& TextTyped() const { return _text; }
+  // The game left the screen (a phone's home button, a browser tab hidden): true for one frame.
+  bool WentToBackground() const { return _background; }
 
   // Feeding (applied at the start of the next frame).
   void PressKey(Key k) { _queued.push_back({k, true}); }
@@ -107,6 +109,7 @@ class Input {
   void PointerDown(glm::vec2 pos, std::int32_t id = 0) { Pointer({PointerEvent::Kind::Down, pos, id}); }
   void PointerUp(glm::vec2 pos, std::int32_t id = 0) { Pointer({PointerEvent::Kind::Up, pos, id}); }
   void Type(const std::string& text) { _queuedText += text; }
+  void SendToBackground() { _queuedBackground = true; }
 
   // Start of frame: queued events become this frame's state.
   void BeginFrame();
@@ -123,6 +126,7 @@ class Input {
   std::string _queuedText, _text;
   std::set<Key> _down, _up, _held;
   glm::vec2 _pointerPos{0};
+  bool _queuedBackground = false, _background = false;
 };
 
 }  // namespace engine

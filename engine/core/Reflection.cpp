@@ -1,23 +1,13 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
-
-namespace {
-// The shortest text that reads back as the same number: "1e+39", "3.4028235e+38".
-template <class F>
-std::string NumberText(F d) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
-}  // namespace
 
 void ThrowExpected(const char* what, const Value& got) {
   throw FieldError("", std::string("expected ") + what + ", got " + got.KindName());
@@ -29,17 +19,19 @@ void ThrowOutOfRange(std::int64_t min, std::uint64_t max, const Value& got) {
   m += " to ";
   m += std::to_string(max);
   m += ", got ";
-  m += got.IsInt() ? std::to_string(got.AsInt()) : IsHugeInteger(got) ? NumberText(got.AsNumber()) : std::string(got.KindName());
+  m += got.IsInt() ? std::to_string(got.AsInt()) : IsHugeInteger(got) ? ShortestText(got.AsNumber()) : std::string(got.KindName());
   throw FieldError("", m);
 }
 
 void ThrowNotDeclared(const std::string& values, const Value& got) {
-  throw FieldError("", "expected " + values + ", got " + (got.IsInt() ? std::to_string(got.AsInt()) : NumberText(got.AsNumber())));
+  throw FieldError("",
+                   "expected " + values + ", got " + (got.IsInt() ? std::to_string(got.AsInt()) : ShortestText(got.AsNumber())));
 }
 
 void ThrowFloatOutOfRange(bool single, const Value& got) {
-  const std::string limit = single ? NumberText(std::numeric_limits<float>::max()) : NumberText(std::numeric_limits<double>::max());
-  throw FieldError("", "expected a number from -" + limit + " to " + limit + ", got " + NumberText(got.AsNumber()));
+  const std::string limit = single ? ShortestText(std::numeric_limits<float>::max())
+                                   : ShortestText(std::numeric_limits<double>::max());
+  throw FieldError("", "expected a number from -" + limit + " to " + limit + ", got " + ShortestText(got.AsNumber()));
 }
 
 bool IsHugeInteger(const Value& v) {

@@ -15,13 +15,13 @@
 // stopping the routine while it waits is safe, and a wait that is cancelled stops the routine.
 // Awaiting anything else does not compile.
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
 #include "engine/core/Continuation.h"
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 

@@ -13,7 +13,6 @@
 // reads true, Result() throws TaskCancelled, and whoever awaits it is cancelled in turn (a
 // routine is stopped).
 
-#include <coroutine>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +20,7 @@
 #include <utility>
 
 #include "engine/core/Continuation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/Object.h"
 
 namespace engine {

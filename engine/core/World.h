@@ -13,7 +13,6 @@
 // are reset in place, O(1), and dropped at the end of the frame), which keeps the generation
 // check off the per-call path. See Object.h for what may be destroyed from where.
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/Continuation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/RoutineScheduler.h"

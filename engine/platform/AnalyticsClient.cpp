@@ -1,14 +1,14 @@
 #include "engine/platform/AnalyticsClient.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <random>
 
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AnalyticsUploadRules.h"
 #include "engine/platform/OtlpJson.h"
+#include "engine/platform/StoragePaths.h"
 
 namespace engine {
 
@@ -59,7 +59,10 @@ void AnalyticsApp::Commit() {
                      _settings.maxOutboxRecords);
       _dropped += dropped;
     }
-    if (written && _uploader) _uploader->Wake();
+    if (written) {
+      StorageWritten();
+      if (_uploader) _uploader->Wake();
+    }
   } catch (const AnalyticsOutboxError& e) {
     // Kept in memory and written with the next frame's commit.
     if (_lastCommitError != e.what()) Log::Error("analytics: events not saved yet: {}", e.what());
@@ -93,14 +96,13 @@ void AnalyticsApp::ReportUploads() {
 AnalyticsClient::AnalyticsClient(std::filesystem::path dataDir) : _dataDir(std::move(dataDir)) {}
 
 AnalyticsClient::~AnalyticsClient() {
-  for (auto& t : _checks)
-    if (t.joinable()) t.join();
+  _checks.reset();  // waits for a running check
   _app.store(nullptr, std::memory_order_release);
   _owned.reset();  // commits and stops the uploader
 }
 
 void AnalyticsClient::CheckAndFixDependenciesAsync(AnalyticsSettings settings, CheckCompletion done) {
-  _checks.emplace_back([this, settings = std::move(settings), done = std::move(done)] {
+  _checks->Start([this, settings = std::move(settings), done = std::move(done)] {
     const AnalyticsDependencyStatus status = Check(settings);
     if (done) done(status);
   });
@@ -118,11 +120,7 @@ AnalyticsDependencyStatus AnalyticsClient::Check(const AnalyticsSettings& given)
   }
   if (_problem = settings.Problem(); !_problem.empty()) return AnalyticsDependencyStatus::UnavailableInvalidSettings;
   if (!settings.endpoint.empty()) {
-    static const CURLcode curlReady = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (curlReady != CURLE_OK) {
-      _problem = curl_easy_strerror(curlReady);
-      return AnalyticsDependencyStatus::UnavailableNetworkLibrary;
-    }
+    if (_problem = upload::StartNetworkLibrary(); !_problem.empty()) return AnalyticsDependencyStatus::UnavailableNetworkLibrary;
   }
   if (_dataDir.empty()) {
     _problem = "no data directory for the outbox";
@@ -147,9 +145,12 @@ std::string AnalyticsClient::CheckProblem() {
   return _problem;
 }
 
+void AnalyticsClient::OnFrameStart(World&) { _checks->Pump(); }
+
 void AnalyticsClient::OnRender(World&) {
   if (AnalyticsApp* app = DefaultApp()) {
     app->Commit();
+    app->_uploader->Pump();
     app->ReportUploads();
   }
 }

@@ -5,7 +5,8 @@
 //   // on a worker thread: the outbox is opened, the uploader started, the app published
 //   if (AnalyticsApp* app = client.DefaultApp()) app->LogEvent("level_won", params);
 //
-// Every event and user property goes to the outbox in the data directory and is committed at
+// (On the desktop the check runs on a worker thread; in a browser it completes at the start of a
+// later frame.) Every event and user property goes to the outbox in the data directory and is committed at
 // the end of the frame it was logged in (the client is a world system: its render step
 // commits), so closing, killing or losing the network loses nothing. With a collector
 // configured a background uploader sends the records; without one they stay in the outbox.
@@ -19,13 +20,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/core/World.h"
 #include "engine/platform/AnalyticsOutbox.h"
 #include "engine/platform/AnalyticsTypes.h"
 #include "engine/platform/AnalyticsUploader.h"
+#include "engine/platform/BackgroundWork.h"
 
 namespace engine {
 
@@ -91,7 +92,10 @@ class AnalyticsClient : public System {
   // Why the last check failed, in words fit for the log (never a header value).
   std::string CheckProblem();
 
-  // Commits the frame's events and reports changes of the upload state to the log.
+  // Runs a check that is due where no thread runs it (the browser).
+  void OnFrameStart(World& world) override;
+  // Commits the frame's events, drives the uploader where no thread does, and reports changes
+  // of the upload state to the log.
   void OnRender(World& world) override;
 
   static AnalyticsClient* Of(const World& world) { return world.GetSystem<AnalyticsClient>(); }
@@ -101,7 +105,7 @@ class AnalyticsClient : public System {
 
   std::filesystem::path _dataDir;
   std::mutex _checkMutex;  // one check at a time
-  std::vector<std::thread> _checks;
+  std::unique_ptr<BackgroundWork> _checks = std::make_unique<BackgroundWork>();
   std::string _problem;
   std::unique_ptr<AnalyticsApp> _owned;  // written under _checkMutex before publishing
   std::atomic<AnalyticsApp*> _app{nullptr};

@@ -1,21 +1,20 @@
 #pragma once
-// The analytics uploader: a background thread that keeps the outbox's journal short (the main
-// loop's commits never wait for the disk) and, with a collector configured, sends the oldest
+// The analytics uploader: it keeps the outbox's journal short (the main loop's commits never
+// wait for the disk) and, with a collector configured, sends the oldest
 // records to it in batches (OTLP/HTTP, JSON) and deletes a batch only after a 2xx answer. Refused
 // connections, time-outs and the answers a collector asks to be retried (429, 502, 503, 504)
 // keep the batch and wait: Retry-After when the collector gives it, else an exponential
 // back-off with jitter. Any other answer stops the uploads of this run and leaves every
-// record in the outbox. The thread touches nothing but its own outbox connection and the
-// network; it reports through Status(), which the main loop reads.
+// record in the outbox (AnalyticsUploadRules.h holds these rules). On the desktop a background
+// thread does the work, touching nothing but its own outbox connection and the network; in a
+// browser the frame loop drives it through Pump() and the browser's fetch sends. It reports
+// through Status(), which the main loop reads.
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/platform/AnalyticsTypes.h"
 
@@ -35,9 +34,9 @@ struct AnalyticsUploadStatus {
 
 class AnalyticsUploader {
  public:
-  // Opens a connection of its own to the outbox file and starts the thread.
+  // Opens a connection of its own to the outbox file and starts the work (the thread).
   AnalyticsUploader(std::filesystem::path outboxFile, AnalyticsSettings settings);
-  // Stops the thread, abandoning a request in flight (its batch stays in the outbox).
+  // Stops, abandoning a request in flight (its batch stays in the outbox).
   ~AnalyticsUploader();
   AnalyticsUploader(const AnalyticsUploader&) = delete;
   AnalyticsUploader& operator=(const AnalyticsUploader&) = delete;
@@ -45,6 +44,8 @@ class AnalyticsUploader {
   // New records were committed.
   void Wake();
   AnalyticsUploadStatus Status() const;
+  // Does the work that is due, from the frame loop: nothing where a thread does it.
+  void Pump();
 
   // Seconds to wait before the `failures`-th retry: min(max, initial * 2^(failures-1)),
   // scaled by a jitter factor in [0.5, 1].
@@ -53,22 +54,10 @@ class AnalyticsUploader {
   // there is none or it cannot be read.
   static double RetryAfterSeconds(const std::string& value, std::chrono::system_clock::time_point now);
 
- private:
-  void Run();
-  // Waits until `deadline` or a stop (new records do not cut a back-off short).
-  void Sleep(std::chrono::steady_clock::time_point deadline);
-  template <class F>
-  void Update(F&& change);
+  struct Impl;  // the backend's
 
-  std::filesystem::path _file;
-  AnalyticsSettings _settings;
-  mutable std::mutex _mutex;
-  std::condition_variable _cv;
-  bool _stop = false;
-  std::atomic<bool> _cancel{false};
-  bool _woken = true;  // records of an earlier run go out at once
-  AnalyticsUploadStatus _status;
-  std::thread _thread;
+ private:
+  std::unique_ptr<Impl> _impl;
 };
 
 }  // namespace engine

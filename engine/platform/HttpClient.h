@@ -1,6 +1,7 @@
 #pragma once
-// HTTP GET of a text resource. Transfers run on worker threads; their completion runs on the
-// main loop (World::Post), so callers never see a thread. Certificates are always checked,
+// HTTP GET of a text resource. Transfers run off the frame (worker threads with libcurl on the
+// desktop, the browser's fetch on the web); their completion runs on the main loop
+// (World::Post), so callers never see a thread. Certificates are always checked,
 // every transfer has a time-out and a bounded number of redirects, and redirects may only
 // lead to http or https. A file:// address or a plain local path reads a local file, for
 // working offline.
@@ -11,10 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace engine {
 
@@ -59,25 +57,13 @@ class HttpClient {
   // Transfers started and not yet handed to the main loop.
   std::size_t InFlight() const;
 
-  // A GET on the calling thread. `cancel`, when set, stops the transfer early.
+  // A GET on the calling thread. `cancel`, when set, stops the transfer early. A page cannot
+  // wait for the network: in a browser only local files are read this way.
   static HttpResponse Fetch(const std::string& url, const HttpOptions& options = {}, const std::atomic<bool>* cancel = nullptr);
 
  private:
-  struct Shared {
-    std::atomic<bool> cancelled{false};
-    bool alive = true;  // main thread only
-  };
-  struct Transfer {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
-  };
-  void Reap();
-
-  World& _world;
-  HttpOptions _options;
-  std::shared_ptr<Shared> _shared;
-  mutable std::mutex _mutex;
-  std::vector<Transfer> _transfers;
+  struct Impl;  // the backend's
+  std::unique_ptr<Impl> _impl;
 };
 
 }  // namespace engine

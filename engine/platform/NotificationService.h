@@ -1,8 +1,9 @@
 #pragma once
 // The operating system's local-notification service: channels, notifications with explicit
 // identifiers that fire at a given time, and cancellation. One backend per platform, each in
-// a file of its own: DesktopNotificationService (freedesktop notifications over D-Bus, built
-// now) and the Android one (planned: AndroidNotificationService.md).
+// a file of its own: desktop/DesktopNotificationService (freedesktop notifications over D-Bus),
+// web/WebNotificationService (the Web Notifications API) and the Android one (planned:
+// AndroidNotificationService.md).
 //
 // The service is a world system, so that scheduled notifications are delivered from the main
 // loop while the game runs; the desktop backend also keeps them in the data directory and
@@ -55,6 +56,10 @@ class NotificationService : public System {
   virtual void CancelAllNotifications() = 0;
   // Scheduled and not shown yet, soonest first.
   virtual std::vector<LocalNotification> Pending() const = 0;
+  // Asks the player to let the game show notifications, where the platform asks (a browser
+  // does, and only after a tap of the player's): the settings screen calls it as it opens,
+  // never the start. Nothing to ask on the desktop.
+  virtual void RequestPermission() {}
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// The desktop window backend: SDL2 for the window, the GL context, keyboard, mouse and touch.
+// The window backend: SDL2 for the window, the GL context, keyboard, mouse and touch (on the
+// desktop, and in a browser over the page's canvas).
 
 #include <SDL.h>
 
@@ -88,6 +89,9 @@ class SdlWindow final : public IWindow {
         }
         case SDL_TEXTINPUT:
           input.Type(e.text.text);
+          break;
+        case SDL_APP_DIDENTERBACKGROUND:
+          input.SendToBackground();
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

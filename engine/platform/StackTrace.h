@@ -8,6 +8,9 @@
 // else the library it lies in. Only the files on this machine are read: no debug information
 // is ever fetched from elsewhere.
 //
+// In a browser the frames come from emscripten_get_callstack: function names (the build keeps
+// them in the .wasm), the module's name and the code offset, no source lines.
+//
 // On Android neither libdw nor the binaries' line tables ship with the package. There the
 // same type is to be filled by the NDK's unwinder (_Unwind_Backtrace from <unwind.h>) with
 // dladdr() for the exported names, and the addresses logged with their library's build id so
@@ -42,6 +45,10 @@ class StackTrace {
   bool Empty() const { return _frames.empty(); }
   // One frame per line, innermost first.
   std::string ToString() const;
+
+  // For the backends' Capture: the raw frames, innermost first, less the reporting frames on
+  // top, at most `maxFrames`.
+  static StackTrace FromFrames(std::vector<StackFrame> frames, std::size_t maxFrames);
 
  private:
   std::vector<StackFrame> _frames;

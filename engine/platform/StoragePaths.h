@@ -1,7 +1,8 @@
 #pragma once
 // Where the game finds its assets and keeps its saved data: one interface, one file per
-// platform backend (DesktopStoragePaths.cpp on desktop Linux). A phone's backend answers with
-// the app's own storage: the assets unpacked there from the package, and its private data folder.
+// platform backend (desktop/DesktopStoragePaths.cpp on desktop Linux, web/WebStoragePaths.cpp in
+// a browser). A phone's backend answers with the app's own storage: the assets unpacked there
+// from the package, and its private data folder.
 
 #include <filesystem>
 
@@ -20,5 +21,11 @@ class IStoragePaths {
 
 // The backend of this build.
 const IStoragePaths& StoragePaths();
+
+// Says that files in the data directory were written and must outlive this run (a committed
+// save, an outbox commit). On the desktop they do once written. In a browser the folder lives in
+// memory and is copied to IndexedDB now, asynchronously (one copy at a time; a call during one
+// makes another after it).
+void StorageWritten();
 
 }  // namespace engine

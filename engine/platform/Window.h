@@ -1,5 +1,6 @@
 #pragma once
-// The window and input backend: one interface, one file per backend (SDL2 on the desktop).
+// The window and input backend: one interface, one file per backend (SDL2, on the desktop and
+// over the page's canvas in a browser).
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,11 @@ class IWindow {
   // "OpenGL ES 3.2 Mesa ..." and the like, for the log.
   virtual std::string GlDescription() const = 0;
 };
+
+// Whether there is a display to open a window on. On the desktop: DISPLAY, WAYLAND_DISPLAY or
+// SDL_VIDEODRIVER is set (SDL_VIDEODRIVER=offscreen renders with no X server at all, so it
+// counts); a browser always has the page's canvas.
+bool HasDisplay();
 
 // Opens a window with a GL ES 3.0 context (desktop GL 3.3 core where ES is not offered).
 // Returns null and sets `error` when there is no display or no GL.

@@ -100,6 +100,7 @@ struct UiBatch {
   GLuint tex;
   UiRect clip;
   std::size_t first, count;
+  bool coverage;  // tex holds text coverage in its red channel
 };
 
 // Labels drawn once into a shared texture and then shown as one quad each: a software
@@ -119,6 +120,7 @@ struct RenderSystem::Gl {
   const GlBackend* backend = nullptr;
   GLuint meshProgram = 0, batchProgram = 0, uiProgram = 0;
   GLint uViewProj = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uBatchViewProj = -1, uScreen = -1, uTex = -1;
+  GLint uCoverage = -1;
   GLint uMeshEye = -1, uMeshRimColor = -1, uMeshFog = -1, uMeshFogColor = -1;
   GLint uMeshViewDir = -1;
   struct GpuMesh {
@@ -182,12 +184,12 @@ struct RenderSystem::Gl {
   // `origin`, the top left of their bounds), drawn there first if new; null when it cannot
   // (no room left this frame: the caller draws the glyphs themselves).
   const CachedText* Text(const FontAtlas& atlas, const std::vector<GlyphQuad>& quads, glm::ivec2 origin, glm::ivec2 size);
-  // Coverage textures read as white with the coverage as alpha: text and images share a shader.
-  static void SwizzleCoverage();
   GLuint FontTexture(const FontAtlas& a);
   GLuint Sprite(const std::string& assetsDir, const std::string& path);
-  // One more quad of the interface, in the batch of its texture and clip.
-  void Quad(GLuint tex, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c);
+  // One more quad of the interface, in the batch of its texture and clip. A `coverage` texture
+  // (the font atlases and the text cache: one byte a texel) is drawn as white with that byte as alpha.
+  void Quad(GLuint tex, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c,
+            bool coverage = false);
 };
 
 }  // namespace engine

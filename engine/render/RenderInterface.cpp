@@ -50,7 +50,6 @@ const RenderSystem::Gl::CachedText* RenderSystem::Gl::Text(const FontAtlas& atla
     textCache = MakeTexture(kTextCacheWidth, kTextCacheHeight, GL_R8, GL_RED, nullptr, false);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    SwizzleCoverage();
   }
   // Overlapping glyphs combine as blending them one after the other would.
   textPixels.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y), 0);
@@ -77,18 +76,10 @@ const RenderSystem::Gl::CachedText* RenderSystem::Gl::Text(const FontAtlas& atla
   return &c;
 }
 
-void RenderSystem::Gl::SwizzleCoverage() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-}
-
 GLuint RenderSystem::Gl::FontTexture(const FontAtlas& a) {
   auto it = fontTextures.find(a.pixelSize);
   if (it != fontTextures.end()) return it->second;
   const GLuint t = MakeTexture(a.width, a.height, GL_R8, GL_RED, a.pixels.data(), false);
-  SwizzleCoverage();
   // Glyphs sit on whole pixels at their baked size: nearest sampling is exact, and cheaper.
   if (a.pixelSize < Font::kMaxPixelSize) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -128,10 +119,11 @@ GLuint RenderSystem::Gl::Sprite(const std::string& assetsDir, const std::string&
   return tex;
 }
 
-void RenderSystem::Gl::Quad(GLuint tex, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c) {
+void RenderSystem::Gl::Quad(GLuint tex, const UiRect& clip, glm::vec2 a, glm::vec2 b, glm::vec2 uva, glm::vec2 uvb, glm::vec4 c,
+                            bool coverage) {
   if (uiBatches.empty() || uiBatches.back().tex != tex || uiBatches.back().clip.min != clip.min ||
       uiBatches.back().clip.size != clip.size)
-    uiBatches.push_back({tex, clip, uiVertices.size(), 0});
+    uiBatches.push_back({tex, clip, uiVertices.size(), 0, coverage});
   // uv v runs down the image while y runs up the screen
   const UiVertex v00{{a.x, a.y}, {uva.x, uvb.y}, c}, v10{{b.x, a.y}, {uvb.x, uvb.y}, c};
   const UiVertex v11{{b.x, b.y}, {uvb.x, uva.y}, c}, v01{{a.x, b.y}, {uva.x, uva.y}, c};
@@ -190,11 +182,11 @@ void RenderSystem::AddLabel(const TextLabel& text, const UiDrawItem& it) {
   const glm::ivec2 origin(lo.x, hi.y), size(hi - lo);
   if (const Gl::CachedText* c = whole ? g.Text(atlas, g.glyphs, origin, size) : nullptr) {
     const glm::vec2 cache(kTextCacheWidth, kTextCacheHeight);
-    g.Quad(g.textCache, it.clip, lo, hi, glm::vec2(c->at) / cache, glm::vec2(c->at + c->size) / cache, text.DrawColor());
+    g.Quad(g.textCache, it.clip, lo, hi, glm::vec2(c->at) / cache, glm::vec2(c->at + c->size) / cache, text.DrawColor(), true);
     return;
   }
   const GLuint tex = g.FontTexture(atlas);
-  for (const GlyphQuad& q : g.glyphs) g.Quad(tex, it.clip, q.min, q.max, q.uvMin, q.uvMax, text.DrawColor());
+  for (const GlyphQuad& q : g.glyphs) g.Quad(tex, it.clip, q.min, q.max, q.uvMin, q.uvMax, text.DrawColor(), true);
 }
 
 void RenderSystem::SubmitInterface(const UiSystem& ui) {
@@ -212,7 +204,9 @@ void RenderSystem::SubmitInterface(const UiSystem& ui) {
   glBindVertexArray(g.uiVao);
   UploadStream(GL_ARRAY_BUFFER, g.uiVbo, g.uiCapacity, g.uiVertices.data(), g.uiVertices.size() * sizeof(UiVertex));
   glEnable(GL_SCISSOR_TEST);
+  int coverage = -1;  // as last set
   for (const UiBatch& b : g.uiBatches) {
+    if (coverage != static_cast<int>(b.coverage)) glUniform1i(g.uCoverage, coverage = static_cast<int>(b.coverage));
     glScissor(static_cast<GLint>(b.clip.min.x), static_cast<GLint>(b.clip.min.y), static_cast<GLsizei>(b.clip.size.x + 0.5f),
               static_cast<GLsizei>(b.clip.size.y + 0.5f));
     glBindTexture(GL_TEXTURE_2D, b.tex);

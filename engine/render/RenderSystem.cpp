@@ -103,10 +103,13 @@ const char* kUiFs = R"(
 in highp vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+// Text: the texture holds coverage in its red channel, drawn as (1, 1, 1, coverage). Read here
+// rather than through texture swizzles, which WebGL 2 does not have.
+uniform bool uCoverage;
 out vec4 fragColor;
 void main() {
-  // Font atlases are swizzled to (1, 1, 1, coverage): text and images share this shader.
-  fragColor = vColor * texture(uTex, vUv);
+  vec4 t = texture(uTex, vUv);
+  fragColor = vColor * (uCoverage ? vec4(1.0, 1.0, 1.0, t.r) : t);
 }
 )";
 
@@ -316,6 +319,7 @@ RenderSystem::RenderSystem(std::string assetsDir) : _gl(std::make_unique<Gl>()),
   g.uiProgram = Link(kUiVs, kUiFs, *g.backend);
   g.uScreen = glGetUniformLocation(g.uiProgram, "uScreen");
   g.uTex = glGetUniformLocation(g.uiProgram, "uTex");
+  g.uCoverage = glGetUniformLocation(g.uiProgram, "uCoverage");
   g.uMeshEye = glGetUniformLocation(g.meshProgram, "uEye");
   g.uMeshRimColor = glGetUniformLocation(g.meshProgram, "uRimColor");
   g.uMeshFog = glGetUniformLocation(g.meshProgram, "uFog");

@@ -11,7 +11,6 @@
 //   grow->OnComplete([&] { engine::PunchScale(popup.transform(), {0.1f, 0.1f, 0.1f}, 0.5f, 2, 1); });
 //   co_await grow->Completion();
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +18,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Continuation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 

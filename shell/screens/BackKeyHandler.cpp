@@ -21,6 +21,15 @@ void BackKeyHandler::Inject(engine::di::Container& container) { _bus = ResolveBu
 
 void BackKeyHandler::OnFrame() {
   if (world().input().GetKeyDown(engine::Key::Escape)) Back();
+  if (world().input().WentToBackground()) PausePlay();
+}
+
+void BackKeyHandler::PausePlay() {
+  for (const auto& handle : closableScreens)
+    if (const auto* screen = handle.Get(); screen && screen->IsOpened()) return;
+  for (const auto& modal : modalScreens)
+    if (const auto* screen = modal.Get(); screen && screen->IsOpened()) return;
+  if (GameScreen* game = gameScreen.Get(); game && game->IsOpened()) _bus->Broadcast<PauseSignal>();
 }
 
 void BackKeyHandler::Back() {

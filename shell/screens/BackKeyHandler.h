@@ -1,7 +1,8 @@
 #pragma once
 // The back key (Escape on a keyboard; the phone's back button arrives as the same key):
 // closes the top-most open screen of its list (the pause screen by unpausing, so that
-// everything that listens hears it), and in play with nothing to close it pauses.
+// everything that listens hears it), and in play with nothing to close it pauses. The game
+// leaving the screen (Input::WentToBackground) pauses a play too.
 
 #include <vector>
 
@@ -28,6 +29,8 @@ class BackKeyHandler : public engine::Component, public engine::di::Injectable {
   void Inject(engine::di::Container& container) override;
   // What one press of back does.
   void Back();
+  // Pauses a play that nothing covers; does nothing on any other screen.
+  void PausePlay();
 
   static void Describe(engine::TypeBuilder<BackKeyHandler>& t);
 

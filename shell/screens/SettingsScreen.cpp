@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/NotificationService.h"
 #include "framework/localization/LocalizationManagerSO.h"
 #include "framework/saves/ISaveManager.h"
 #include "shell/screens/ScreenWiring.h"
@@ -18,11 +19,17 @@ void SettingsScreen::Inject(engine::di::Container& container) {
   _messageDispatcher = ResolveBus(container);
   _saveManager = &container.Resolve<Tavrin::Services::Saves::ISaveManager>();
   _localization = container.TryResolve<Tavrin::Services::Localization::ILocalizationManager>();
+  _notifications = container.TryResolve<engine::NotificationService>();
+}
+
+void SettingsScreen::OpenAndAskPermissions() {
+  if (_notifications) _notifications->RequestPermission();
+  Open();
 }
 
 void SettingsScreen::OnCreate() {
   CanvasScreen::OnCreate();
-  _messageDispatcher->Subscribe<SettingsSignal>(this, &SettingsScreen::Open);
+  _messageDispatcher->Subscribe<SettingsSignal>(this, &SettingsScreen::OpenAndAskPermissions);
   AddClick(languageButton, this, &SettingsScreen::NextLanguage, "languageButton");
   if (engine::Toggle* t = soundToggle.Get()) t->onValueChanged.AddListener(this, &SettingsScreen::SetSoundOn);
   if (engine::Toggle* t = vibrationToggle.Get()) t->onValueChanged.AddListener(this, &SettingsScreen::SetVibrationOn);

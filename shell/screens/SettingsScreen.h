@@ -15,6 +15,9 @@
 #include "framework/localization/LanguageId.h"
 #include "framework/ui/CanvasScreen.h"
 
+namespace engine {
+class NotificationService;
+}
 namespace Tavrin::Services::Saves {
 class ISaveManager;
 }
@@ -39,6 +42,9 @@ class SettingsScreen : public Tavrin::UI::CanvasScreen, public engine::di::Injec
 
   void Inject(engine::di::Container& container) override;
 
+  // Opens the screen; where the platform asks for permission to show notifications (a
+  // browser), that is asked here, from the player's tap on the settings button.
+  void OpenAndAskPermissions();
   void NextLanguage();
   void SetLanguage(Tavrin::Services::Localization::LanguageId language);
   void SetSoundOn(bool on);
@@ -78,6 +84,7 @@ class SettingsScreen : public Tavrin::UI::CanvasScreen, public engine::di::Injec
   engine::di::SignalBus* _messageDispatcher = nullptr;
   Tavrin::Services::Saves::ISaveManager* _saveManager = nullptr;
   Tavrin::Services::Localization::ILocalizationManager* _localization = nullptr;
+  engine::NotificationService* _notifications = nullptr;
   bool _soundOn = true;
   bool _vibrationOn = true;
   bool _soundKeptByGame = false;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/platform/DesktopNotificationService.h"
+#include "engine/platform/desktop/DesktopNotificationService.h"
 #include "tests/engine/platform/NotificationServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"

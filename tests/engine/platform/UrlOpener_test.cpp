@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "engine/platform/XdgUrlOpener.h"
+#include "engine/platform/desktop/XdgUrlOpener.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

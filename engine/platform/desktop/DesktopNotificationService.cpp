@@ -1,4 +1,4 @@
-#include "engine/platform/DesktopNotificationService.h"
+#include "engine/platform/desktop/DesktopNotificationService.h"
 
 #include <libnotify/notify.h>
 

@@ -33,4 +33,7 @@ const IStoragePaths& StoragePaths() {
   return kPaths;
 }
 
+// SQLite has made every commit durable before it returns.
+void StorageWritten() {}
+
 }  // namespace engine

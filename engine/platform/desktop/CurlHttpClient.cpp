@@ -1,18 +1,16 @@
-#include "engine/platform/HttpClient.h"
+// The desktop backend of the HTTP client: libcurl, one worker thread per transfer.
 
 #include <curl/curl.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
+#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "engine/core/World.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/LocalFetch.h"
 
 namespace engine {
 
@@ -21,93 +19,6 @@ namespace {
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// "scheme://..." with an RFC 3986 scheme; anything else is a local path.
-bool HasScheme(const std::string& url) {
-  const auto colon = url.find("://");
-  if (colon == std::string::npos || colon == 0) return false;
-  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
-  for (std::size_t i = 1; i < colon; ++i) {
-    const auto c = static_cast<unsigned char>(url[i]);
-    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
-}
-
-// Only a regular file is read: a FIFO or a device could block the transfer for ever. The
-// read itself keeps to the transfer's time-out, as a download does.
-HttpResponse ReadLocalFile(const std::string& path, const HttpOptions& options) {
-  HttpResponse r;
-  r.url = path;
-  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-  // Opening a FIFO without O_NONBLOCK waits for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    r.error = "cannot open " + path + ": " + std::strerror(errno);
-    return r;
-  }
-  struct Close {
-    int fd;
-    ~Close() { close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    r.error = "cannot read " + path + ": " + std::strerror(errno);
-    return r;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISCHR(st.st_mode)  ? "a character device"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
-                                              : "not a file";
-    r.error = path + " is " + kind + ", not a regular file";
-    return r;
-  }
-  char block[64 * 1024];
-  for (;;) {
-    const ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      r.body.clear();
-      r.error = "cannot read " + path + ": " + std::strerror(errno);
-      return r;
-    }
-    if (n == 0) break;
-    r.body.append(block, static_cast<std::size_t>(n));
-    if (r.body.size() > options.maxBodyBytes) {
-      r.body.clear();
-      r.error = "the file is larger than " + std::to_string(options.maxBodyBytes) + " bytes";
-      return r;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      r.body.clear();
-      r.error = "reading " + path + " took longer than " + std::to_string(options.timeout.count()) + " ms";
-      return r;
-    }
-  }
-  r.result = HttpResponse::Result::Success;
-  return r;
-}
-
-// The local path of a file:// address (file:///a/b or file://localhost/a/b), percent-decoded;
-// empty for an address on another host.
-std::string FileUrlPath(const std::string& url) {
-  std::string rest = url.substr(7);
-  if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
-  if (rest.empty() || rest[0] != '/') return {};
-  std::string out;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-      out += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += rest[i];
-    }
-  }
-  return out;
 }
 
 struct Sink {
@@ -135,6 +46,7 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 HttpResponse HttpClient::Fetch(const std::string& url, const HttpOptions& options, const std::atomic<bool>* cancel) {
+  using namespace local_fetch;
   if (!HasScheme(url)) return ReadLocalFile(url, options);
   // Local files are read here rather than by curl, which would wait on a FIFO for ever.
   if (url.size() > 7 && url.compare(0, 7, "file://") == 0) {
@@ -198,29 +110,49 @@ HttpResponse HttpClient::Fetch(const std::string& url, const HttpOptions& option
   return r;
 }
 
-HttpClient::HttpClient(World& world, HttpOptions options)
-    : _world(world), _options(std::move(options)), _shared(std::make_shared<Shared>()) {
+struct HttpClient::Impl {
+  struct Shared {
+    std::atomic<bool> cancelled{false};
+    bool alive = true;  // main thread only
+  };
+  struct Transfer {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+
+  Impl(World& w, HttpOptions o) : world(w), options(std::move(o)) {}
+
+  World& world;
+  HttpOptions options;
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+  mutable std::mutex mutex;
+  std::vector<Transfer> transfers;
+
+  void Reap();
+};
+
+HttpClient::HttpClient(World& world, HttpOptions options) : _impl(std::make_unique<Impl>(world, std::move(options))) {
   GlobalInit();
 }
 
 HttpClient::~HttpClient() {
-  _shared->cancelled = true;
-  _shared->alive = false;
-  std::vector<Transfer> transfers;
+  _impl->shared->cancelled = true;
+  _impl->shared->alive = false;
+  std::vector<Impl::Transfer> transfers;
   {
-    std::lock_guard lock(_mutex);
-    transfers.swap(_transfers);
+    std::lock_guard lock(_impl->mutex);
+    transfers.swap(_impl->transfers);
   }
   for (auto& t : transfers)
     if (t.thread.joinable()) t.thread.join();
 }
 
-void HttpClient::Reap() {
-  std::lock_guard lock(_mutex);
-  for (auto it = _transfers.begin(); it != _transfers.end();) {
+void HttpClient::Impl::Reap() {
+  std::lock_guard lock(mutex);
+  for (auto it = transfers.begin(); it != transfers.end();) {
     if (it->finished->load()) {
       it->thread.join();
-      it = _transfers.erase(it);
+      it = transfers.erase(it);
     } else {
       ++it;
     }
@@ -228,19 +160,19 @@ void HttpClient::Reap() {
 }
 
 std::size_t HttpClient::InFlight() const {
-  std::lock_guard lock(_mutex);
+  std::lock_guard lock(_impl->mutex);
   std::size_t n = 0;
-  for (auto& t : _transfers)
+  for (auto& t : _impl->transfers)
     if (!t.finished->load()) ++n;
   return n;
 }
 
 void HttpClient::Get(std::string url, Completion done) {
-  Reap();
+  _impl->Reap();
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  auto shared = _shared;
-  World* world = &_world;
-  HttpOptions options = _options;
+  auto shared = _impl->shared;
+  World* world = &_impl->world;
+  HttpOptions options = _impl->options;
   std::thread worker([url = std::move(url), done = std::move(done), shared, world, options, finished]() mutable {
     auto response = std::make_shared<HttpResponse>(Fetch(url, options, &shared->cancelled));
     if (!shared->cancelled) {
@@ -250,8 +182,8 @@ void HttpClient::Get(std::string url, Completion done) {
     }
     finished->store(true);
   });
-  std::lock_guard lock(_mutex);
-  _transfers.push_back({std::move(worker), std::move(finished)});
+  std::lock_guard lock(_impl->mutex);
+  _impl->transfers.push_back({std::move(worker), std::move(finished)});
 }
 
 }  // namespace engine

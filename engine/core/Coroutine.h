@@ -1,0 +1,18 @@
+#pragma once
+// The coroutine support library: <coroutine> where the standard library has it. libc++ 13 (the
+// web build's toolchain) has only <experimental/coroutine>, which clang 14 drives as well; its
+// names are brought into std here, so the rest of the code spells them one way.
+
+#if __has_include(<coroutine>)
+#include <coroutine>
+#else
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::noop_coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif

@@ -1,0 +1,9 @@
+#pragma once
+// The browser's backends of the services the composition root adds as world systems
+// (app/PlatformServices.cpp includes this through the platform's include folder).
+
+#include "engine/platform/web/WebNotificationService.h"
+
+namespace engine {
+using PlatformNotificationService = WebNotificationService;
+}
