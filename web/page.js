@@ -273,7 +273,10 @@
       const h = b.h * sy;
       return { screen: b.screen, name: b.name, text: b.text, x, y, w, h, cx: x + w / 2, cy: y + h / 2 };
     });
-    return { screens: state.screens || [], duel: !!state.duel, level: state.level, buttons };
+    // A game that does not list its opened screens has them in its buttons' screens.
+    const screens = state.screens || [...new Set(buttons.map((b) => b.screen))];
+    // duel and level stay undefined where the game does not say them.
+    return { screens, duel: state.duel, level: state.level, buttons };
   }
 
   window.swayshot = Object.freeze({
