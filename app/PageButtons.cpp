@@ -1,13 +1,20 @@
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/PageHooks.h"
+#include "app/PlayView.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/di/Context.h"
+#include "engine/ui/Canvas.h"
 #include "framework/ui/CanvasScreen.h"
+#include "game/level/LevelManager.h"
 
 namespace app {
 
@@ -33,9 +40,21 @@ std::string VisibleButtonsJson(engine::World& world) {
   const auto* ui = world.GetSystem<engine::UiSystem>();
   const glm::vec2 screen = ui ? ui->ScreenSize() : glm::vec2(0);
   std::string buttons;
-  for (engine::GameObject* root : world.RootObjects()) {
-    for (const Tavrin::UI::CanvasScreen* s : root->GetComponentsInChildren<Tavrin::UI::CanvasScreen>()) {
-      if (!s->IsOpened()) continue;
+  std::vector<const Tavrin::UI::CanvasScreen*> open;
+  for (engine::GameObject* root : world.RootObjects())
+    for (const Tavrin::UI::CanvasScreen* s : root->GetComponentsInChildren<Tavrin::UI::CanvasScreen>())
+      if (s->IsOpened()) open.push_back(s);
+  // Top-most last: by canvas order, the scene's order among equals.
+  std::stable_sort(open.begin(), open.end(), [](auto* a, auto* b) {
+    return (a->Canvas() ? a->Canvas()->sortingOrder : 0) < (b->Canvas() ? b->Canvas()->sortingOrder : 0);
+  });
+  std::string screens;
+  for (const Tavrin::UI::CanvasScreen* s : open) {
+    if (!screens.empty()) screens += ',';
+    screens += Quoted(s->gameObject().Name());
+  }
+  {
+    for (const Tavrin::UI::CanvasScreen* s : open) {
       for (const engine::Button* b : s->gameObject().GetComponentsInChildren<engine::Button>()) {
         const auto* rect = b->gameObject().GetComponent<engine::RectTransform>();
         if (!rect || !b->IsInteractable()) continue;
@@ -49,7 +68,10 @@ std::string VisibleButtonsJson(engine::World& world) {
       }
     }
   }
-  return fmt::format(R"({{"width":{},"height":{},"buttons":[{}]}})", screen.x, screen.y, buttons);
+  auto* context = world.GetSystem<engine::di::Context>();
+  const LevelManager* manager = context ? context->container().TryResolve<LevelManager>() : nullptr;
+  return fmt::format(R"({{"width":{},"height":{},"screens":[{}],"duel":{},"level":{},"buttons":[{}]}})", screen.x, screen.y,
+                     screens, manager && DuelSwinging(*manager), manager ? manager->CurrentLevelIndex() : -1, buttons);
 }
 
 }  // namespace app

@@ -11,9 +11,11 @@ class World;
 
 namespace app {
 
-// The buttons a finger can press now: on open screens, shown and interactable. JSON text:
-// {"width":W,"height":H,"buttons":[{"screen":"Consent screen","name":"Agree button",
-// "text":"I AGREE","x":..,"y":..,"w":..,"h":..},...]}, in the drawable's pixels from its top left.
+// What the page's tests need to see of the game, as JSON text: the open screens (top-most
+// last), whether a duel is on, the level in play (-1: none), and the buttons a finger can press
+// on the open screens (shown and interactable), in the drawable's pixels from its top left:
+// {"width":W,"height":H,"screens":["Inventory screen","Consent screen"],"duel":false,"level":0,
+//  "buttons":[{"screen":"Consent screen","name":"Agree button","text":"I AGREE","x":..,"y":..,"w":..,"h":..},...]}
 std::string VisibleButtonsJson(engine::World& world);
 
 // The world the page's questions are about, while the frame loop runs (null: none).

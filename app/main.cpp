@@ -86,8 +86,8 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
     frames = 60;
     engine::Log::Info("--screenshot without --frames: taking it after {} frames", frames);
   }
-  // --bot with a window (the page's): the bot steps the world itself, rendered, as many times
-  // a shown frame as fit in kBotSecondsPerFrame.
+  // --bot with a window (the page's): the bot steps the world itself as many times a shown
+  // frame as fit in kBotSecondsPerFrame; the first of them is drawn, the rest are never seen.
   std::unique_ptr<app::HeadlessBot> bot;
   if (opt.bot && !opt.sample) {
     bot = app::CreateBot(world, opt);
@@ -106,8 +106,11 @@ std::optional<int> RunWindowed(engine::World& world, engine::IWindow& win, const
     if (bot) {
       bool playing = true;
       const auto start = std::chrono::steady_clock::now();
-      do playing = bot->Frame(std::cout);
-      while (playing && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kBotSecondsPerFrame);
+      do {
+        playing = bot->Frame(std::cout);
+        renderer->SetSkipDrawing(true);
+      } while (playing && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kBotSecondsPerFrame);
+      renderer->SetSkipDrawing(false);
       if (!playing) {
         code = bot->Finish(std::cout, std::cerr);
         bot.reset();

@@ -24,6 +24,9 @@ list(APPEND CMAKE_PREFIX_PATH "${SWAYSHOT_WEB_LIBS}")
 foreach(pkg glm spdlog nlohmann_json CLI11)
   set(${pkg}_DIR "${CMAKE_CURRENT_LIST_DIR}/web" CACHE PATH "" FORCE)
 endforeach()
+# SDL2 ours, not the config in emscripten's sysroot, which asks for its port (-sUSE_SDL=2).
+set(SDL2_DIR "${SWAYSHOT_WEB_LIBS}/lib/cmake/SDL2" CACHE PATH "" FORCE)
+set(SDL2_mixer_DIR "${CMAKE_CURRENT_LIST_DIR}/web/SDL2_mixer" CACHE PATH "" FORCE)
 # pkg-config reads only the web's .pc files, never the host's.
 set(ENV{PKG_CONFIG_LIBDIR} "${SWAYSHOT_WEB_LIBS}/lib/pkgconfig:${CMAKE_CURRENT_LIST_DIR}/web/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")

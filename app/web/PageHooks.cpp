@@ -7,6 +7,10 @@
 
 #include "app/PageHooks.h"
 
+EM_JS(void, swayshot_js_first_frame, (), {
+  if (typeof Module['onFirstFrame'] == = 'function') Module['onFirstFrame']();
+});
+
 namespace {
 
 engine::World* gWorld = nullptr;
@@ -32,9 +36,7 @@ namespace app {
 void AttachPage(engine::World* world) { gWorld = world; }
 
 void FramePresented() {
-  if (++gFrames == 1) EM_ASM({
-      if (typeof Module['onFirstFrame'] === 'function') Module['onFirstFrame']();
-    });
+  if (++gFrames == 1) swayshot_js_first_frame();
 }
 
 }  // namespace app

@@ -3,23 +3,19 @@
 # headers are the host's, not emscripten's.
 include_guard(GLOBAL)
 
-set(_headers "${CMAKE_BINARY_DIR}/web-host-headers")
+set(SWAYSHOT_HOST_HEADERS "${CMAKE_BINARY_DIR}/web-host-headers")
 foreach(dir glm nlohmann CLI spdlog fmt tweeny)
-  if(NOT EXISTS "${_headers}/${dir}")
-    file(MAKE_DIRECTORY "${_headers}")
-    file(CREATE_LINK "/usr/include/${dir}" "${_headers}/${dir}" SYMBOLIC)
+  if(NOT EXISTS "${SWAYSHOT_HOST_HEADERS}/${dir}")
+    file(MAKE_DIRECTORY "${SWAYSHOT_HOST_HEADERS}")
+    file(CREATE_LINK "/usr/include/${dir}" "${SWAYSHOT_HOST_HEADERS}/${dir}" SYMBOLIC)
   endif()
 endforeach()
 
-function(_swayshot_header_only name)
-  if(NOT TARGET ${name})
-    add_library(${name} INTERFACE IMPORTED GLOBAL)
-    set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_headers}" ${ARGN})
+foreach(target glm::glm nlohmann_json::nlohmann_json CLI11::CLI11 spdlog::spdlog)
+  if(NOT TARGET ${target})
+    add_library(${target} INTERFACE IMPORTED GLOBAL)
+    set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${SWAYSHOT_HOST_HEADERS}")
   endif()
-endfunction()
-
-_swayshot_header_only(glm::glm)
-_swayshot_header_only(nlohmann_json::nlohmann_json)
-_swayshot_header_only(CLI11::CLI11)
+endforeach()
 # spdlog and fmt as headers only: fmt from its package, not spdlog's bundled copy.
-_swayshot_header_only(spdlog::spdlog INTERFACE_COMPILE_DEFINITIONS "SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY")
+set_property(TARGET spdlog::spdlog PROPERTY INTERFACE_COMPILE_DEFINITIONS SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY)

@@ -590,7 +590,7 @@ Value ReadJsonFile(const std::filesystem::path& file) {
   if (size < 0) throw std::runtime_error("cannot read the file");
   std::string text(static_cast<std::size_t>(size), '\0');
   in.seekg(0);
-  in.read(text.data(), size);
+  in.read(text.data(), static_cast<std::streamsize>(size));
   if (in.bad() || in.gcount() != size) throw std::runtime_error("cannot read the file");
   return ParseJson(text);
 }

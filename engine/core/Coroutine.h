@@ -7,6 +7,9 @@
 #include <coroutine>
 #else
 #include <experimental/coroutine>
+// clang 14 says, at every coroutine, that it will drop the experimental names; they are the
+// ones this library has. (Left on for the rest of the file that includes this.)
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
 namespace std {
 using std::experimental::coroutine_handle;
 using std::experimental::coroutine_traits;

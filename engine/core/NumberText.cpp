@@ -79,7 +79,9 @@ std::string StandardShortest(F value) {
 
 std::string ShortestText(float value) { return StandardShortest(value); }
 std::string ShortestText(double value) { return StandardShortest(value); }
-std::from_chars_result ReadDouble(const char* first, const char* last, double& value) { return std::from_chars(first, last, value); }
+std::from_chars_result ReadDouble(const char* first, const char* last, double& value) {
+  return std::from_chars(first, last, value);
+}
 
 #else
 

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-void RunFrameLoop(std::function<bool(double)> frame);
+void RunFrameLoop(const std::function<bool(double)>& frame);
 // Whether the host (the browser) drives the frames rather than the program's own loop.
 bool FramesDrivenByHost();
 

@@ -41,7 +41,8 @@ StackTrace StackTrace::FromFrames(std::vector<StackFrame> frames, std::size_t ma
   StackTrace trace;
   std::size_t first = 0;
   while (first < frames.size() && IsReportingFrame(frames[first])) ++first;
-  for (std::size_t i = first; i < frames.size() && trace._frames.size() < maxFrames; ++i) trace._frames.push_back(std::move(frames[i]));
+  for (std::size_t i = first; i < frames.size() && trace._frames.size() < maxFrames; ++i)
+    trace._frames.push_back(std::move(frames[i]));
   return trace;
 }
 

@@ -398,6 +398,7 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::OnRender(World& world) {
+  if (_skipDrawing) return;
   _stats = {};
   Camera* cam = nullptr;
   Light* light = nullptr;

@@ -46,6 +46,9 @@ class RenderSystem : public System {
   glm::ivec2 ViewportSize() const { return _viewport; }
   // Draw only the clear (the empty-frame reference of the benchmark).
   void SetClearOnly(bool v) { _clearOnly = v; }
+  // Draw nothing at all: for frames that are never shown (a bot that steps several frames for
+  // each one the display shows).
+  void SetSkipDrawing(bool v) { _skipDrawing = v; }
 
   void OnRender(World& world) override;
   // The pixels of the frame just drawn (call before the swap).
@@ -78,6 +81,7 @@ class RenderSystem : public System {
   std::unique_ptr<Gl> _gl;
   std::unique_ptr<Font> _font;
   std::string _assetsDir;
+  bool _skipDrawing = false;
   glm::ivec2 _viewport{540, 960};
   bool _clearOnly = false;
   RenderStats _stats;

@@ -254,6 +254,32 @@ TEST_F(GamePlay, PauseResumesTheRunAndTheMenuLeadsToTheSettingsAndBackIntoTheLev
   EXPECT_NE(game.WinNextDuel(), nullptr) << "no duel after the menu";
 }
 
+// The game leaving the screen (a hidden tab, a phone's home button) pauses a play, and only a
+// play: the consent and the menu stay as they are, and a pause already up stays up.
+TEST_F(GamePlay, GoingToTheBackgroundPausesAPlayAndNothingElse) {
+  world.Frames(3);
+  world.input().SendToBackground();
+  world.Frame();
+  EXPECT_TRUE(game.Open("Consent screen"));
+  EXPECT_FALSE(game.Open("Pause screen"));
+  game.AgreeToTerms();
+  world.Frames(2);
+  StartLevel();
+  world.input().SendToBackground();
+  world.Frame();
+  ASSERT_TRUE(game.Open("Pause screen"));
+  EXPECT_EQ(world.time().TimeScale(), 0.0f);
+  world.input().SendToBackground();
+  world.Frames(2);
+  EXPECT_TRUE(game.Open("Pause screen"));
+  game.Press("Pause screen", "Menu button");
+  ASSERT_TRUE(game.Open("Main menu screen"));
+  world.input().SendToBackground();
+  world.Frame();
+  EXPECT_TRUE(game.Open("Main menu screen"));
+  EXPECT_FALSE(game.Open("Pause screen"));
+}
+
 TEST_F(GamePlay, TheInventoryKeepsTheChosenGunOnATapOfALockedOneAndShowsItsPrice) {
   world.Frames(3);
   game.AgreeToTerms();

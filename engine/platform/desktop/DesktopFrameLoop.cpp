@@ -8,7 +8,7 @@ namespace engine {
 
 bool FramesDrivenByHost() { return false; }
 
-void RunFrameLoop(std::function<bool(double)> frame) {
+void RunFrameLoop(const std::function<bool(double)>& frame) {
   FrameLimiter limiter;
   while (frame(limiter.Wait(Application::TargetFrameRate()))) {
   }

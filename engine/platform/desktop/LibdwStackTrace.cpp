@@ -197,6 +197,7 @@ StackTrace StackTrace::Capture(std::size_t maxFrames) {
   const std::lock_guard lock(SymbolizerMutex());
   Symbolizer& symbolizer = TheSymbolizer();
   std::vector<StackFrame> frames;
+  frames.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
     // Every address backtrace() gives is a return address; the first is this function's own.
     frames.push_back(symbolizer.Describe(reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]), true));

@@ -46,8 +46,8 @@ void OneFrame() {
 
 bool FramesDrivenByHost() { return true; }
 
-void RunFrameLoop(std::function<bool(double)> frame) {
-  TheLoop().frame = std::move(frame);
+void RunFrameLoop(const std::function<bool(double)>& frame) {
+  TheLoop().frame = frame;
   // Does not return: the caller's locals stay in place for the frames that follow.
   emscripten_set_main_loop(&OneFrame, 0, /*simulate_infinite_loop=*/1);
 }

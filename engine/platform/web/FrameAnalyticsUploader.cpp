@@ -19,6 +19,12 @@
 #include "engine/platform/OtlpJson.h"
 #include "engine/platform/StoragePaths.h"
 
+// The browser reads HTTP dates (all three forms) as Date.parse does.
+EM_JS(double, swayshot_js_http_date, (const char* text), {
+  var t = Date.parse(UTF8ToString(text));
+  return isNaN(t) ? -1 : t / 1000;
+});
+
 namespace engine {
 
 using Clock = std::chrono::steady_clock;
@@ -176,13 +182,6 @@ void AnalyticsUploader::Pump() {
 // The browser's fetch needs nothing readied.
 std::string upload::StartNetworkLibrary() { return {}; }
 
-double upload::HttpDateSeconds(const std::string& value) {
-  return EM_ASM_DOUBLE(
-      {
-        var t = Date.parse(UTF8ToString($0));
-        return isNaN(t) ? -1 : t / 1000;
-      },
-      value.c_str());
-}
+double upload::HttpDateSeconds(const std::string& value) { return swayshot_js_http_date(value.c_str()); }
 
 }  // namespace engine

@@ -8,48 +8,51 @@
 #include "engine/core/Log.h"
 #include "engine/platform/StoragePaths.h"
 
+// The page's notifications by the caller's id, so that the same id replaces and cancel closes.
+EM_JS(int, swayshot_js_notification_permission, (), {
+  if (typeof Notification == = 'undefined') return 0;
+  return {'default' : 1, 'granted' : 2, 'denied' : 3}[Notification.permission] || 0;
+});
+EM_JS(void, swayshot_js_request_notifications, (), {
+  if (typeof Notification != = 'undefined' && Notification.permission == = 'default')
+    Notification.requestPermission().catch(function(e) { console.warn('notifications: ' + e); });
+});
+EM_JS(int, swayshot_js_show_notification, (int id, const char* title, const char* body), {
+  try {
+    var shown = Module['swayshotNotifications'] = Module['swayshotNotifications'] || {};
+    if (shown[id]) shown[id].close();
+    shown[id] = new Notification(UTF8ToString(title), {body : UTF8ToString(body), tag : 'swayshot-' + id});
+    return 1;
+  } catch (e) {
+    console.warn('notifications: ' + e);
+    return 0;
+  }
+});
+EM_JS(void, swayshot_js_close_notification, (int id), {
+  var shown = Module['swayshotNotifications'] || {};
+  for (var key in shown) {
+    if (id < 0 || key == id) {
+      shown[key].close();
+      delete shown[key];
+    }
+  }
+});
+
 namespace engine {
 
 namespace {
 
-// "granted", "denied", "default", or "unsupported" where the browser has no notifications.
-std::string Permission() {
-  char* text = static_cast<char*>(EM_ASM_PTR({
-    var p = typeof Notification === 'undefined' ? 'unsupported' : Notification.permission;
-    return stringToNewUTF8(p);
-  }));
-  std::string p = text ? text : "unsupported";
-  free(text);
-  return p;
-}
-
-// The page's notifications by the caller's id, so that the same id replaces and cancel closes.
-bool Show(const LocalNotification& n) {
-  return EM_ASM_INT(
-             {
-               try {
-                 var shown = Module['swayshotNotifications'] = Module['swayshotNotifications'] || {};
-                 if (shown[$0]) shown[$0].close();
-                 shown[$0] = new Notification(UTF8ToString($1), {body : UTF8ToString($2), tag : 'swayshot-' + $0});
-                 return 1;
-               } catch (e) {
-                 console.warn('notifications: ' + e);
-                 return 0;
-               }
-             },
-             n.id, n.title.c_str(), n.text.c_str()) != 0;
-}
-
-void Close(std::int32_t id) {
-  EM_ASM(
-      {
-        var shown = Module['swayshotNotifications'];
-        if (shown && shown[$0]) {
-          shown[$0].close();
-          delete shown[$0];
-        }
-      },
-      id);
+const char* PermissionName(int p) {
+  switch (p) {
+    case 1:
+      return "not asked yet";
+    case 2:
+      return "granted";
+    case 3:
+      return "denied";
+    default:
+      return "no notifications in this browser";
+  }
 }
 
 }  // namespace
@@ -63,12 +66,7 @@ WebNotificationService::WebNotificationService(const std::filesystem::path& data
   if (!problems.empty()) Persist();
 }
 
-void WebNotificationService::RequestPermission() {
-  EM_ASM({
-    if (typeof Notification !== 'undefined' && Notification.permission === 'default')
-      Notification.requestPermission().catch(function(e) { console.warn('notifications: ' + e); });
-  });
-}
+void WebNotificationService::RequestPermission() { swayshot_js_request_notifications(); }
 
 void WebNotificationService::SendNotification(const LocalNotification& notification) {
   std::erase_if(_pending, [&](auto& n) { return n.id == notification.id; });
@@ -80,7 +78,7 @@ void WebNotificationService::SendNotification(const LocalNotification& notificat
 
 void WebNotificationService::CancelNotification(std::int32_t id) {
   if (std::erase_if(_pending, [&](auto& n) { return n.id == id; })) Persist();
-  Close(id);
+  swayshot_js_close_notification(id);
 }
 
 void WebNotificationService::CancelAllNotifications() {
@@ -88,25 +86,22 @@ void WebNotificationService::CancelAllNotifications() {
     _pending.clear();
     Persist();
   }
-  EM_ASM({
-    var shown = Module['swayshotNotifications'] || {};
-    for (var id in shown) shown[id].close();
-    Module['swayshotNotifications'] = {};
-  });
+  swayshot_js_close_notification(-1);
 }
 
 void WebNotificationService::OnFrameStart(World&) {
   if (_pending.empty() || _pending.front().fireTime > NotificationClock::now()) return;
-  if (const std::string permission = Permission(); permission != "granted") {
+  if (const int permission = swayshot_js_notification_permission(); permission != 2) {
     // Kept for a later visit, when the player may have allowed them.
-    if (!_warned) Log::Warning("{} (permission: {}): notifications are kept but not shown", kNotShownLine, permission);
+    if (!_warned)
+      Log::Warning("{} (permission: {}): notifications are kept but not shown", kNotShownLine, PermissionName(permission));
     _warned = true;
     return;
   }
   const auto now = NotificationClock::now();
   std::size_t kept = 0;
   while (_pending.size() > kept && _pending[kept].fireTime <= now) {
-    if (Show(_pending[kept]))
+    if (swayshot_js_show_notification(_pending[kept].id, _pending[kept].title.c_str(), _pending[kept].text.c_str()))
       _pending.erase(_pending.begin() + static_cast<std::ptrdiff_t>(kept));
     else
       ++kept;

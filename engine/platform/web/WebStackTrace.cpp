@@ -37,7 +37,7 @@ bool ParseLine(std::string_view line, StackFrame& f) {
   if (const auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
   f.module = std::string(file);
   if (const auto hex = where.rfind(":0x"); hex != std::string_view::npos)
-    f.address = std::stoull(std::string(where.substr(hex + 3)), nullptr, 16);
+    f.address = static_cast<std::uintptr_t>(std::stoull(std::string(where.substr(hex + 3)), nullptr, 16));
   return !f.function.empty() || !f.module.empty();
 }
 
@@ -45,7 +45,8 @@ bool ParseLine(std::string_view line, StackFrame& f) {
 
 StackTrace StackTrace::Capture(std::size_t maxFrames) {
   if (maxFrames == 0) return {};
-  constexpr int kFlags = EM_LOG_C_STACK | EM_LOG_JS_STACK | EM_LOG_DEMANGLE | EM_LOG_NO_PATHS;
+  // The browser's stack names the .wasm's functions (C++ names, as the name section keeps them).
+  constexpr int kFlags = EM_LOG_JS_STACK | EM_LOG_NO_PATHS;
   const int size = emscripten_get_callstack(kFlags, nullptr, 0);
   std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   if (size > 0) emscripten_get_callstack(kFlags, text.data(), size);

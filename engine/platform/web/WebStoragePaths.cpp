@@ -44,6 +44,15 @@ void StartSync();
 
 }  // namespace engine
 
+// The copy to IndexedDB; its end calls swayshot_storage_synced.
+EM_JS(void, swayshot_js_syncfs, (), {
+  FS.syncfs(
+      false, function(err) {
+        if (err) console.warn('saved data: FS.syncfs: ' + err);
+        Module['_swayshot_storage_synced'](err ? 0 : 1);
+      });
+});
+
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void swayshot_storage_synced(int ok) {
   auto& s = engine::Sync();
@@ -64,12 +73,7 @@ void StartSync() {
     return;
   }
   s.running = true;
-  EM_ASM({
-    FS.syncfs(false, function(err) {
-      if (err) console.warn('saved data: FS.syncfs: ' + err);
-      Module['_swayshot_storage_synced'](err ? 0 : 1);
-    });
-  });
+  swayshot_js_syncfs();
 }
 
 }  // namespace

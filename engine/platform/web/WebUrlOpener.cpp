@@ -6,6 +6,17 @@
 #include "engine/core/Log.h"
 #include "engine/platform/UrlOpener.h"
 
+// With noopener, window.open gives null even when the tab opened: a blocked pop-up cannot be
+// told apart, so only a thrown error counts as a failure.
+EM_JS(int, swayshot_js_open_tab, (const char* url), {
+  try {
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
 namespace engine {
 
 namespace {
@@ -17,18 +28,7 @@ class TabUrlOpener final : public IUrlOpener {
       Log::Error("not opening '{}': only http and https addresses are opened", url);
       return false;
     }
-    // With noopener, window.open gives null even when the tab opened: a blocked pop-up cannot
-    // be told apart, so only a thrown error counts as a failure.
-    const int ok = EM_ASM_INT(
-        {
-          try {
-            window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer');
-            return 1;
-          } catch (e) {
-            return 0;
-          }
-        },
-        url.c_str());
+    const int ok = swayshot_js_open_tab(url.c_str());
     if (!ok) Log::Warning("cannot open {}: the browser refused a new tab; open the address yourself", url);
     return ok != 0;
   }
