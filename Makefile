@@ -14,6 +14,7 @@ ARGS      ?=
 
 .PHONY: all deps configure build run test sanitize cross-test bench fuzz clean monkey web web-serve
 .PHONY: format format-check tidy
+.PHONY: web-test
 
 all: build
 
@@ -77,6 +78,15 @@ web-serve: web
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+# The web build in Debian's Chromium, headless, driven by playwright-core from npm at the
+# version tests/web/package-lock.json pins (no browser is downloaded: the Debian binary plays).
+WEB_TEST_NODE := tests/web/node_modules/.package-lock.json
+$(WEB_TEST_NODE): tests/web/package.json tests/web/package-lock.json
+	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+
+web-test: web $(WEB_TEST_NODE)
+	node --test --test-concurrency=1 tests/web/
 
 fuzz: deps
 	@bash fuzz/run.sh build/fuzz 60
