@@ -109,7 +109,8 @@ format-check:
 # .clang-tidy's checks over the product code, with the compile database of the release build
 # (make test makes it). Quiet when clean; any finding fails. The tests are left out for time.
 TIDY_DIRS  := app engine framework game sample shell tools
-TIDY_FILES  = $(shell git ls-files -- $(foreach d,$(TIDY_DIRS),'$(d)/*.cpp'))
+# The web backends are compiled by emscripten only, so they are not in this compile database.
+TIDY_FILES  = $(shell git ls-files -- $(foreach d,$(TIDY_DIRS),'$(d)/*.cpp') | grep -v '/web/')
 
 tidy: configure
 	@printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 1 sh -c \
