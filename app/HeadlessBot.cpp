@@ -29,10 +29,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kConsentScreen = "Consent screen";
-constexpr const char* kInventoryScreen = "Inventory screen";
-constexpr const char* kWinScreen = "Win screen";
-constexpr const char* kLostScreen = "Lost screen";
 constexpr const char* kAgreeButton = "Agree button";
 constexpr const char* kPlayButton = "Play button";
 constexpr const char* kNextButton = "Next button";

@@ -39,10 +39,6 @@ using namespace TavrinDemo::Signals::Common;
 
 namespace {
 
-constexpr const char* kConsent = "Consent screen";
-constexpr const char* kInventory = "Inventory screen";
-constexpr const char* kWin = "Win screen";
-constexpr const char* kLost = "Lost screen";
 constexpr const char* kPause = "Pause screen";
 constexpr const char* kMenu = "Main menu screen";
 constexpr const char* kSettings = "Settings screen";
@@ -181,10 +177,10 @@ bool MonkeyBot::Open(const std::string& name) {
 
 MonkeyBot::Screens MonkeyBot::Look() {
   Screens s;
-  s.consent = Open(kConsent);
-  s.inventory = Open(kInventory);
-  s.win = Open(kWin);
-  s.lost = Open(kLost);
+  s.consent = Open(kConsentScreen);
+  s.inventory = Open(kInventoryScreen);
+  s.win = Open(kWinScreen);
+  s.lost = Open(kLostScreen);
   s.pause = Open(kPause);
   s.menu = Open(kMenu);
   s.settings = Open(kSettings);
@@ -207,7 +203,7 @@ void MonkeyBot::Watch(const Screens& s) {
     CheckSaves();
     // A load starts the level afresh: nothing of the play before may stay up, and the game
     // runs at its own pace (the consent stops time on purpose).
-    for (const auto& [up, name] : UpScreens{{s.win, kWin}, {s.lost, kLost}, {s.pause, kPause}})
+    for (const auto& [up, name] : UpScreens{{s.win, kWinScreen}, {s.lost, kLostScreen}, {s.pause, kPause}})
       if (up) Fail("screen", fmt::format("after level {} was loaded the {} is still up", _loadedIndex, name));
     if (!s.consent && scale != 1.0f)
       Fail("time-scale", fmt::format("after level {} was loaded the time scale is {:g}, not 1", _loadedIndex, scale));
@@ -215,9 +211,9 @@ void MonkeyBot::Watch(const Screens& s) {
   if (_menuAsked && scale != 1.0f && !s.consent)
     return Fail("time-scale", fmt::format("on the way to the menu the time scale is {:g}, not 1", scale));
   if (s.pause)
-    for (const auto& [up, name] : UpScreens{{s.win, kWin}, {s.lost, kLost}, {s.menu, kMenu}})
+    for (const auto& [up, name] : UpScreens{{s.win, kWinScreen}, {s.lost, kLostScreen}, {s.menu, kMenu}})
       if (up) return Fail("screen", fmt::format("the {} is up together with the {}", kPause, name));
-  if (s.win && s.lost) return Fail("screen", fmt::format("the {} and the {} are up at once", kWin, kLost));
+  if (s.win && s.lost) return Fail("screen", fmt::format("the {} and the {} are up at once", kWinScreen, kLostScreen));
   if (_consoleEscapedAt >= 0 && _sim - _consoleEscapedAt >= kConsoleCloseSeconds) {
     _consoleEscapedAt = -1;
     if (s.console) return Fail("screen", "the debug console is still up after Escape was pressed on it");
@@ -325,7 +321,7 @@ void MonkeyBot::Act(const Screens& s) {
   const double r = Chance();
   if (s.consent) {
     if (r < 0.1) key(engine::Key::Escape, Between(0, 0.2), "Escape on the consent");
-    press(kConsent, "Agree button", Between(0, 0.3), "agree");
+    press(kConsentScreen, "Agree button", Between(0, 0.3), "agree");
   } else if (s.console) {
     if (r < 0.6)
       Plan({now + Between(0, 0.3), Move::EscapeConsole, "", "", engine::Key::Escape, {}, "Escape on the debug console"});
@@ -344,7 +340,7 @@ void MonkeyBot::Act(const Screens& s) {
     if (r < 0.1) key(engine::Key::Escape, 0, "Escape on the menu");
     press(kMenu, "Play button", Between(0, 0.5), "Play on the menu");
   } else if (s.win || s.lost) {
-    const char* screen = s.win ? kWin : kLost;
+    const char* screen = s.win ? kWinScreen : kLostScreen;
     const char* button = s.win ? "Next button" : "Restart button";
     if (r < 0.65) {
       press(screen, button, 0, std::string(button) + " at once");
@@ -360,19 +356,19 @@ void MonkeyBot::Act(const Screens& s) {
     }
   } else if (s.inventory) {
     if (r < 0.5) {
-      press(kInventory, "Play button", 0, "Play at once");
+      press(kInventoryScreen, "Play button", 0, "Play at once");
     } else if (r < 0.8) {
       double at = 0;
       for (int i = 0, n = 1 + static_cast<int>(Chance() * 3); i < n; ++i)
         Plan({now + (at += Between(0.02, 0.3)), Move::PressGun, "", "", engine::Key::Escape, {}, "change guns"});
-      press(kInventory, "Play button", at + Between(0, 0.2), "Play");
+      press(kInventoryScreen, "Play button", at + Between(0, 0.2), "Play");
     } else if (r < 0.9) {
       key(engine::Key::Escape, 0, "Escape on the inventory");
-      press(kInventory, "Play button", Between(0.02, 0.3), "Play");
+      press(kInventoryScreen, "Play button", Between(0.02, 0.3), "Play");
     } else if (r < 0.95) {
       PlanDebugJump(now + Between(0, 0.5));
     } else {
-      press(kInventory, "Play button", Between(0.3, 3), "Play after a while");
+      press(kInventoryScreen, "Play button", Between(0.3, 3), "Play after a while");
     }
   } else if (_playing) {
     ActInPlay();
@@ -550,7 +546,7 @@ void MonkeyBot::Do(const Planned& p) {
     if (engine::GameObject* tools = _world.Find(kTools))
       for (const LevelDebugCell* cell : tools->GetComponentsInChildren<LevelDebugCell>())
         if (const auto at = reachable(cell->gameObject())) cells.emplace_back(*at, fmt::format("level {}", cell->LevelNumber()));
-  } else if (const Tavrin::UI::CanvasScreen* inventory = Screen(kInventory); inventory && inventory->IsOpened()) {
+  } else if (const Tavrin::UI::CanvasScreen* inventory = Screen(kInventoryScreen); inventory && inventory->IsOpened()) {
     for (const InventoryItemCell* cell : inventory->gameObject().GetComponentsInChildren<InventoryItemCell>())
       if (const auto at = reachable(cell->gameObject()))
         cells.emplace_back(*at, cell->Equipable() ? cell->Equipable()->GetName() : "an empty cell");

@@ -22,6 +22,12 @@ class ShootingZone;
 
 namespace app {
 
+// The screens both bots find by the names of their objects.
+inline constexpr const char* kConsentScreen = "Consent screen";
+inline constexpr const char* kInventoryScreen = "Inventory screen";
+inline constexpr const char* kWinScreen = "Win screen";
+inline constexpr const char* kLostScreen = "Lost screen";
+
 // A press and release at a screen point (pixels, y up), routed by the next frame. The window
 // reports pointers from the top left.
 void QueueTap(engine::World& world, glm::vec2 at);
